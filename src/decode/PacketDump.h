@@ -1,0 +1,18 @@
+#pragma once
+
+#include "PacketFilters.h"
+
+#include <QString>
+
+class LinkFrame;
+
+// The hex dump line of a complete link frame, for the types the user ticked.
+class PacketDump
+{
+public:
+    static bool selects(const PacketFilters &filters, int frameType);
+    // Slots 1 to 9, each as "  HH".
+    static QString PacketDumpLine(const LinkFrame &frame);
+    // "t: <count>  " followed by the dump line.
+    static QString memoLine(int count, const QString &packetDumpLine);
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "HubDecoder.h"
+#include "LinkFrameAssembler.h"
+#include "LinkStatus.h"
+#include "PacketFilters.h"
+#include "SensorFrameSink.h"
+
+#include <QByteArray>
+#include <QString>
+
+class DecoderEvents;
+
+// The decoder's single entry: one received byte at a time, in arrival order.
+// Everything a byte sets off is reported to DecoderEvents in a fixed order:
+// stream text, count line, link-level log lines, link status, hub log lines
+// and sensor frames, packet dump, end of frame, hub counter.
+class TelemetryDecoder : private SensorFrameSink
+{
+public:
+    explicit TelemetryDecoder(DecoderEvents &events);
+
+    // Throws RangeCheckError; the byte then leaves PrevByte untouched.
+    void ProcessByte(quint8 b, int count);
+    // Decodes a chunk; a failing byte drops the rest of the chunk and is logged.
+    void decodeChunk(QByteArrayView chunk);
+
+    void setStreamEnabled(bool enabled) { m_streamEnabled = enabled; }
+    void setPacketFilters(const PacketFilters &filters) { m_filters = filters; }
+
+    const LinkFrameAssembler &assembler() const { return m_assembler; }
+    const HubDecoder &hub() const { return m_hub; }
+    const LinkStatus &linkStatus() const { return m_linkStatus; }
+    const QString &PacketDumpLine() const { return m_packetDumpLine; }
+
+private:
+    void sensorFrame(int dataId, int value) override;
+    void hubLogLine(const QString &line) override;
+    void completeFrame(int count);
+
+    DecoderEvents &m_events;
+    LinkFrameAssembler m_assembler;
+    HubDecoder m_hub;
+    LinkStatus m_linkStatus;
+    PacketFilters m_filters;
+    QString m_packetDumpLine;
+    bool m_streamEnabled = false;
+};

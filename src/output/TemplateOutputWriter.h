@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+class QIODevice;
+class TTelemetryRecord;
+
+// Fills the user's template with one record's values. The tags are the texts
+// of the fifteen tag edits, replaced in a fixed order.
+class TemplateOutputWriter
+{
+public:
+    static constexpr int TagCount = 15;
+    using Tags = std::array<QString, TagCount>;
+
+    static const Tags &defaultTags();
+
+    void setTags(const Tags &tags) { m_tags = tags; }
+    const Tags &tags() const { return m_tags; }
+
+    // The OutputLine of a record: a copy of the template with every tag
+    // replaced, step by step, ignoring case, left to right without overlaps.
+    QString fill(const QString &templateText, const TTelemetryRecord &record) const;
+
+    // One write of the text's UTF-16 code units, little-endian, nothing added.
+    // Returns false and the device's reason when not every byte was written.
+    static bool write(QIODevice &device, const QString &text, QString *error = nullptr);
+
+private:
+    Tags m_tags = defaultTags();
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+class TTelemetryRecord;
+
+// The eleven live value edits of the telemetry page, in update order. An edit
+// whose test slot is empty keeps its text (nullopt).
+class LiveValues
+{
+public:
+    enum Edit {
+        GpsAltitude,
+        Temp1,
+        Temp2,
+        Rpm,
+        Fuel,
+        Altitude,
+        Speed,
+        Longtitude,
+        Latitude,
+        Course,
+        Ampere,
+        EditCount
+    };
+    using Texts = std::array<std::optional<QString>, EditCount>;
+
+    static Texts UpdateLiveValues(const TTelemetryRecord &record);
+    // The objectName of each edit.
+    static const char *editName(Edit edit);
+};

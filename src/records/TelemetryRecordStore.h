@@ -1,0 +1,42 @@
+#pragma once
+
+#include "TTelemetryRecord.h"
+#include "TextArena.h"
+
+#include <QtGlobal>
+
+#include <vector>
+
+struct LinkTexts;
+
+// The growing list of snapshot records. Only the current record is kept as a
+// full TTelemetryRecord; finished records are frozen into a compact encoding
+// (their non-empty slots only), so a day of records costs little memory.
+class TelemetryRecordStore
+{
+public:
+    static const std::vector<int> &RecordTriggerIds();
+    static const std::vector<int> &CarryForwardSlots();
+
+    // Stores one sensor frame; returns true when it started a new record.
+    bool StoreSensorValue(int dataId, int value, const LinkTexts &link);
+
+    bool isEmpty() const { return !m_hasRecords; }
+    qint64 recordCount() const { return m_hasRecords ? m_frozen.size() + 1 : 0; }
+    const TTelemetryRecord &CurrentRecord() const { return m_current; }
+    qint64 CurrentRecordIndex() const { return recordCount() - 1; }
+    // Any record by index, the current one included.
+    TTelemetryRecord record(qint64 index) const;
+
+    // Indexes of the records started since the last clear, in order.
+    const std::vector<qint64> &startedRecords() const { return m_started; }
+    void clearStartedRecords() { m_started.clear(); }
+
+private:
+    void StartNewRecord();
+
+    TextArena m_frozen;
+    TTelemetryRecord m_current;
+    bool m_hasRecords = false;
+    std::vector<qint64> m_started;
+};

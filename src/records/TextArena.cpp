@@ -1,0 +1,25 @@
+#include "TextArena.h"
+
+#include <algorithm>
+#include <cstring>
+
+qsizetype TextArena::append(QByteArrayView bytes)
+{
+    const qsizetype length = bytes.size();
+    if (m_used + length > BlockSize) {
+        // Left uninitialised: untouched pages of a fresh block cost no resident memory.
+        m_blocks.emplace_back(new char[size_t(std::max(length, BlockSize))]);
+        m_used = 0;
+    }
+    if (length > 0)
+        std::memcpy(m_blocks.back().get() + m_used, bytes.data(), size_t(length));
+    m_entries.push_back({quint32(m_blocks.size() - 1), quint32(m_used), quint32(length)});
+    m_used += length;
+    return size() - 1;
+}
+
+QByteArrayView TextArena::at(qsizetype index) const
+{
+    const Entry &entry = m_entries.at(size_t(index));
+    return QByteArrayView(m_blocks[entry.block].get() + entry.offset, entry.length);
+}

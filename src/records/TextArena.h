@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArrayView>
+
+#include <memory>
+#include <vector>
+
+// Append-only store of small byte strings for a whole flying day. Entries live
+// in fixed blocks, so appending never moves or copies what is already stored
+// and resident memory grows with the bytes stored, not with a doubling buffer.
+class TextArena
+{
+public:
+    qsizetype append(QByteArrayView bytes);
+    QByteArrayView at(qsizetype index) const;
+    qsizetype size() const { return qsizetype(m_entries.size()); }
+    void reserveEntries(qsizetype count) { m_entries.reserve(size_t(count)); }
+
+private:
+    static constexpr qsizetype BlockSize = 256 * 1024;
+
+    struct Entry
+    {
+        quint32 block;
+        quint32 offset;
+        quint32 length;
+    };
+
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::vector<Entry> m_entries;
+    qsizetype m_used = BlockSize;
+};
