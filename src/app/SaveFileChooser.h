@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// Where the window asks the user for a file to write. Tests answer it without
+// a modal dialog.
+class SaveFileChooser
+{
+public:
+    virtual ~SaveFileChooser() = default;
+    // The chosen file's full path, or nothing when the user cancelled.
+    virtual std::optional<QString> chooseSaveFile(QWidget *parent, const QString &title,
+                                                  const QString &startFolder) = 0;
+};
+
+// A fresh modal save dialog on every call: empty file name, no filter, no
+// default extension, and no question when the file exists.
+class QFileDialogSaveFileChooser : public SaveFileChooser
+{
+public:
+    std::optional<QString> chooseSaveFile(QWidget *parent, const QString &title,
+                                          const QString &startFolder) override;
+};
