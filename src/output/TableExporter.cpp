@@ -50,8 +50,8 @@ QByteArray TableExporter::encode(QStringView text)
 #endif
 }
 
-QString TableExporter::save(const TelemetryTableModel &table, const QString &fileName,
-                            const OutputFile &outputFile)
+QString TableExporter::exportTable(const TelemetryTableModel &table, const QString &fileName,
+                                   const OutputFile &outputFile)
 {
     if (outputFile.isSameFile(fileName))
         return errorText(fileName, QStringLiteral("в этот файл пишется телеметрия текущего подключения"));

@@ -28,8 +28,8 @@ public:
     // whole text is on disk. Refuses the file the running connection writes
     // to, by identity, since replacing it would cut off the flight's record.
     // Returns the text for the error box, or an empty text on success.
-    static QString save(const TelemetryTableModel &table, const QString &fileName,
-                        const OutputFile &outputFile);
+    static QString exportTable(const TelemetryTableModel &table, const QString &fileName,
+                               const OutputFile &outputFile);
 
     // Writes `bytes` to `fileName` through a temporary file and a rename.
     // Returns the text for the error box, or an empty text on success.

@@ -142,7 +142,7 @@ void TestTableExporter::replacesAnExistingFile()
     setCaptions(table);
     table.FillTableColumn(1, TTelemetryRecord(), 10, QTime(1, 2, 3, 4));
 
-    QCOMPARE(TableExporter::save(table, path, OutputFile()), QString());
+    QCOMPARE(TableExporter::exportTable(table, path, OutputFile()), QString());
     QCOMPARE(readFile(path), TableExporter::exportBytes(table));
     QCOMPARE(entries(dir.path()), QStringList{"table.csv"});
 }
@@ -192,7 +192,7 @@ void TestTableExporter::refusesTheRunningOutputFile()
     setCaptions(table);
 
     const QString target = dir.filePath(relativeName);
-    const QString message = TableExporter::save(table, target, output);
+    const QString message = TableExporter::exportTable(table, target, output);
     QVERIFY2(message.startsWith(TableExporter::errorText(target, QString())), qPrintable(message));
     QCOMPARE(readFile(outputPath), QByteArray("1\0;\0", 4));
 
