@@ -1,0 +1,219 @@
+#include "core/TelemetryCore.h"
+#include "core/TelemetryView.h"
+#include "decode/LinkStatus.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_TelemetryCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void oneLinkFrameInOrder();
+    void linkValuesReachRecords();
+    void laterValuesShowInNextColumn();
+    void triggerlessHubNeverPresented();
+    void numberingContinuesAfterNewConnection();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+// Keeps what the core reports as one ordered list. A log line also notes how
+// many table columns were filled at that moment, so the order "column, then
+// output text" shows.
+class RecordingView : public TelemetryView
+{
+public:
+    QStringList events;
+    TelemetryCore *core = nullptr;
+
+    void AddLogLine(const QString &text) override
+    {
+        events << QStringLiteral("log:%1|filled=%2").arg(text).arg(filledColumns());
+    }
+    void appendStreamText(QLatin1StringView text) override
+    {
+        events << QStringLiteral("stream:") + QString(text);
+    }
+    void showLinkStatus(const LinkStatus &status) override
+    {
+        const LinkTexts &t = status.texts();
+        events << QStringLiteral("link:%1 %2 %3 %4").arg(t.a1, t.a2, t.rssiTx, t.rssiRx);
+    }
+    void appendPacketDumpLine(const QString &line) override { events << QStringLiteral("dump:") + line; }
+    void showLiveValues(const LiveValues::Texts &texts) override
+    {
+        QStringList shown;
+        for (const std::optional<QString> &t : texts)
+            shown << t.value_or(QStringLiteral("-"));
+        events << QStringLiteral("live:") + shown.join(QLatin1Char(' '));
+    }
+    void showHubFrameCount(int count) override { events << QStringLiteral("hub:") + QString::number(count); }
+
+private:
+    int filledColumns() const
+    {
+        int c = 0;
+        while (core && !core->table().cellText(c + 1, 2).isEmpty())
+            ++c;
+        return c;
+    }
+};
+
+QByteArray hexBytes(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text));
+}
+
+} // namespace
+
+void tst_TelemetryCore::init()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+void tst_TelemetryCore::oneLinkFrameInOrder()
+{
+    RecordingView view;
+    TelemetryCore core(view);
+    view.core = &core;
+    core.startOutput(m_dir.filePath("out.csv"), QStringLiteral("temp1;rpm"));
+    // Record 0 gets temperature 10 and RPM 100; a temperature frame stays open.
+    core.decodeChunk(hexBytes("7E 7E FD 06 00 5E 02 0A 00 5E 03 7E FD 05 00 64 00 5E 02 14 00 7E"));
+
+    view.events.clear();
+    core.decoder().setStreamEnabled(true);
+    core.decoder().setPacketFilters({true, true, true});
+    // This user-data frame closes two sensor frames, each starting a record.
+    const QByteArray frame = hexBytes("FD 06 00 00 5E 03 C8 00 5E");
+    for (const char b : frame)
+        core.ProcessByte(quint8(b), 1);
+    QCOMPARE(view.events.size(), 2 * frame.size());
+    QCOMPARE(view.events.last(), QStringLiteral("hub:1"));
+    view.events.clear();
+    core.ProcessByte(0x7E, 2);
+
+    QCOMPARE(view.events, (QStringList{
+                              "stream: 7E",
+                              "log:получено более 1 байта. получено: 2 байт|filled=0",
+                              "dump:t: 2    FD  06  00  00  5E  03  C8  00  5E",
+                              "live:- 20 - 200 - - - - - - -",
+                              "log:20;100|filled=1",
+                              "log:20;200|filled=2",
+                              "hub:3",
+                          }));
+    QCOMPARE(core.OutputLine(), QStringLiteral("20;200"));
+
+    // Each column is its record: record 1 still has the carried RPM.
+    TelemetryTableModel &table = core.table();
+    QCOMPARE(table.columnCount(), 3);
+    QCOMPARE((QStringList{table.cellText(1, 2), table.cellText(1, 18), table.cellText(1, 10)}),
+             (QStringList{"1", "20", "100"}));
+    QCOMPARE((QStringList{table.cellText(2, 2), table.cellText(2, 18), table.cellText(2, 10)}),
+             (QStringList{"2", "20", "200"}));
+    // No link status frame yet: the link edits' start texts.
+    QCOMPARE(
+        (QStringList{table.cellText(2, 3), table.cellText(2, 4), table.cellText(2, 5), table.cellText(2, 6)}),
+        (QStringList{"rssi tx", "rssi rx", "A1", "A2"}));
+
+    // A link status frame: its values are shown before its dump.
+    view.events.clear();
+    core.decodeChunk(hexBytes("FE 8C 5A 6E 6F 00 00 00 00"));
+    core.ProcessByte(0x7E, 2);
+    QCOMPARE(
+        view.events.mid(view.events.indexOf("stream: 7E")),
+        (QStringList{"stream: 7E", "log:получено более 1 байта. получено: 2 байт|filled=2",
+                     "link:140 90 110 111", "dump:t: 2    FE  8C  5A  6E  6F  00  00  00  00", "hub:3"}));
+}
+
+void tst_TelemetryCore::linkValuesReachRecords()
+{
+    RecordingView view;
+    TelemetryCore core(view);
+    core.decodeChunk(hexBytes("7E 7E FE 8C 5A 6E 6F 00 00 00 00 7E"));
+    QCOMPARE(view.events.filter("link:"), QStringList{"link:140 90 110 111"});
+    core.decodeChunk(hexBytes("FD 06 00 5E 24 01 00 5E 24 7E FD 03 00 02 00 5E 00 00 00 7E"));
+
+    QCOMPARE(core.records().CurrentRecordIndex(), 1);
+    QCOMPARE(
+        (QStringList{core.table().cellText(1, 3), core.table().cellText(1, 4), core.table().cellText(1, 5),
+                     core.table().cellText(1, 6), core.table().cellText(1, 20)}),
+        (QStringList{"110", "111", "140", "90", "2"}));
+}
+
+void tst_TelemetryCore::laterValuesShowInNextColumn()
+{
+    RecordingView view;
+    TelemetryCore core(view);
+    // Record 1 starts and is presented.
+    core.decodeChunk(hexBytes("7E 7E FD 06 00 5E 24 01 00 5E 24 7E FD 03 00 02 00 5E 00 00 00 7E"));
+    QCOMPARE(core.table().cellText(1, 2), QStringLiteral("1"));
+    view.events.clear();
+
+    // Fuel and link values after the presentation: stored in record 1, not shown in its column.
+    core.decodeChunk(hexBytes("FD 06 00 04 09 00 5E 24 03 7E FE 8C 5A 6E 6F 00 00 00 00 7E"));
+    QCOMPARE(core.records().CurrentRecord().slot(4), QStringLiteral("9"));
+    QCOMPARE(view.events.filter("live:"), QStringList{});
+    QCOMPARE(core.table().cellText(1, 11), QString());
+    QCOMPARE(core.table().cellText(1, 5), QStringLiteral("A1"));
+
+    // The next start carries them into column 2 and the live view.
+    core.decodeChunk(hexBytes("FD 02 00 00 5E 00 00 00 00 7E"));
+    QCOMPARE(core.records().CurrentRecordIndex(), 2);
+    QCOMPARE(core.table().cellText(2, 11), QStringLiteral("9"));
+    QCOMPARE(core.table().cellText(2, 5), QStringLiteral("140"));
+    QCOMPARE(core.table().cellText(2, 20), QStringLiteral("3"));
+    QCOMPARE(view.events.filter("live:"), QStringList{"live:- - - - 9 - - - - - -"});
+}
+
+void tst_TelemetryCore::triggerlessHubNeverPresented()
+{
+    RecordingView view;
+    TelemetryCore core(view);
+    core.startOutput(m_dir.filePath("gps.csv"), QStringLiteral("line"));
+    view.events.clear();
+    // GPS only: latitude, longitude, altitude, again and again.
+    for (int i = 0; i < 20; ++i)
+        core.decodeChunk(hexBytes("7E FD 06 00 5E 13 2B 00 5E 12 7E FD 06 00 2A 00 5E 01 64 00 7E"));
+
+    QCOMPARE(core.records().recordCount(), 1);
+    QCOMPARE(core.records().CurrentRecord().slot(19), QStringLiteral("43"));
+    QCOMPARE(view.events.filter("live:"), QStringList{});
+    QCOMPARE(view.events.filter("log:"), QStringList{});
+    QCOMPARE(core.table().columnCount(), 2);
+    QCOMPARE(core.table().cellText(1, 2), QString());
+}
+
+void tst_TelemetryCore::numberingContinuesAfterNewConnection()
+{
+    RecordingView view;
+    TelemetryCore core(view);
+    core.startOutput(m_dir.filePath("a.csv"), QStringLiteral("a"));
+    core.setMsCounter(123456);
+    // Accelerometer X every sensor frame: records 1 to 3.
+    core.decodeChunk(hexBytes("7E 7E FD 06 00 5E 24 01 00 5E 24 7E FD 06 00 02 00 5E 24 03 00 7E"
+                              "FD 06 00 5E 24 04 00 5E 24 7E"));
+    QCOMPARE(core.records().CurrentRecordIndex(), 3);
+    QCOMPARE(core.table().cellText(3, 1), QStringLiteral("123456"));
+
+    // A new connection: new output file and template, counter restarted.
+    core.startOutput(m_dir.filePath("b.csv"), QStringLiteral("b"));
+    core.setMsCounter(7);
+    view.events.clear();
+    core.decodeChunk(hexBytes("FD 03 00 05 00 5E 00 00 00 7E"));
+
+    QCOMPARE(core.records().CurrentRecordIndex(), 4);
+    QCOMPARE(core.table().columnCount(), 5);
+    QCOMPARE(core.table().cellText(4, 2), QStringLiteral("4"));
+    QCOMPARE(core.table().cellText(4, 1), QStringLiteral("7"));
+    QCOMPARE(core.table().cellText(4, 20), QStringLiteral("5"));
+    QCOMPARE(view.events.filter("log:"), QStringList{"log:b|filled=0"});
+}
+
+QTEST_GUILESS_MAIN(tst_TelemetryCore)
+#include "tst_TelemetryCore.moc"

@@ -1,0 +1,176 @@
+#include "output/TelemetryTableModel.h"
+#include "records/TTelemetryRecord.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+class tst_TelemetryTableModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void columnsGrow();
+    void rows_data();
+    void rows();
+    void gpsRowsEmptyWithoutGps();
+    void longTexts();
+    void captions();
+    void snapshot();
+    void deferredPublishing();
+};
+
+namespace {
+
+// Every slot n holds "s<n>", so each row shows where its text came from.
+TTelemetryRecord markedRecord()
+{
+    TTelemetryRecord r;
+    for (int n = 0; n < TTelemetryRecord::SlotCount; ++n)
+        r.setSlot(n, QStringLiteral("s%1").arg(n));
+    return r;
+}
+
+const QTime At(14, 3, 27, 45);
+
+} // namespace
+
+void tst_TelemetryTableModel::columnsGrow()
+{
+    TelemetryTableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&model, &QAbstractItemModel::columnsInserted);
+    QCOMPARE(model.rowCount(), 27);
+    QCOMPARE(model.columnCount(), 2);
+
+    model.FillTableColumn(1, markedRecord(), 10, At);
+    QCOMPARE(model.columnCount(), 2);
+    QCOMPARE(model.data(model.index(2, 1)).toString(), QStringLiteral("1"));
+    QCOMPARE(inserted.count(), 0);
+
+    for (int c = 2; c <= 5; ++c)
+        model.FillTableColumn(c, markedRecord(), 10 * c, At);
+    QCOMPARE(model.columnCount(), 6);
+    QCOMPARE(inserted.count(), 4);
+    QCOMPARE(model.cellText(5, 2), QStringLiteral("5"));
+    QCOMPARE(model.data(model.index(2, 5)).toString(), QStringLiteral("5"));
+    QCOMPARE(model.cellText(5, 1), QStringLiteral("50"));
+    QCOMPARE(model.cellText(1, 1), QStringLiteral("10"));
+}
+
+void tst_TelemetryTableModel::rows_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+
+    const QStringList texts{"14:03:27:045", "5000000000", "3",      "s41",  "s42", "s43",    "s44",
+                            "s40",          "s16",        "s17s25", "s3",   "s4",  "s20s28", "s19s27",
+                            "s18s26",       "s34",        "s35",    "s1s9", "s2",  "s5",     "s36",
+                            "s37",          "s38",        "s22",    "s21",  "s23", ""};
+    for (int row = 0; row < texts.size(); ++row)
+        QTest::addRow("row %d", row) << row << texts[row];
+}
+
+void tst_TelemetryTableModel::rows()
+{
+    QFETCH(int, row);
+    QFETCH(QString, text);
+
+    TelemetryTableModel model;
+    // MsCounter is 64-bit: a long session passes 2^32 ms.
+    model.FillTableColumn(3, markedRecord(), 5000000000LL, At);
+    QCOMPARE(model.cellText(3, row), text);
+    QCOMPARE(model.data(model.index(row, 3)).toString(), text);
+}
+
+void tst_TelemetryTableModel::gpsRowsEmptyWithoutGps()
+{
+    TTelemetryRecord r;
+    for (const int n : {2, 3, 4, 5, 16, 36, 37, 38, 40, 41, 42, 43, 44})
+        r.setSlot(n, QStringLiteral("s%1").arg(n));
+    TelemetryTableModel model;
+    model.FillTableColumn(1, r, 0, At);
+
+    const QList<int> gpsRows{9, 12, 13, 14, 15, 16, 17, 23, 24, 25, 26};
+    for (int row = 0; row < TelemetryTableModel::RowCount; ++row)
+        QVERIFY2(model.cellText(1, row).isEmpty() == gpsRows.contains(row), qPrintable(QString::number(row)));
+}
+
+void tst_TelemetryTableModel::longTexts()
+{
+    // Texts are kept compactly; a long one must not spill into the next row.
+    TTelemetryRecord r = markedRecord();
+    r.setSlot(17, QString(100, QChar(0x0416)));
+    r.setSlot(25, QString(100, QChar(0x0436)));
+    TelemetryTableModel model;
+    model.FillTableColumn(1, r, 0, At);
+    QCOMPARE(model.cellText(1, 9), QString(100, QChar(0x0416)) + QString(100, QChar(0x0436)));
+    QCOMPARE(model.cellText(1, 10), QStringLiteral("s3"));
+    QCOMPARE(model.cellText(1, 25), QStringLiteral("s23"));
+}
+
+void tst_TelemetryTableModel::captions()
+{
+    TelemetryTableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setCaption(0, QStringLiteral("Параметр"));
+    model.setCaption(26, QStringLiteral("GPS Час"));
+    model.setCaption(27, QStringLiteral("GPS Сек"));
+    model.FillTableColumn(1, markedRecord(), 0, At);
+
+    QCOMPARE(model.cellText(0, 0), QStringLiteral("Параметр"));
+    QCOMPARE(model.data(model.index(26, 0)).toString(), QStringLiteral("GPS Час"));
+    QCOMPARE(model.headerData(26, Qt::Vertical).toString(), QStringLiteral("GPS Час"));
+    // Row 27 is stored, never shown; cells outside the grid read as empty.
+    QCOMPARE(model.cellText(0, 27), QStringLiteral("GPS Сек"));
+    QVERIFY(!model.headerData(27, Qt::Vertical).isValid());
+    QCOMPARE(model.cellText(1, 27), QString());
+    QCOMPARE(model.cellText(0, 28), QString());
+    QCOMPARE(model.cellText(2, 3), QString());
+    QCOMPARE(model.cellText(99, 3), QString());
+    QCOMPARE(model.cellText(-1, 3), QString());
+    QCOMPARE(model.cellText(1, -1), QString());
+}
+
+void tst_TelemetryTableModel::snapshot()
+{
+    TelemetryTableModel model;
+    TTelemetryRecord r = markedRecord();
+    model.FillTableColumn(1, r, 0, At);
+    r.setSlot(2, QStringLiteral("later"));
+    r.setSlot(41, QStringLiteral("later"));
+    QCOMPARE(model.cellText(1, 18), QStringLiteral("s2"));
+    QCOMPARE(model.cellText(1, 3), QStringLiteral("s41"));
+}
+
+void tst_TelemetryTableModel::deferredPublishing()
+{
+    TelemetryTableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&model, &QAbstractItemModel::columnsInserted);
+    model.setDeferredPublishing(true);
+
+    for (int c = 1; c <= 4; ++c)
+        model.FillTableColumn(c, markedRecord(), c, At);
+    QCOMPARE(model.columnCount(), 2);
+    QCOMPARE(model.storedColumnCount(), 5);
+    QCOMPARE(model.cellText(4, 2), QStringLiteral("4"));
+    QCOMPARE(inserted.count(), 0);
+
+    model.publishColumns();
+    QCOMPARE(model.columnCount(), 5);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 2);
+    QCOMPARE(inserted.at(0).at(2).toInt(), 4);
+    QCOMPARE(model.data(model.index(2, 4)).toString(), QStringLiteral("4"));
+
+    model.FillTableColumn(5, markedRecord(), 5, At);
+    QCOMPARE(model.columnCount(), 5);
+    model.setDeferredPublishing(false);
+    QCOMPARE(model.columnCount(), 6);
+    model.FillTableColumn(6, markedRecord(), 6, At);
+    QCOMPARE(model.columnCount(), 7);
+}
+
+QTEST_GUILESS_MAIN(tst_TelemetryTableModel)
+#include "tst_TelemetryTableModel.moc"

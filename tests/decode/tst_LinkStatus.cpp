@@ -1,0 +1,131 @@
+#include "RecordingEvents.h"
+
+#include "decode/SignalBar.h"
+
+#include <QTest>
+
+class tst_LinkStatus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void signalBar_data();
+    void signalBar();
+    void linkStatusFrame();
+    void packetDump_data();
+    void packetDump();
+};
+
+namespace {
+QString barText(const SignalBar &bar)
+{
+    return QStringLiteral("%1/%2").arg(bar.shownPosition()).arg(bar.maximum());
+}
+
+void feed(TelemetryDecoder &decoder, const QString &bytes)
+{
+    for (const char b : hexBytes(bytes))
+        decoder.ProcessByte(quint8(b), 1);
+}
+} // namespace
+
+void tst_LinkStatus::signalBar_data()
+{
+    QTest::addColumn<QList<int>>("values");
+    QTest::addColumn<QStringList>("shown"); // "position/maximum" after each value
+
+    QTest::newRow("57 lowers 115") << QList<int>{57} << QStringList{"57/57"};
+    QTest::newRow("58 keeps 115") << QList<int>{58} << QStringList{"58/115"};
+    QTest::newRow("raise to 200") << QList<int>{200, 200} << QStringList{"115/200", "200/200"};
+    QTest::newRow("0, then raise") << QList<int>{0, 50, 50} << QStringList{"0/0", "0/50", "50/50"};
+    // Half of 201 is 100.5, so 100 lowers it; integer halving would not.
+    QTest::newRow("odd maximum halved as real") << QList<int>{201, 100} << QStringList{"115/201", "100/100"};
+    QTest::newRow("exactly half keeps") << QList<int>{200, 100} << QStringList{"115/200", "100/200"};
+    QTest::newRow("lowered, then raised") << QList<int>{57, 115} << QStringList{"57/57", "57/115"};
+}
+
+void tst_LinkStatus::signalBar()
+{
+    QFETCH(QList<int>, values);
+    QFETCH(QStringList, shown);
+
+    SignalBar bar(50);
+    QCOMPARE(barText(bar), QStringLiteral("50/115"));
+    QStringList seen;
+    for (const int v : values) {
+        bar.update(v);
+        seen << barText(bar);
+    }
+    QCOMPARE(seen, shown);
+}
+
+void tst_LinkStatus::linkStatusFrame()
+{
+    RecordingEvents events;
+    TelemetryDecoder decoder(events);
+    const LinkStatus &status = decoder.linkStatus();
+    QCOMPARE(status.texts().rssiTx, QStringLiteral("rssi tx"));
+    QCOMPARE(status.texts().rssiRx, QStringLiteral("rssi rx"));
+    QCOMPARE(status.texts().a1, QStringLiteral("A1"));
+    QCOMPARE(status.texts().a2, QStringLiteral("A2"));
+    QCOMPARE(barText(status.rxBar()), QStringLiteral("50/115"));
+    QCOMPARE(barText(status.txBar()), QStringLiteral("0/115"));
+
+    feed(decoder, "7E FE 8C 5A 6E 6F 00 00 00 00 7E");
+    QCOMPARE(events.only("link:"), QStringList{"140 90 110 111"});
+    QCOMPARE(barText(status.rxBar()), QStringLiteral("111/115"));
+    QCOMPARE(barText(status.txBar()), QStringLiteral("110/115"));
+
+    // RX in slot 5, TX in slot 4: each bar follows its own value.
+    feed(decoder, "FE 00 01 39 C8 00 00 00 00 7E");
+    QCOMPARE(barText(status.rxBar()), QStringLiteral("115/200"));
+    QCOMPARE(barText(status.txBar()), QStringLiteral("57/57"));
+    QCOMPARE(status.texts().rssiRx, QStringLiteral("200"));
+    QCOMPARE(status.texts().rssiTx, QStringLiteral("57"));
+    QCOMPARE(status.texts().a1, QStringLiteral("0"));
+    QCOMPARE(status.texts().a2, QStringLiteral("1"));
+
+    // Link status frames with a bad format change nothing.
+    feed(decoder, "FE 05 06 07 08 00 00 00 00 00");
+    QCOMPARE(status.texts().a1, QStringLiteral("0"));
+    QCOMPARE(events.only("link:").size(), 2);
+}
+
+void tst_LinkStatus::packetDump_data()
+{
+    QTest::addColumn<bool>("fe");
+    QTest::addColumn<bool>("fd");
+    QTest::addColumn<bool>("others");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString feLine = QStringLiteral("t: 1    FE  8C  5A  6E  6F  00  00  00  00");
+    const QString fdLine = QStringLiteral("t: 1    FD  03  00  5E  7E  7D  0A  00  FF");
+    const QString badLine = QStringLiteral("t: 1    00  00  0C  0D  0E  0F  10  11  12");
+
+    QTest::newRow("none") << false << false << false << QStringList{};
+    QTest::newRow("FE") << true << false << false << QStringList{feLine};
+    QTest::newRow("FD") << false << true << false << QStringList{fdLine};
+    QTest::newRow("others: bad format only") << false << false << true << QStringList{badLine};
+    QTest::newRow("all") << true << true << true << QStringList{feLine, fdLine, badLine};
+}
+
+void tst_LinkStatus::packetDump()
+{
+    QFETCH(bool, fe);
+    QFETCH(bool, fd);
+    QFETCH(bool, others);
+    QFETCH(QStringList, lines);
+
+    RecordingEvents events;
+    TelemetryDecoder decoder(events);
+    decoder.setPacketFilters({fe, fd, others});
+    feed(decoder, "7E FE 8C 5A 6E 6F 00 00 00 00 7E");
+    QCOMPARE(decoder.PacketDumpLine().isEmpty(), !fe);
+    // The dump shows the frame after link unescaping (7D 5E → 7E, 7D 5D → 7D).
+    feed(decoder, "FD 03 00 5E 7D 5E 7D 5D 0A 00 FF 7E");
+    feed(decoder, "FE 0B 0C 0D 0E 0F 10 11 12 13");
+    QCOMPARE(events.only("dump:"), lines);
+}
+
+QTEST_GUILESS_MAIN(tst_LinkStatus)
+#include "tst_LinkStatus.moc"

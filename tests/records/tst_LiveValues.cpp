@@ -1,0 +1,70 @@
+#include "records/LiveValues.h"
+#include "records/TTelemetryRecord.h"
+
+#include <QTest>
+
+class tst_LiveValues : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void texts_data();
+    void texts();
+    void editNames();
+};
+
+void tst_LiveValues::texts_data()
+{
+    QTest::addColumn<QString>("cells");     // "17=12 25=5"; "*" fills every slot n with "sn"
+    QTest::addColumn<QStringList>("texts"); // per edit in update order; "-" leaves the edit unchanged
+
+    const QStringList unchanged(LiveValues::EditCount, QStringLiteral("-"));
+    auto with = [&](LiveValues::Edit edit, const QString &text) {
+        QStringList t = unchanged;
+        t[edit] = text;
+        return t;
+    };
+
+    QTest::newRow("empty record") << "" << unchanged;
+    QTest::newRow("every source") << "*" << QStringList{"s1s9",   "s2",     "s5",     "s3",     "s4", "s16",
+                                                        "s17s25", "s18s26", "s19s27", "s20s28", "s40"};
+    QTest::newRow("speed whole part alone") << "17=12" << with(LiveValues::Speed, "12");
+    QTest::newRow("fraction without whole part") << "9=5 25=1 26=2 27=3 28=4" << unchanged;
+    QTest::newRow("altitude without fraction") << "16=120 9=5" << with(LiveValues::Altitude, "120");
+    QTest::newRow("latitude") << "19=43 27=" << with(LiveValues::Latitude, "43");
+    QTest::newRow("ampere") << "28=15 40=7" << with(LiveValues::Ampere, "7");
+}
+
+void tst_LiveValues::texts()
+{
+    QFETCH(QString, cells);
+    QFETCH(QStringList, texts);
+
+    TTelemetryRecord record;
+    if (cells == QLatin1String("*")) {
+        for (int n = 0; n < TTelemetryRecord::SlotCount; ++n)
+            record.setSlot(n, QStringLiteral("s%1").arg(n));
+    } else {
+        for (const QString &s : cells.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QStringList parts = s.split(QLatin1Char('='));
+            record.setSlot(parts[0].toInt(), parts[1]);
+        }
+    }
+
+    QStringList seen;
+    for (const std::optional<QString> &t : LiveValues::UpdateLiveValues(record))
+        seen << t.value_or(QStringLiteral("-"));
+    QCOMPARE(seen, texts);
+}
+
+void tst_LiveValues::editNames()
+{
+    QStringList names;
+    for (int e = 0; e < LiveValues::EditCount; ++e)
+        names << QString::fromLatin1(LiveValues::editName(LiveValues::Edit(e)));
+    QCOMPARE(names, (QStringList{"eGpsAltitude", "eTemp1", "eTemp2", "eRPM", "eFuel", "eAltitude", "eSpeed",
+                                 "eLongtitude", "eLatitude", "eCourse", "eAmpere"}));
+}
+
+QTEST_GUILESS_MAIN(tst_LiveValues)
+#include "tst_LiveValues.moc"
