@@ -6,7 +6,8 @@
 qsizetype TextArena::append(QByteArrayView bytes)
 {
     const qsizetype length = bytes.size();
-    if (m_used + length > BlockSize) {
+    // An empty first entry still needs a block to point into.
+    if (m_blocks.empty() || m_used + length > BlockSize) {
         // Left uninitialised: untouched pages of a fresh block cost no resident memory.
         m_blocks.emplace_back(new char[size_t(std::max(length, BlockSize))]);
         m_used = 0;

@@ -1,0 +1,42 @@
+#include "records/TextArena.h"
+
+#include <QByteArray>
+#include <QTest>
+
+#include <vector>
+
+class tst_TextArena : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void entriesKeepTheirBytes();
+    void emptyFirstEntry();
+};
+
+void tst_TextArena::entriesKeepTheirBytes()
+{
+    // Enough entries to fill several blocks, one larger than a block among them.
+    TextArena arena;
+    std::vector<QByteArray> expected;
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray bytes = i == 5000 ? QByteArray(300 * 1024, 'L') : QByteArray::number(i).repeated(1 + i % 13);
+        QCOMPARE(arena.append(bytes), qsizetype(expected.size()));
+        expected.push_back(bytes);
+    }
+    QCOMPARE(arena.size(), qsizetype(expected.size()));
+    for (qsizetype i = 0; i < arena.size(); ++i)
+        QVERIFY2(arena.at(i) == expected[size_t(i)], qPrintable(QString::number(i)));
+}
+
+void tst_TextArena::emptyFirstEntry()
+{
+    TextArena arena;
+    QCOMPARE(arena.append({}), 0);
+    QCOMPARE(arena.append("abc"), 1);
+    QCOMPARE(arena.at(0).size(), 0);
+    QCOMPARE(arena.at(1), QByteArrayView("abc"));
+}
+
+QTEST_GUILESS_MAIN(tst_TextArena)
+#include "tst_TextArena.moc"
