@@ -1,0 +1,99 @@
+#include "CommConnection.h"
+
+#include "HandOverTarget.h"
+#include "SystemMessage.h"
+#include "TCommThread.h"
+
+#include <QLoggingCategory>
+
+#include <cerrno>
+
+Q_LOGGING_CATEGORY(lcSerial, "dtelemetry.serial")
+
+namespace {
+// Short enough that hand-overs keep flowing while the window waits.
+constexpr int StopWaitMs = 10;
+} // namespace
+
+CommConnection::CommConnection(HandOverTarget &target, QObject *parent)
+    : QObject(parent), m_target(target), m_handOver(this, [this] { m_handOver.drain(m_target); })
+{
+}
+
+CommConnection::~CommConnection()
+{
+    if (m_commThread) {
+        m_commThread->requestInterruption();
+        m_commThread->wait();
+        m_commThread.reset();
+    }
+    m_handOver.clear();
+    m_port.close();
+}
+
+bool CommConnection::hasReader() const
+{
+    return m_commThread != nullptr;
+}
+
+bool CommConnection::isPortOpen() const
+{
+    return m_port.isOpen();
+}
+
+QString CommConnection::PortName() const
+{
+    return m_portName;
+}
+
+bool CommConnection::StartCommThread(const QString &portName, QString *error)
+{
+    // At most one reader, and it owns the port alone.
+    if (m_commThread)
+        StopCommThread();
+    closePort();
+
+    m_portName = portName;
+    auto reader = std::make_unique<TCommThread>(m_portName, m_port, m_handOver);
+    reader->setStackSize(m_readerStackSize);
+    reader->start(QThread::HighestPriority);
+    // A thread that never ran is neither running nor finished. QThread keeps
+    // pthread_create's code to itself; EAGAIN is the failure a valid request meets.
+    if (!reader->isRunning() && !reader->isFinished()) {
+        qCWarning(lcSerial) << "reader thread for" << portName << "could not be created";
+        if (error)
+            *error = SystemMessage::text(EAGAIN);
+        return false;
+    }
+    m_commThread = std::move(reader);
+    return true;
+}
+
+void CommConnection::StopCommThread()
+{
+    if (!m_commThread)
+        return;
+    m_commThread->requestInterruption();
+    while (!m_commThread->wait(StopWaitMs))
+        m_handOver.drain(m_target);
+    // What it pushed just before it ended.
+    m_handOver.drain(m_target);
+    m_commThread.reset();
+    m_target.AddLogLine(QStringLiteral("поток остановлен"));
+}
+
+void CommConnection::closePort()
+{
+    if (m_commThread && m_commThread->isRunning()) {
+        qCWarning(lcSerial) << "port" << m_portName << "left open: its reader still runs";
+        return;
+    }
+    m_port.close();
+}
+
+void CommConnection::windowClose()
+{
+    if (hasReader())
+        StopCommThread();
+    closePort();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "HandOverQueue.h"
+#include "SerialPort.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class HandOverTarget;
+class TCommThread;
+
+// The connection as the window drives it: at most one reader at a time, its
+// port, and the hand-over of what it reads. Lives on the window's thread.
+class CommConnection : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CommConnection(HandOverTarget &target, QObject *parent = nullptr);
+    // Stops and waits for the reader and closes the port. The target may be
+    // half destroyed by now, so what is still queued is dropped, not carried
+    // out: a window that wants its last bytes calls windowClose() first.
+    ~CommConnection() override;
+
+    bool hasReader() const; // also when it has ended on its own
+    bool isPortOpen() const;
+    QString PortName() const;
+
+    // False with the system's message text when the thread cannot be created.
+    bool StartCommThread(const QString &portName, QString *error);
+    // Asks, waits while carrying out every hand-over, releases, logs "поток остановлен".
+    void StopCommThread();
+    // Only once the reader has ended.
+    void closePort();
+    // Window close; also the first two steps of a port change.
+    void windowClose();
+
+    // A size the system refuses makes the next StartCommThread fail; 0 is the default size.
+    void setReaderStackSize(uint bytes) { m_readerStackSize = bytes; }
+
+private:
+    HandOverTarget &m_target;
+    HandOverQueue m_handOver;
+    SerialPort m_port; // PortHandle
+    std::unique_ptr<TCommThread> m_commThread;
+    QString m_portName;
+    uint m_readerStackSize = 0;
+};

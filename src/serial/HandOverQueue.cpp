@@ -1,0 +1,94 @@
+#include "HandOverQueue.h"
+
+#include "HandOverTarget.h"
+
+#include <QMutexLocker>
+#include <QScopeGuard>
+
+HandOverQueue::HandOverQueue(QObject *context, std::function<void()> wake)
+    : m_context(context), m_wake(std::move(wake))
+{
+}
+
+void HandOverQueue::pushConnectionState(const QString &text)
+{
+    push({Item::Kind::ConnectionState, text, {}});
+}
+
+void HandOverQueue::pushLogLine(const QString &text)
+{
+    push({Item::Kind::LogLine, text, {}});
+}
+
+void HandOverQueue::pushOutputStart()
+{
+    push({Item::Kind::OutputStart, {}, {}});
+}
+
+void HandOverQueue::pushChunk(const QByteArray &chunk)
+{
+    push({Item::Kind::Chunk, {}, chunk});
+}
+
+void HandOverQueue::push(Item item)
+{
+    bool wasEmpty = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        wasEmpty = m_items.isEmpty();
+        m_items.enqueue(std::move(item));
+    }
+    // One wake per batch: a wake already on its way will find this item too.
+    if (wasEmpty && m_context)
+        QMetaObject::invokeMethod(m_context, m_wake, Qt::QueuedConnection);
+}
+
+std::optional<HandOverQueue::Item> HandOverQueue::takeFirst()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_items.isEmpty())
+        return std::nullopt;
+    return m_items.dequeue();
+}
+
+void HandOverQueue::drain(HandOverTarget &target)
+{
+    // A target call that spins an event loop (a message box) must not let a
+    // nested drain overtake the item it is carrying out.
+    if (m_draining)
+        return;
+    m_draining = true;
+    const auto reset = qScopeGuard([this] { m_draining = false; });
+    while (const std::optional<Item> item = takeFirst())
+        carryOut(*item, target);
+}
+
+void HandOverQueue::carryOut(const Item &item, HandOverTarget &target)
+{
+    switch (item.kind) {
+    case Item::Kind::ConnectionState:
+        target.setConnectionState(item.text);
+        break;
+    case Item::Kind::LogLine:
+        target.AddLogLine(item.text);
+        break;
+    case Item::Kind::OutputStart:
+        target.outputStart();
+        break;
+    case Item::Kind::Chunk:
+        target.decodeChunk(item.chunk);
+        break;
+    }
+}
+
+void HandOverQueue::clear()
+{
+    QMutexLocker lock(&m_mutex);
+    m_items.clear();
+}
+
+bool HandOverQueue::isEmpty() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_items.isEmpty();
+}

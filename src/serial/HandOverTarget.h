@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// What the reader hands over, carried out by the window. Called on the
+// window's thread only, in the order the reader issued the items.
+class HandOverTarget
+{
+public:
+    virtual ~HandOverTarget() = default;
+    virtual void setConnectionState(const QString &text) = 0; // lblConnectioState
+    virtual void AddLogLine(const QString &text) = 0;
+    virtual void outputStart() = 0;
+    virtual void decodeChunk(const QByteArray &chunk) = 0; // ProcessByte for each byte
+};

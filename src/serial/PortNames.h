@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <sys/types.h>
+
+// The names offered in cmbComPort and how a typed name becomes a device path.
+class PortNames
+{
+public:
+    static constexpr int ComPortCount = 15;
+
+    // "COM1".."COM15", then the serial devices present, then extraPaths.
+    static QStringList list(const QStringList &extraPaths = {});
+    // USB adapters and their stable by-id names found under devRoot.
+    static QStringList presentDevices(const QString &devRoot = QStringLiteral("/dev"));
+
+    // "COMn" -> /dev/ttyS(n-1), an absolute path -> itself, a bare name ->
+    // /dev/<name>. An empty name stays empty so that its open fails.
+    static QString devicePath(const QString &name);
+
+    // Empty when the device may be opened; otherwise why it never is.
+    static QString refusalReason(const QString &devicePath);
+    static QString refusalReason(dev_t device, std::optional<dev_t> controllingTerminal);
+    static std::optional<dev_t> controllingTerminal();
+};

@@ -1,0 +1,291 @@
+#include "PtyPair.h"
+#include "RecordingTarget.h"
+
+#include "serial/CommConnection.h"
+#include "serial/SystemMessage.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+
+namespace {
+
+const QString Starting = QStringLiteral("state: Состояние подключения: Инициация");
+const QString Reading = QStringLiteral("state: Состояние подключения: порт открыт, получаем данные");
+const QString Started = QStringLiteral("log: поток стартовал, опрос порта запущен");
+const QString OutputStart = QStringLiteral("output start");
+const QString Stopped = QStringLiteral("log: поток остановлен");
+
+// What the window does on every change of cmbComPort's text.
+void portChanged(CommConnection &connection, const QString &name)
+{
+    if (connection.hasReader())
+        connection.StopCommThread();
+    connection.closePort();
+    QString error;
+    QVERIFY2(connection.StartCommThread(name, &error), qPrintable(error));
+}
+
+QByteArray everyByteValue(int repeats)
+{
+    QByteArray bytes;
+    for (int r = 0; r < repeats; ++r) {
+        for (int b = 0; b < 256; ++b)
+            bytes.append(char(b));
+    }
+    return bytes;
+}
+
+} // namespace
+
+class tst_CommConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bytesArriveInOrderAndComplete_data();
+    void bytesArriveInOrderAndComplete();
+    void setupFailureEndsOnlyTheReader_data();
+    void setupFailureEndsOnlyTheReader();
+    void hangUpEndsTheReaderAndReconnectWorks();
+    void typingANameStartsOneConnectionPerChange();
+    void stopCarriesOutQueuedBytesFirst();
+    void threadCreationFailureLeavesNoReader();
+};
+
+void tst_CommConnection::bytesArriveInOrderAndComplete_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<bool>("inPieces");
+    // Every value once: a cooked line would eat CR, XON/XOFF, ^C, DEL.
+    QTest::newRow("every byte value, a few at a time") << everyByteValue(1) << true;
+    // 64 KiB at once is far faster than 9600 baud could deliver.
+    QTest::newRow("burst of 64 KiB") << everyByteValue(256) << false;
+}
+
+void tst_CommConnection::bytesArriveInOrderAndComplete()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(bool, inPieces);
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    RecordingTarget target;
+    CommConnection connection(target);
+    portChanged(connection, pty.slavePath());
+    QTRY_VERIFY(target.events.contains(OutputStart));
+    QCOMPARE(target.events, QStringList({Starting, Reading, Started, OutputStart}));
+    QVERIFY(connection.isPortOpen());
+    QCOMPARE(connection.PortName(), pty.slavePath());
+
+    if (inPieces) {
+        for (qsizetype at = 0; at < sent.size(); at += 7) {
+            QVERIFY(pty.write(sent.mid(at, 7)));
+            QTest::qWait(1);
+        }
+    } else {
+        QVERIFY(pty.write(sent));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(target.decoded.size(), sent.size(), 20000);
+    QVERIFY(target.decoded == sent);
+    QVERIFY(target.largestChunk <= 10);
+
+    connection.windowClose();
+    QCOMPARE(target.events.last(), Stopped);
+    QVERIFY(!connection.hasReader());
+    QVERIFY(!connection.isPortOpen());
+}
+
+void tst_CommConnection::setupFailureEndsOnlyTheReader_data()
+{
+    QTest::addColumn<QString>("name"); // "<pty>" and "<file>" stand for paths made by the test
+    QTest::addColumn<bool>("holdPort");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("logLine");
+    QTest::addColumn<bool>("portOpen");
+
+    const QString openLabel = QStringLiteral("Состояние подключения: ошибка открытия порта ");
+    const QString openLog = QStringLiteral("ошибка открытия порта ");
+    // The window trims this one; the two spaces are the reader's.
+    QTest::newRow("empty name") << QString() << false << openLabel
+                                << QStringLiteral("ошибка открытия порта  ") + SystemMessage::text(ENOENT)
+                                << false;
+    QTest::newRow("missing device") << "ttyUSB97" << false << openLabel + "ttyUSB97"
+                                    << openLog + "ttyUSB97 " + SystemMessage::text(ENOENT) << false;
+    QTest::newRow("name typed half way")
+        << "COM" << false << openLabel + "COM" << openLog + "COM " + SystemMessage::text(ENOENT) << false;
+    QTest::newRow("held by another open")
+        << "<pty>" << true << openLabel + "<pty>" << openLog + "<pty> " + SystemMessage::text(EBUSY) << false;
+    QTest::newRow("controlling terminal")
+        << "/dev/tty" << false << openLabel + "/dev/tty"
+        << openLog + QStringLiteral("/dev/tty это управляющий терминал программы") << false;
+    QTest::newRow("virtual console") << "tty1" << false << openLabel + "tty1"
+                                     << openLog + QStringLiteral("tty1 это консоль системы, а не порт")
+                                     << false;
+    QTest::newRow("regular file") << "<file>" << false
+                                  << QStringLiteral("Состояние подключения: не могу получить настройки порта")
+                                  << QStringLiteral("не могу получить настройки порта") << true;
+}
+
+void tst_CommConnection::setupFailureEndsOnlyTheReader()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, holdPort);
+    QFETCH(QString, label);
+    QFETCH(QString, logLine);
+    QFETCH(bool, portOpen);
+
+    if (name == QStringLiteral("tty1") && !QFile::exists(QStringLiteral("/dev/tty1")))
+        QSKIP("no virtual console on this machine");
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("telemetry.csv"));
+    QFile regular(file);
+    QVERIFY(regular.open(QIODevice::WriteOnly));
+    regular.close();
+    for (QString *text : {&name, &label, &logLine}) {
+        text->replace(QStringLiteral("<pty>"), pty.slavePath());
+        text->replace(QStringLiteral("<file>"), file);
+    }
+
+    RecordingTarget holderTarget;
+    CommConnection holder(holderTarget);
+    if (holdPort) {
+        portChanged(holder, pty.slavePath());
+        QTRY_VERIFY(holderTarget.events.contains(OutputStart));
+    }
+
+    RecordingTarget target;
+    CommConnection connection(target);
+    portChanged(connection, name);
+    QTRY_COMPARE(target.events.size(), 3);
+    QCOMPARE(target.events, QStringList({Starting, "state: " + label, "log: " + logLine}));
+    QVERIFY(connection.hasReader());
+    QCOMPARE(connection.isPortOpen(), portOpen);
+
+    // Nothing more comes, and the next port change works.
+    QTest::qWait(100);
+    QCOMPARE(target.events.size(), 3);
+    PtyPair next;
+    QVERIFY(next.isValid());
+    portChanged(connection, next.slavePath());
+    QCOMPARE(target.events.at(3), Stopped);
+    QTRY_VERIFY(target.events.contains(OutputStart));
+    QVERIFY(next.write("ok"));
+    QTRY_COMPARE(target.decoded, QByteArray("ok"));
+}
+
+void tst_CommConnection::hangUpEndsTheReaderAndReconnectWorks()
+{
+    auto pty = std::make_unique<PtyPair>();
+    QVERIFY(pty->isValid());
+    const QString path = pty->slavePath();
+    RecordingTarget target;
+    CommConnection connection(target);
+    portChanged(connection, path);
+    QTRY_VERIFY(target.events.contains(OutputStart));
+
+    const QByteArray last("last bytes before the plug came out");
+    QVERIFY(pty->write(last));
+    QTRY_COMPARE(target.decoded, last);
+    pty->closeMaster();
+    const QString failure = QStringLiteral("log: не могу считать из порта ") + path +
+                            QStringLiteral("(0) : ") + SystemMessage::text(EIO);
+    QTRY_COMPARE(target.events.last(), failure);
+    // Ended on its own: still referenced, port still open, nothing else said.
+    QTest::qWait(200);
+    QCOMPARE(target.events.last(), failure);
+    QCOMPARE(target.count(failure), 1);
+    QVERIFY(connection.hasReader());
+    QVERIFY(connection.isPortOpen());
+
+    pty.reset();
+    PtyPair again;
+    QVERIFY(again.isValid());
+    portChanged(connection, again.slavePath());
+    QTRY_VERIFY(target.events.endsWith(OutputStart));
+    QCOMPARE(target.events.at(target.events.indexOf(failure) + 1), Stopped);
+    QVERIFY(again.write("!"));
+    QTRY_COMPARE(target.decoded, last + "!");
+}
+
+void tst_CommConnection::typingANameStartsOneConnectionPerChange()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    RecordingTarget target;
+    CommConnection connection(target);
+    const QString path = pty.slavePath();
+    for (qsizetype length = 1; length <= path.size(); ++length)
+        portChanged(connection, path.left(length));
+    QTRY_VERIFY(target.events.endsWith(OutputStart));
+
+    const int changes = int(path.size());
+    QCOMPARE(target.count(Starting), changes);
+    QCOMPARE(target.count(Stopped), changes - 1);
+    QCOMPARE(target.count(OutputStart), 1);
+    // Each stop comes after the failure of the connection it stops.
+    for (qsizetype i = 1; i < target.events.size(); ++i) {
+        if (target.events.at(i) == Stopped)
+            QVERIFY2(target.events.at(i - 1).startsWith(QStringLiteral("log: ошибка открытия порта ")),
+                     qPrintable(target.events.at(i - 1)));
+    }
+    QVERIFY(pty.write("C"));
+    QTRY_COMPARE(target.decoded, QByteArray("C"));
+}
+
+void tst_CommConnection::stopCarriesOutQueuedBytesFirst()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    RecordingTarget target;
+    CommConnection connection(target);
+    portChanged(connection, pty.slavePath());
+    QTRY_VERIFY(target.events.contains(OutputStart));
+
+    // No event loop from here on: what the reader reads stays queued.
+    const QByteArray sent = everyByteValue(4);
+    QVERIFY(pty.write(sent));
+    // The pty passes written bytes on from a kernel worker, so an empty input
+    // queue right after the write can still mean "not there yet".
+    QTest::qSleep(200);
+    for (int i = 0; i < 1000 && pty.pendingOnSlave() != 0; ++i)
+        QTest::qSleep(2);
+    QCOMPARE(pty.pendingOnSlave(), 0);
+    QVERIFY(target.decoded.isEmpty());
+
+    connection.StopCommThread();
+    QCOMPARE(target.decoded.size(), sent.size());
+    QVERIFY(target.decoded == sent);
+    QCOMPARE(target.events.last(), Stopped);
+    QCOMPARE(target.events.at(target.events.size() - 2), QStringLiteral("chunk"));
+    QVERIFY(!connection.hasReader());
+    QVERIFY(connection.isPortOpen());
+    connection.closePort();
+    QVERIFY(!connection.isPortOpen());
+}
+
+void tst_CommConnection::threadCreationFailureLeavesNoReader()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    RecordingTarget target;
+    CommConnection connection(target);
+    connection.setReaderStackSize(1);
+    QString error;
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("QThread::start")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be created")));
+    QVERIFY(!connection.StartCommThread(pty.slavePath(), &error));
+    QCOMPARE(error, SystemMessage::text(EAGAIN));
+    QVERIFY(!connection.hasReader());
+    QTest::qWait(50);
+    QVERIFY(target.events.isEmpty());
+
+    connection.setReaderStackSize(0);
+    portChanged(connection, pty.slavePath());
+    QTRY_VERIFY(target.events.contains(OutputStart));
+}
+
+QTEST_GUILESS_MAIN(tst_CommConnection)
+#include "tst_CommConnection.moc"

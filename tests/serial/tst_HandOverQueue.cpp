@@ -1,0 +1,74 @@
+#include "RecordingTarget.h"
+
+#include "serial/HandOverQueue.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+namespace {
+
+// Its log line spins the event loop, as a message box would.
+class NestingTarget : public RecordingTarget
+{
+public:
+    explicit NestingTarget(HandOverQueue &queue) : m_queue(queue) {}
+    void AddLogLine(const QString &text) override
+    {
+        RecordingTarget::AddLogLine(text);
+        m_queue.pushChunk("late");
+        QCoreApplication::processEvents();
+        events << QStringLiteral("log done");
+    }
+
+private:
+    HandOverQueue &m_queue;
+};
+
+} // namespace
+
+class tst_HandOverQueue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void wakesOncePerBatchAndKeepsOrder();
+    void nestedEventLoopDoesNotOvertake();
+};
+
+void tst_HandOverQueue::wakesOncePerBatchAndKeepsOrder()
+{
+    QObject context;
+    RecordingTarget target;
+    int wakes = 0;
+    HandOverQueue queue(&context, [&] {
+        ++wakes;
+        queue.drain(target);
+    });
+    queue.pushConnectionState(QStringLiteral("a"));
+    queue.pushLogLine(QStringLiteral("b"));
+    queue.pushOutputStart();
+    queue.pushChunk("c");
+    QCOMPARE(wakes, 0); // queued, never called from the pushing thread
+    QTRY_VERIFY(queue.isEmpty());
+    QCOMPARE(wakes, 1);
+    QCOMPARE(target.events, QStringList({"state: a", "log: b", "output start", "chunk"}));
+
+    queue.pushChunk("d");
+    QTRY_COMPARE(target.decoded, QByteArray("cd"));
+    QCOMPARE(wakes, 2);
+}
+
+void tst_HandOverQueue::nestedEventLoopDoesNotOvertake()
+{
+    QObject context;
+    NestingTarget *target = nullptr;
+    HandOverQueue queue(&context, [&] { queue.drain(*target); });
+    NestingTarget nesting(queue);
+    target = &nesting;
+    queue.pushLogLine(QStringLiteral("box"));
+    QTRY_COMPARE(nesting.decoded, QByteArray("late"));
+    QCOMPARE(nesting.events, QStringList({"log: box", "log done", "chunk"}));
+}
+
+QTEST_GUILESS_MAIN(tst_HandOverQueue)
+#include "tst_HandOverQueue.moc"
