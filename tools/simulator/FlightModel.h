@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Random.h"
+#include "SensorValue.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace dtsim {
+
+// A model aircraft flying circuits from its launch point, again and again:
+// on the ground, climb, five laps with gentle height changes, descent,
+// landing. Sampled at a time in seconds since the simulator started.
+//
+// Several values sit on purpose where their bytes equal the link and hub
+// markers 0x5E, 0x5D, 0x7E and 0x7D: RPM around 0x5D00-0x5EFF, current
+// around 9.3-9.4 A (0x5D, 0x5E) in cruise and 12.5-12.6 A (0x7D, 0x7E) in
+// the climb, A1/A2 passing 0x5D/0x3E together as the battery sags.
+class FlightModel
+{
+public:
+    explicit FlightModel(std::uint64_t seed) : m_random(seed) {}
+
+    // Accelerometer, altitude, temperatures, RPM, current, fuel (every 200 ms).
+    std::vector<SensorValue> fastGroup(double t);
+    // GPS altitude, speed, position and course (every second).
+    std::vector<SensorValue> gpsGroup(double t);
+    // GPS date and time (every 5 s).
+    std::vector<SensorValue> dateTimeGroup(double t);
+    LinkValues link(double t);
+
+private:
+    struct Position
+    {
+        double east = 0;   // metres from the launch point
+        double north = 0;  // metres from the launch point
+        double course = 0; // degrees
+        double speed = 0;  // metres per second
+    };
+
+    static double phase(double t);
+    static bool airborne(double t);
+    static double altitude(double t);
+    static double throttle(double t);
+    static double flightProgress(double t);
+    static Position position(double t);
+    double noise(double amplitude) { return (m_random.unit() * 2 - 1) * amplitude; }
+
+    Random m_random;
+};
+
+} // namespace dtsim

@@ -1,0 +1,223 @@
+// dtelemetry-sim: a simulated FrSky D-series telemetry receiver on a pty, or
+// a capture of its byte stream in a file.
+
+#include "PseudoTerminal.h"
+#include "ReceiverSimulator.h"
+#include "StreamSink.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void requestStop(int)
+{
+    g_stop = 1;
+}
+
+struct Options
+{
+    bool fast = false;
+    std::optional<double> duration;
+    std::uint64_t seed = 1;
+    std::string output;
+    std::string truth;
+    std::string link = "/tmp/dtelemetry-sim";
+};
+
+void usage(std::FILE *to)
+{
+    std::fputs("Usage: dtelemetry-sim [options]\n"
+               "Simulates a FrSky D-series telemetry receiver at 9600 baud on a pseudo-terminal.\n"
+               "  --realtime          send at the link's pace (default)\n"
+               "  --fast              send as fast as the reader takes it\n"
+               "  --duration SECONDS  simulated time to send (default: endless at real time, 60 otherwise)\n"
+               "  --seed N            seed of the simulated flight (default 1)\n"
+               "  --output FILE       write the byte stream to FILE, as fast as possible, instead of a pty\n"
+               "  --truth FILE        write one line per sensor frame sent (\"<id hex> <value>\") and per\n"
+               "                      link status frame (\"link <A1> <A2> <RSSI TX> <RSSI RX>\")\n"
+               "  --link PATH         symlink to the pty (default /tmp/dtelemetry-sim)\n",
+               to);
+}
+
+bool parse(int argc, char **argv, Options &o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--realtime") {
+            o.fast = false;
+        } else if (arg == "--fast") {
+            o.fast = true;
+        } else if (arg == "--help" || arg == "-h") {
+            usage(stdout);
+            std::exit(0);
+        } else if (!hasValue) {
+            std::fprintf(stderr, "dtelemetry-sim: unknown option or missing value: %s\n", arg.c_str());
+            return false;
+        } else if (arg == "--duration") {
+            char *end = nullptr;
+            o.duration = std::strtod(argv[++i], &end);
+            if (*end != '\0' || *o.duration <= 0) {
+                std::fprintf(stderr, "dtelemetry-sim: bad duration: %s\n", argv[i]);
+                return false;
+            }
+        } else if (arg == "--seed") {
+            o.seed = std::strtoull(argv[++i], nullptr, 0);
+        } else if (arg == "--output") {
+            o.output = argv[++i];
+        } else if (arg == "--truth") {
+            o.truth = argv[++i];
+        } else if (arg == "--link") {
+            o.link = argv[++i];
+        } else {
+            std::fprintf(stderr, "dtelemetry-sim: unknown option: %s\n", arg.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes the stream to a file or the pty, and the truth lines if asked.
+class Sink : public dtsim::StreamSink
+{
+public:
+    Sink(std::ostream *file, dtsim::PseudoTerminal *pty, std::ostream *truth)
+        : m_file(file), m_pty(pty), m_truth(truth)
+    {
+    }
+
+    void write(const std::uint8_t *data, std::size_t size) override
+    {
+        if (m_file)
+            m_file->write(reinterpret_cast<const char *>(data), std::streamsize(size));
+        if (m_pty)
+            m_pty->write(data, size);
+    }
+    void sensorFrameSent(const dtsim::SensorValue &v) override
+    {
+        if (!m_truth)
+            return;
+        char line[32];
+        std::snprintf(line, sizeof line, "%02X %d\n", v.id, v.value);
+        *m_truth << line;
+    }
+    void linkStatusSent(const dtsim::LinkValues &v) override
+    {
+        if (m_truth)
+            *m_truth << "link " << v.a1 << ' ' << v.a2 << ' ' << v.rssiTx << ' ' << v.rssiRx << '\n';
+    }
+
+private:
+    std::ostream *m_file;
+    dtsim::PseudoTerminal *m_pty;
+    std::ostream *m_truth;
+};
+
+constexpr std::int64_t StepUs = 10000;
+
+int writeCapture(const Options &o, std::ostream *truth)
+{
+    std::ofstream file(o.output, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        std::fprintf(stderr, "dtelemetry-sim: cannot write %s: %s\n", o.output.c_str(), std::strerror(errno));
+        return 1;
+    }
+    Sink sink(&file, nullptr, truth);
+    dtsim::ReceiverSimulator sim(o.seed);
+    sim.runUntil(std::int64_t(o.duration.value_or(60) * 1e6), sink);
+    file.flush();
+    if (!file) {
+        std::fprintf(stderr, "dtelemetry-sim: write to %s failed\n", o.output.c_str());
+        return 1;
+    }
+    std::printf("Wrote %lld bytes (%lld sensor frames, %lld link status frames) to %s\n",
+                static_cast<long long>(sim.stats().bytes), static_cast<long long>(sim.stats().sensorFrames),
+                static_cast<long long>(sim.stats().linkStatusFrames), o.output.c_str());
+    return 0;
+}
+
+int runPty(const Options &o, std::ostream *truth)
+{
+    dtsim::PseudoTerminal pty;
+    std::string error;
+    if (!pty.open(error) || !pty.createLink(o.link, error)) {
+        std::fprintf(stderr, "dtelemetry-sim: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("Simulated receiver on %s (link: %s)\n", pty.slavePath().c_str(), o.link.c_str());
+    std::fflush(stdout);
+
+    Sink sink(nullptr, &pty, truth);
+    dtsim::ReceiverSimulator sim(o.seed);
+    const std::optional<std::int64_t> endUs =
+        o.duration ? std::optional<std::int64_t>(std::int64_t(*o.duration * 1e6)) : std::nullopt;
+    // Fast without a duration would fill nothing but dropped bytes forever.
+    const std::int64_t fastEndUs = endUs.value_or(60000000);
+    const auto start = std::chrono::steady_clock::now();
+
+    while (!g_stop) {
+        std::int64_t targetUs = 0;
+        if (o.fast) {
+            if (sim.timeUs() >= fastEndUs)
+                break;
+            pty.waitForReader(1000);
+            targetUs = std::min(sim.timeUs() + StepUs, fastEndUs);
+        } else {
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            targetUs = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+            if (endUs && sim.timeUs() >= *endUs)
+                break;
+            if (endUs)
+                targetUs = std::min(targetUs, *endUs);
+        }
+        sim.runUntil(targetUs, sink);
+        if (truth)
+            truth->flush();
+        if (!o.fast)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pty.removeLink();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options o;
+    if (!parse(argc, argv, o)) {
+        usage(stderr);
+        return 2;
+    }
+
+    struct sigaction action
+    {
+    };
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::ofstream truthFile;
+    if (!o.truth.empty()) {
+        truthFile.open(o.truth, std::ios::trunc);
+        if (!truthFile) {
+            std::fprintf(stderr, "dtelemetry-sim: cannot write %s: %s\n", o.truth.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+    }
+    std::ostream *truth = truthFile.is_open() ? &truthFile : nullptr;
+    return o.output.empty() ? runPty(o, truth) : writeCapture(o, truth);
+}
