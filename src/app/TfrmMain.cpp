@@ -1,6 +1,7 @@
 #include "TfrmMain.h"
 
 #include "CommConnection.h"
+#include "PortNames.h"
 #include "SaveFileChooser.h"
 #include "StreamMemo.h"
 #include "decode/LinkStatus.h"
@@ -81,6 +82,7 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, QWidget *parent)
 
     FormCreate();
     wireControls();
+    refreshPortList();
 }
 
 TfrmMain::~TfrmMain()
@@ -109,6 +111,7 @@ void TfrmMain::wireControls()
     for (QCheckBox *box : {ui.chkFE, ui.chkFD, ui.chkOthers})
         connect(box, &QCheckBox::toggled, this, &TfrmMain::updatePacketFilters);
     ui.mLOG->viewport()->installEventFilter(this);
+    ui.cmbComPort->installEventFilter(this);
     ui.sgTelemetryData->viewport()->installEventFilter(this);
     for (QPlainTextEdit *memo : {ui.mLOG, ui.memPacketsData})
         memo->setUndoRedoEnabled(false);
@@ -273,15 +276,16 @@ void TfrmMain::templateBoxClick(QCheckBox *box, QLineEdit *tagEdit)
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    if (m_connection->hasReader())
-        m_connection->StopCommThread();
-    m_connection->closePort();
+    m_connection->windowClose();
     flushViews();
     event->accept();
 }
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    // An adapter plugged in after start shows up when the list is opened.
+    if (event->type() == QEvent::MouseButtonPress && watched == ui.cmbComPort)
+        refreshPortList();
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == ui.mLOG->viewport()) {
             mLOGDblClick();
@@ -313,6 +317,12 @@ QString TfrmMain::templateText() const
 {
     // The memo keeps "\n"; the template's lines are separated by CR LF.
     return ui.mTemplate->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+}
+
+void TfrmMain::refreshPortList()
+{
+    for (const QString &device : PortNames::presentDevices())
+        offerPort(device);
 }
 
 void TfrmMain::offerPort(const QString &path)

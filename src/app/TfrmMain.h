@@ -5,6 +5,7 @@
 #include "core/TelemetryCore.h"
 #include "core/TelemetryView.h"
 #include "HandOverTarget.h"
+#include "SaveFileChooser.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -15,7 +16,6 @@
 class CommConnection;
 class QCheckBox;
 class QLineEdit;
-class SaveFileChooser;
 
 // The program's one window: a thin view over the telemetry core and the
 // serial connection. It shows what they report and turns the user's actions
@@ -36,6 +36,7 @@ public:
     void flushViews();
     // Extra ports offered after the detected ones (a simulator's link, say).
     void offerPort(const QString &path);
+    void refreshPortList();
 
     // TelemetryView and HandOverTarget
     void AddLogLine(const QString &text) override;

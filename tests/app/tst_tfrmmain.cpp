@@ -1,0 +1,287 @@
+#include "SaveFileChooser.h"
+#include "StreamMemo.h"
+#include "TfrmMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <pty.h>
+#include <unistd.h>
+
+namespace {
+
+// Answers the save dialogs without showing one.
+class ScriptedChooser : public SaveFileChooser
+{
+public:
+    explicit ScriptedChooser(std::optional<QString> *answer) : m_answer(answer) {}
+    std::optional<QString> chooseSaveFile(QWidget *, const QString &title, const QString &) override
+    {
+        lastTitle = title;
+        return *m_answer;
+    }
+    QString lastTitle;
+
+private:
+    std::optional<QString> *m_answer;
+};
+
+QByteArray linkStatusFrame(int a1, int a2, int tx, int rx)
+{
+    QByteArray frame("\x7E\xFE", 2);
+    for (int value : {a1, a2, tx, rx, 0, 0, 0, 0})
+        frame += char(value);
+    return frame + '\x7E';
+}
+
+// A user-data frame with up to six valid hub bytes.
+QByteArray userDataFrame(const QByteArray &hub)
+{
+    QByteArray frame = QByteArray::fromRawData("\x7E\xFD", 2);
+    frame += char(hub.size());
+    frame += char(0);
+    frame += hub.leftJustified(6, '\0');
+    frame += '\x7E';
+    return frame;
+}
+
+QByteArray sensorFrames(std::initializer_list<std::pair<int, int>> frames)
+{
+    QByteArray hub;
+    for (const auto &[id, value] : frames) {
+        hub += '\x5E';
+        hub += char(id);
+        hub += char(value & 0xFF);
+        hub += char((value >> 8) & 0xFF);
+    }
+    hub += '\x5E';
+    QByteArray stream;
+    for (qsizetype i = 0; i < hub.size(); i += 6)
+        stream += userDataFrame(hub.mid(i, 6));
+    return stream;
+}
+
+QString logText(TfrmMain &w)
+{
+    w.flushViews();
+    return w.findChild<QPlainTextEdit *>("mLOG")->toPlainText();
+}
+
+} // namespace
+
+class TestTfrmMain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_answer.reset();
+        auto chooser = std::make_unique<ScriptedChooser>(&m_answer);
+        m_chooser = chooser.get();
+        m_window = std::make_unique<TfrmMain>(std::move(chooser));
+    }
+    void cleanup() { m_window.reset(); }
+
+    void formCreateFillsOutputFileAndCaptions()
+    {
+        auto *file = m_window->findChild<QLineEdit *>("eTelemetryFile");
+        QVERIFY(file->text().endsWith(QStringLiteral("/telemetry.csv")));
+        QVERIFY(!file->text().contains(QStringLiteral("//")));
+
+        auto &table = m_window->core().table();
+        QCOMPARE(table.rowCount(), 27);
+        QCOMPARE(table.columnCount(), 2);
+        QCOMPARE(table.cellText(0, 0), QStringLiteral("Параметр"));
+        QCOMPARE(table.headerData(1, Qt::Vertical).toString(), QStringLiteral("мс"));
+        QCOMPARE(table.headerData(26, Qt::Vertical).toString(), QStringLiteral("GPS Час"));
+        QCOMPARE(table.cellText(0, 27), QStringLiteral("GPS Сек"));
+        QVERIFY(!table.headerData(27, Qt::Vertical).isValid());
+        QCOMPARE(table.cellText(5, 40), QString());
+        auto *view = m_window->findChild<QTableView *>("sgTelemetryData");
+        QVERIFY(view->isRowHidden(0));
+        QVERIFY(view->isColumnHidden(0));
+    }
+
+    void addLogLineTrims_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "поток остановлен" << "поток остановлен";
+        QTest::newRow("spaces and breaks") << " \t запускаю поток \r\n" << "запускаю поток";
+        QTest::newRow("only control characters") << " \r\n\x01" << "";
+        QTest::newRow("inner break stays") << "a\r\nb\r\n" << "a\nb";
+        QTest::newRow("empty") << "" << "";
+    }
+    void addLogLineTrims()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        m_window->AddLogLine(text);
+        QCOMPARE(logText(*m_window), QStringLiteral("mLOG\n") + shown);
+    }
+
+    void logDoubleClickClearsEverything()
+    {
+        m_window->AddLogLine(QStringLiteral("one"));
+        auto *log = m_window->findChild<QPlainTextEdit *>("mLOG");
+        QTest::mouseDClick(log->viewport(), Qt::LeftButton);
+        QCOMPARE(logText(*m_window), QString());
+        m_window->AddLogLine(QStringLiteral("first"));
+        QCOMPARE(logText(*m_window), QStringLiteral("first"));
+    }
+
+    void linkStatusFrameReachesBarsAndEdits()
+    {
+        m_window->decodeChunk(QByteArray(1, '\x7E') + linkStatusFrame(0x8C, 0x5A, 0x6E, 0x6F));
+        auto *rx = m_window->findChild<QProgressBar *>("pbRx");
+        QCOMPARE(rx->maximum(), 115);
+        QCOMPARE(rx->value(), 111);
+        QCOMPARE(m_window->findChild<QLabel *>("lblTxVal")->text(), QStringLiteral("110"));
+        QCOMPARE(m_window->findChild<QLineEdit *>("eA1")->text(), QStringLiteral("140"));
+        QCOMPARE(m_window->findChild<QLineEdit *>("eA2")->text(), QStringLiteral("90"));
+
+        // Above the maximum: shown as the old maximum against the new one.
+        m_window->decodeChunk(linkStatusFrame(1, 2, 3, 200));
+        QCOMPARE(rx->maximum(), 200);
+        QCOMPARE(rx->value(), 115);
+        // Zero: an empty bar, not Qt's busy indicator.
+        m_window->decodeChunk(linkStatusFrame(1, 2, 3, 0));
+        QCOMPARE(rx->value(), 0);
+        QVERIFY(rx->maximum() > rx->minimum());
+    }
+
+    void viewsFollowTheTickedBoxes()
+    {
+        m_window->findChild<QCheckBox *>("chkStream")->setChecked(true);
+        m_window->findChild<QCheckBox *>("chkFE")->setChecked(true);
+        m_window->decodeChunk(QByteArray(1, '\x7E') + linkStatusFrame(0x8C, 0x5A, 0x6E, 0x6F) +
+                              userDataFrame("\x5E"));
+        m_window->flushViews();
+        const QString stream = m_window->findChild<StreamMemo *>("memDataStream")->logicalText();
+        QVERIFY(stream.startsWith(QStringLiteral("Здесь выводится поток данных как он приходит на порт\n\n 7E 7E FE 8C")));
+        QCOMPARE(m_window->findChild<QPlainTextEdit *>("memPacketsData")->toPlainText(),
+                 QStringLiteral("t: 1    FE  8C  5A  6E  6F  00  00  00  00"));
+        QCOMPARE(m_window->findChild<QLabel *>("lblHubTelemetryPacketsCount")->text(), QStringLiteral("-1"));
+    }
+
+    void recordsFillLiveEditsTableAndOutput()
+    {
+        QTemporaryDir dir;
+        const QString output = dir.filePath(QStringLiteral("flight.csv"));
+        m_window->findChild<QLineEdit *>("eTelemetryFile")->setText(output);
+        m_window->outputStart();
+        QVERIFY(QFile::exists(output));
+
+        m_window->decodeChunk(QByteArray(1, '\x7E') + sensorFrames({{0x02, 25}, {0x28, 13}, {0x11, 7}}) +
+                              sensorFrames({{0x02, -3}, {0x19, 25}}) + sensorFrames({{0x02, 26}}));
+        m_window->flushViews();
+
+        QCOMPARE(m_window->findChild<QLineEdit *>("eTemp1")->text(), QStringLiteral("26"));
+        QCOMPARE(m_window->findChild<QLineEdit *>("eAmpere")->text(), QStringLiteral("13"));
+        QCOMPARE(m_window->findChild<QLineEdit *>("eSpeed")->text(), QStringLiteral("725"));
+        QCOMPARE(m_window->findChild<QLineEdit *>("eTemp2")->text(), QStringLiteral("Температура 1"));
+
+        auto &table = m_window->core().table();
+        QCOMPARE(table.columnCount(), 3);
+        QCOMPARE(table.cellText(1, 18), QStringLiteral("-3"));
+        QCOMPARE(table.cellText(2, 18), QStringLiteral("26"));
+        QCOMPARE(table.cellText(2, 2), QStringLiteral("2"));
+
+        QFile file(output);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString written = QString::fromUtf16(reinterpret_cast<const char16_t *>(file.readAll().constData()),
+                                                   file.size() / 2);
+        // Record 1 is shown as it stood at the end of its link frame: the speed
+        // fraction arrived one frame later and reaches record 2 only.
+        QCOMPARE(written, QStringLiteral("rssi tx;rssi rx;A1;A2;-3;;13;;;;;;7;;\r\n"
+                                         "rssi tx;rssi rx;A1;A2;26;;13;;;;;;725;;\r\n"));
+        QVERIFY(logText(*m_window).endsWith(QStringLiteral("rssi tx;rssi rx;A1;A2;26;;13;;;;;;725;;")));
+    }
+
+    void templateBoxesEditTheTemplate()
+    {
+        auto *memo = m_window->findChild<QPlainTextEdit *>("mTemplate");
+        m_window->findChild<QCheckBox *>("chkTemp1")->click();
+        QCOMPARE(memo->toPlainText(), QStringLiteral("rssitx;rssirx;a1;a2;temp2;ampere;altitude;rpm;gpsa_ltitude;"
+                                                     "gpslongtitude;gpslatitude;gpsspeed;gpscourse;"));
+        m_window->findChild<QCheckBox *>("chkFuel")->click(); // cleared: nothing to remove
+        m_window->findChild<QCheckBox *>("chkFuel")->click(); // ticked: appended
+        QVERIFY(memo->toPlainText().endsWith(QStringLiteral("gpscourse;fuel;")));
+    }
+
+    void exportGoesThroughTheDialogSeam()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("table.csv"));
+        auto *view = m_window->findChild<QTableView *>("sgTelemetryData");
+
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton);
+        QCOMPARE(m_chooser->lastTitle, QStringLiteral("Укажите файл куда сохранить таблицу"));
+        QVERIFY(!QFile::exists(target)); // cancelled
+
+        m_answer = target;
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xCF\xE0\xF0\xE0\xEC\xE5\xF2\xF0;")); // "Параметр" in Windows-1251
+        QCOMPARE(bytes.count("\r\n"), 2);                                 // captions + the empty column 1
+    }
+
+    void selectFileButtonSetsTheName()
+    {
+        m_answer = QStringLiteral("/tmp/other.csv");
+        m_window->findChild<QPushButton *>("butSelectFile")->click();
+        QCOMPARE(m_chooser->lastTitle, QStringLiteral("Укажите файл сохранения лога телеметрии"));
+        QCOMPARE(m_window->findChild<QLineEdit *>("eTelemetryFile")->text(), QStringLiteral("/tmp/other.csv"));
+        m_answer.reset();
+        m_window->findChild<QPushButton *>("butSelectFile")->click();
+        QCOMPARE(m_window->findChild<QLineEdit *>("eTelemetryFile")->text(), QStringLiteral("/tmp/other.csv"));
+    }
+
+    // The whole road: bytes written to a pseudo-terminal show up in the window.
+    void ptyStreamReachesTheWindow()
+    {
+        int master = -1;
+        int slave = -1;
+        char name[128] = {};
+        QVERIFY(::openpty(&master, &slave, name, nullptr, nullptr) == 0);
+        ::close(slave);
+        QTemporaryDir dir;
+        m_window->findChild<QLineEdit *>("eTelemetryFile")->setText(dir.filePath(QStringLiteral("t.csv")));
+
+        m_window->findChild<QComboBox *>("cmbComPort")->setEditText(QString::fromLatin1(name));
+        auto *state = m_window->findChild<QLabel *>("lblConnectioState");
+        QTRY_COMPARE(state->text(), QStringLiteral("Состояние подключения: порт открыт, получаем данные"));
+
+        const QByteArray stream = QByteArray(1, '\x7E') + linkStatusFrame(10, 20, 30, 40) +
+                                  sensorFrames({{0x24, -5}, {0x24, 7}, {0x24, 9}});
+        QCOMPARE(::write(master, stream.constData(), size_t(stream.size())), ssize_t(stream.size()));
+        QTRY_COMPARE(m_window->findChild<QLineEdit *>("eRSSIRX")->text(), QStringLiteral("40"));
+        QTRY_COMPARE(m_window->core().table().storedColumnCount(), qint64(3));
+        QCOMPARE(m_window->core().table().cellText(2, 20), QStringLiteral("9"));
+        QTRY_COMPARE(m_window->findChild<QLabel *>("lblHubTelemetryPacketsCount")->text(), QStringLiteral("2"));
+
+        m_window->close();
+        ::close(master);
+        QVERIFY(logText(*m_window).endsWith(QStringLiteral("поток остановлен")));
+    }
+
+private:
+    std::optional<QString> m_answer;
+    ScriptedChooser *m_chooser = nullptr;
+    std::unique_ptr<TfrmMain> m_window;
+};
+
+QTEST_MAIN(TestTfrmMain)
+#include "tst_tfrmmain.moc"
