@@ -1,0 +1,348 @@
+// bench_window: the whole pipeline, core and window, offscreen, with every
+// view on (stream view ticked, all packet filters ticked, output file written),
+// on a simulated receiver's stream. Prints a table of figures; asserts nothing.
+//
+//   bench_window [--records N] [--realtime-seconds S] [--idle-seconds S] [--seed N]
+
+#include "ReceiverSimulator.h"
+#include "StreamSink.h"
+
+#include "StreamMemo.h"
+#include "TfrmMain.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <pty.h>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double RealTimeBytesPerSecond = 960;
+
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+qint64 residentBytes()
+{
+    FILE *f = std::fopen("/proc/self/statm", "r");
+    long size = 0;
+    long resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &size, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return qint64(resident) * sysconf(_SC_PAGESIZE);
+}
+
+// The stream and where each link status frame ends in it.
+struct Capture : dtsim::StreamSink
+{
+    void write(const std::uint8_t *data, std::size_t size) override
+    {
+        bytes.append(reinterpret_cast<const char *>(data), qsizetype(size));
+    }
+    void linkStatusSent(const dtsim::LinkValues &) override { linkStatusEnds.push_back(bytes.size()); }
+
+    QByteArray bytes;
+    std::vector<qsizetype> linkStatusEnds;
+};
+
+Capture generate(double simulatedSeconds, quint64 seed)
+{
+    dtsim::ReceiverSimulator simulator(seed);
+    Capture capture;
+    simulator.runUntil(std::int64_t(simulatedSeconds * 1e6), capture);
+    return capture;
+}
+
+// Notes when each link status frame reaches the bars.
+class BenchWindow : public TfrmMain
+{
+public:
+    void showLinkStatus(const LinkStatus &status) override
+    {
+        TfrmMain::showLinkStatus(status);
+        if (recording)
+            shown.push_back(Clock::now());
+    }
+    bool recording = false;
+    std::vector<Clock::time_point> shown;
+};
+
+void everyViewOn(TfrmMain &w)
+{
+    for (const char *name : {"chkStream", "chkFE", "chkFD", "chkOthers"})
+        w.findChild<QCheckBox *>(name)->setChecked(true);
+}
+
+struct Row
+{
+    QString figure;
+    QString value;
+    QString goal;
+};
+std::vector<Row> rows;
+
+void report(const QString &figure, const QString &value, const QString &goal = {})
+{
+    rows.push_back({figure, value, goal});
+    std::printf("  %-62s %18s   %s\n", qPrintable(figure), qPrintable(value), qPrintable(goal));
+    std::fflush(stdout);
+}
+
+// Full pipeline, as fast as it goes: decode chunks of at most 10 bytes as the
+// reader hands them over, and let the event loop run (repaints, the batched
+// memo updates) between hand-overs as it would.
+void throughputAndGrowth(const Capture &capture, qint64 records, const QString &outputFile)
+{
+    BenchWindow w;
+    w.findChild<QLineEdit *>("eTelemetryFile")->setText(outputFile);
+    everyViewOn(w);
+    w.show();
+    w.outputStart();
+
+    const TelemetryRecordStore &store = w.core().records();
+    const qint64 startA = 1, endA = 10'001, startB = records - 10'000, endB = records;
+    Clock::time_point tStartA{}, tEndA{}, tStartB{}, tEndB{};
+    qint64 rssAtA = 0, rssAtB = 0;
+
+    const Clock::time_point begin = Clock::now();
+    const double cpuBegin = processCpuSeconds();
+    qsizetype offset = 0;
+    int handOvers = 0;
+    for (; offset < capture.bytes.size(); offset += 10) {
+        w.decodeChunk(capture.bytes.mid(offset, 10));
+        if (++handOvers % 8 == 0)
+            QCoreApplication::processEvents();
+        const qint64 index = store.CurrentRecordIndex();
+        if (tStartA == Clock::time_point{} && index >= startA)
+            tStartA = Clock::now();
+        if (tEndA == Clock::time_point{} && index >= endA) {
+            tEndA = Clock::now();
+            rssAtA = residentBytes();
+        }
+        if (tStartB == Clock::time_point{} && index >= startB)
+            tStartB = Clock::now();
+        if (index >= endB) {
+            tEndB = Clock::now();
+            rssAtB = residentBytes();
+            offset += 10;
+            break;
+        }
+    }
+    w.flushViews();
+    QCoreApplication::processEvents();
+    const double wall = seconds(Clock::now() - begin);
+    const double cpu = processCpuSeconds() - cpuBegin;
+
+    report(QStringLiteral("bytes decoded"), QString::number(offset));
+    report(QStringLiteral("records presented"), QString::number(store.CurrentRecordIndex()));
+    report(QStringLiteral("full window pipeline, multiple of real time (wall)"),
+           QString::number(double(offset) / wall / RealTimeBytesPerSecond, 'f', 0), QStringLiteral(">= 100"));
+    report(QStringLiteral("full window pipeline, multiple of real time (CPU)"),
+           QString::number(double(offset) / cpu / RealTimeBytesPerSecond, 'f', 0));
+    if (tEndB != Clock::time_point{}) {
+        const double perA = seconds(tEndA - tStartA) / double(endA - startA) * 1e6;
+        const double perB = seconds(tEndB - tStartB) / double(endB - startB) * 1e6;
+        report(QStringLiteral("time per record, records 1-10,000 (us)"), QString::number(perA, 'f', 1));
+        report(QStringLiteral("time per record, records %1-%2 (us)").arg(startB + 1).arg(endB),
+               QString::number(perB, 'f', 1));
+        report(QStringLiteral("  ratio late / early"), QString::number(perB / perA, 'f', 2), QStringLiteral("<= 1.5"));
+        report(QStringLiteral("resident memory per record, every view on (bytes)"),
+               QString::number(double(rssAtB - rssAtA) / double(endB - endA), 'f', 0),
+               QStringLiteral("store+table alone: see bench_core"));
+    } else {
+        report(QStringLiteral("capture too short for the late record span"), QStringLiteral("-"));
+    }
+}
+
+// The stream view alone: cost per byte at the start and after 3,000,000 bytes,
+// fed in the batches the window hands it (one per 30 ms at 100x real time).
+void streamViewGrowth()
+{
+    StreamMemo memo;
+    memo.resize(825, 425);
+    memo.show();
+    QString batch;
+    for (int i = 0; i < 2880; ++i)
+        batch += QStringLiteral(" %1").arg(i % 256, 0, 16).toUpper();
+    const qint64 bytesPerBatch = 2880;
+    auto timeSpan = [&](qint64 bytes) {
+        const Clock::time_point t0 = Clock::now();
+        for (qint64 done = 0; done < bytes; done += bytesPerBatch) {
+            memo.appendToLastLine(batch);
+            QCoreApplication::processEvents();
+        }
+        return seconds(Clock::now() - t0) / double(bytes) * 1e6;
+    };
+    const double early = timeSpan(100'000);
+    for (qint64 done = 100'000; done < 3'000'000; done += bytesPerBatch)
+        memo.appendToLastLine(batch);
+    QCoreApplication::processEvents();
+    const double late = timeSpan(100'000);
+    report(QStringLiteral("stream view, time per byte, first 100,000 bytes (us)"), QString::number(early, 'f', 2));
+    report(QStringLiteral("stream view, time per byte, after 3,000,000 bytes (us)"), QString::number(late, 'f', 2));
+    report(QStringLiteral("  ratio late / early"), QString::number(late / early, 'f', 2), QStringLiteral("<= 2"));
+}
+
+// A saturated stream at real time through a pty: delay from a link status
+// frame's last byte written to the bars showing it, and event-loop stalls.
+void realTime(const Capture &capture, double durationSeconds, double idleSeconds, const QString &outputFile)
+{
+    int master = -1, slave = -1;
+    char name[128] = {};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        report(QStringLiteral("real-time run"), QStringLiteral("no pty"));
+        return;
+    }
+    ::close(slave);
+
+    BenchWindow w;
+    w.findChild<QLineEdit *>("eTelemetryFile")->setText(outputFile);
+    everyViewOn(w);
+    w.show();
+    w.findChild<QComboBox *>("cmbComPort")->setEditText(QString::fromLatin1(name));
+    auto *state = w.findChild<QLabel *>("lblConnectioState");
+    QElapsedTimer wait;
+    wait.start();
+    while (!state->text().endsWith(QStringLiteral("получаем данные")) && wait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    // Idle CPU first: the port open, nothing arriving.
+    const double idleCpu0 = processCpuSeconds();
+    const Clock::time_point idle0 = Clock::now();
+    QEventLoop idleLoop;
+    QTimer::singleShot(int(idleSeconds * 1000), &idleLoop, &QEventLoop::quit);
+    idleLoop.exec();
+    const double idleShare = (processCpuSeconds() - idleCpu0) / seconds(Clock::now() - idle0) * 100;
+
+    const qsizetype total = qMin<qsizetype>(capture.bytes.size(), qsizetype(durationSeconds * RealTimeBytesPerSecond));
+    std::vector<Clock::time_point> written;
+    std::mutex writtenLock;
+    std::atomic<bool> done{false};
+    w.recording = true;
+    std::thread writer([&] {
+        const Clock::time_point t0 = Clock::now();
+        std::size_t nextFrame = 0;
+        for (qsizetype offset = 0; offset < total; offset += 10) {
+            std::this_thread::sleep_until(t0 + std::chrono::microseconds(qint64(double(offset) / RealTimeBytesPerSecond * 1e6)));
+            const qsizetype n = qMin<qsizetype>(10, total - offset);
+            if (::write(master, capture.bytes.constData() + offset, size_t(n)) != n)
+                break;
+            const Clock::time_point now = Clock::now();
+            std::lock_guard lock(writtenLock);
+            while (nextFrame < capture.linkStatusEnds.size() && capture.linkStatusEnds[nextFrame] <= offset + n) {
+                written.push_back(now);
+                ++nextFrame;
+            }
+        }
+        done = true;
+    });
+
+    // Stalls: the longest gap between ticks of a 5 ms timer, beyond its interval.
+    double longestStallMs = 0;
+    Clock::time_point lastTick = Clock::now();
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        longestStallMs = std::max(longestStallMs, seconds(now - lastTick) * 1e3 - 5);
+        lastTick = now;
+    });
+    tick.start(5);
+    const double cpu0 = processCpuSeconds();
+    const Clock::time_point run0 = Clock::now();
+    QEventLoop runLoop;
+    QTimer doneCheck;
+    QObject::connect(&doneCheck, &QTimer::timeout, [&] {
+        if (!done)
+            return;
+        doneCheck.stop();
+        QTimer::singleShot(500, &runLoop, &QEventLoop::quit); // let the last frames arrive
+    });
+    doneCheck.start(50);
+    runLoop.exec();
+    tick.stop();
+    const double runCpu = (processCpuSeconds() - cpu0) / seconds(Clock::now() - run0) * 100;
+    writer.join();
+    w.close();
+    ::close(master);
+
+    std::vector<double> delays;
+    {
+        std::lock_guard lock(writtenLock);
+        const std::size_t n = std::min(written.size(), w.shown.size());
+        for (std::size_t i = 0; i < n; ++i)
+            delays.push_back(seconds(w.shown[i] - written[i]) * 1e3);
+    }
+    std::sort(delays.begin(), delays.end());
+    const double p99 = delays.empty() ? -1 : delays[std::min(delays.size() - 1, std::size_t(double(delays.size()) * 0.99))];
+    report(QStringLiteral("CPU with an open, idle port (% of one core, %1 s)").arg(idleSeconds),
+           QString::number(idleShare, 'f', 2), QStringLiteral("< 1"));
+    report(QStringLiteral("real time: link status frames measured"), QString::number(delays.size()));
+    report(QStringLiteral("real time: frame written -> pbRx shows it, p99 (ms)"), QString::number(p99, 'f', 2),
+           QStringLiteral("<= 20"));
+    report(QStringLiteral("real time: frame written -> pbRx shows it, max (ms)"),
+           QString::number(delays.empty() ? -1 : delays.back(), 'f', 2));
+    report(QStringLiteral("real time: longest event-loop stall (ms)"), QString::number(longestStallMs, 'f', 1),
+           QStringLiteral("<= 50"));
+    report(QStringLiteral("real time: CPU while receiving (% of one core)"), QString::number(runCpu, 'f', 1));
+}
+
+double argument(const QStringList &args, const QString &name, double fallback)
+{
+    const int i = int(args.indexOf(name));
+    return i >= 0 && i + 1 < args.size() ? args.at(i + 1).toDouble() : fallback;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const qint64 records = qint64(argument(args, QStringLiteral("--records"), 210'000));
+    const double realTimeSeconds = argument(args, QStringLiteral("--realtime-seconds"), 60);
+    const double idleSeconds = argument(args, QStringLiteral("--idle-seconds"), 10);
+    const quint64 seed = quint64(argument(args, QStringLiteral("--seed"), 7));
+
+    QTemporaryDir dir;
+    std::printf("bench_window: core and window, offscreen, every view on\n");
+    // About 35 records a second; leave some room.
+    const Capture capture = generate(double(records) / 30.0 + 60, seed);
+    throughputAndGrowth(capture, records, dir.filePath(QStringLiteral("fast.csv")));
+    streamViewGrowth();
+    if (realTimeSeconds > 0)
+        realTime(capture, realTimeSeconds, idleSeconds, dir.filePath(QStringLiteral("realtime.csv")));
+    return 0;
+}
