@@ -122,11 +122,11 @@ void PseudoTerminal::write(const std::uint8_t *data, std::size_t size)
     }
 }
 
-bool PseudoTerminal::waitForReader(int timeoutMs) const
+bool PseudoTerminal::waitForReader(int timeoutMs, int maxUnread) const
 {
     for (int waited = 0; waited <= timeoutMs; ++waited) {
         int unread = 0;
-        if (::ioctl(m_slave, TIOCINQ, &unread) != 0 || unread < MaxUnreadBytes / 2)
+        if (::ioctl(m_slave, TIOCINQ, &unread) != 0 || unread <= maxUnread)
             return true;
         ::usleep(1000);
     }

@@ -26,9 +26,9 @@ public:
 
     // Never waits: a receiver sends whether or not anyone listens.
     void write(const std::uint8_t *data, std::size_t size);
-    // For the fast pace: waits up to timeoutMs until the reader has taken
-    // most of what was sent; false if it did not.
-    bool waitForReader(int timeoutMs) const;
+    // For the fast pace: waits up to timeoutMs until no more than maxUnread
+    // bytes wait for the reader; false if they still do.
+    bool waitForReader(int timeoutMs, int maxUnread) const;
 
     std::int64_t droppedBytes() const { return m_dropped; }
 

@@ -170,7 +170,7 @@ int runPty(const Options &o, std::ostream *truth)
         if (o.fast) {
             if (sim.timeUs() >= fastEndUs)
                 break;
-            pty.waitForReader(1000);
+            pty.waitForReader(1000, 1024);
             targetUs = std::min(sim.timeUs() + StepUs, fastEndUs);
         } else {
             const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -186,6 +186,9 @@ int runPty(const Options &o, std::ostream *truth)
         if (!o.fast)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    // Closing the pty discards what the reader has not taken yet.
+    if (o.fast && !g_stop)
+        pty.waitForReader(2000, 0);
     pty.removeLink();
     return 0;
 }

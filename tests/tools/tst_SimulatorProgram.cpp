@@ -1,0 +1,136 @@
+// dtelemetry-sim as a program: its capture file and its pty must carry the
+// generator's bytes untouched, and it must clean up its symlink when stopped.
+
+#include "ReceiverSimulator.h"
+#include "StreamSink.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+struct Expected : dtsim::StreamSink
+{
+    void write(const std::uint8_t *data, std::size_t size) override
+    {
+        bytes.append(reinterpret_cast<const char *>(data), qsizetype(size));
+    }
+    void sensorFrameSent(const dtsim::SensorValue &v) override
+    {
+        truth += QStringLiteral("%1 %2\n").arg(v.id, 2, 16, QLatin1Char('0')).arg(v.value).toUpper().toUtf8();
+    }
+    void linkStatusSent(const dtsim::LinkValues &v) override
+    {
+        truth +=
+            QStringLiteral("link %1 %2 %3 %4\n").arg(v.a1).arg(v.a2).arg(v.rssiTx).arg(v.rssiRx).toUtf8();
+    }
+
+    QByteArray bytes;
+    QByteArray truth;
+};
+
+Expected generated(quint64 seed, qint64 durationUs)
+{
+    Expected e;
+    dtsim::ReceiverSimulator sim(seed);
+    sim.runUntil(durationUs, e);
+    return e;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Reads what arrives on the device for about `ms` milliseconds.
+QByteArray readFor(const QString &device, int ms)
+{
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    QByteArray got;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0)
+            continue;
+        char buffer[1024];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            got.append(buffer, n);
+    }
+    ::close(fd);
+    return got;
+}
+
+} // namespace
+
+class tst_SimulatorProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void captureFileHoldsTheGeneratedStreamAndItsTruth();
+    void ptyCarriesTheStreamUntouchedAndTheLinkGoesOnStop();
+};
+
+void tst_SimulatorProgram::captureFileHoldsTheGeneratedStreamAndItsTruth()
+{
+    QTemporaryDir dir;
+    const QString capture = dir.filePath(QStringLiteral("capture.bin"));
+    const QString truth = dir.filePath(QStringLiteral("truth.txt"));
+    QProcess sim;
+    sim.start(QStringLiteral(DTELEMETRY_SIM), {QStringLiteral("--output"), capture, QStringLiteral("--truth"),
+                                               truth, QStringLiteral("--duration"), QStringLiteral("10"),
+                                               QStringLiteral("--seed"), QStringLiteral("3")});
+    QVERIFY(sim.waitForFinished(10000));
+    QCOMPARE(sim.exitCode(), 0);
+
+    const Expected expected = generated(3, 10'000'000);
+    QCOMPARE(readFile(capture), expected.bytes);
+    QCOMPARE(readFile(truth), expected.truth);
+}
+
+void tst_SimulatorProgram::ptyCarriesTheStreamUntouchedAndTheLinkGoesOnStop()
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("receiver"));
+    QProcess sim;
+    sim.start(QStringLiteral(DTELEMETRY_SIM),
+              {QStringLiteral("--link"), link, QStringLiteral("--seed"), QStringLiteral("5")});
+    QVERIFY(sim.waitForReadyRead(5000));
+    const QString banner = QString::fromUtf8(sim.readLine()).trimmed();
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^Simulated receiver on (/dev/pts/\\d+) \\(link: (.+)\\)$"))
+            .match(banner);
+    QVERIFY2(m.hasMatch(), qPrintable(banner));
+    QCOMPARE(m.captured(2), link);
+    QCOMPARE(QFileInfo(link).symLinkTarget(), m.captured(1));
+
+    // The bytes sent before this reader came are still there: the pty keeps
+    // them like a port's input buffer, and the line is raw (no CR/LF or flow
+    // control translation of bytes like 0x0D, 0x11, 0x13).
+    const QByteArray got = readFor(link, 1500);
+    const Expected expected = generated(5, 3'000'000);
+    QVERIFY2(got.size() > 900, qPrintable(QString::number(got.size())));
+    QCOMPARE(got, expected.bytes.left(got.size()));
+
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(5000));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
+}
+
+QTEST_GUILESS_MAIN(tst_SimulatorProgram)
+#include "tst_SimulatorProgram.moc"
