@@ -132,13 +132,12 @@ private:
 
 QString figure(std::optional<double> v, const char *unit, int precision = 2)
 {
-    return v ? QString::number(*v, 'f', precision) + QLatin1String(unit)
-             : QStringLiteral("n/a (stream too short)");
+    return v ? QString::number(*v, 'f', precision) + QLatin1String(unit) : QStringLiteral("n/a");
 }
 
 void row(const QString &name, const QString &measured, const QString &target = {})
 {
-    std::printf("| %-62s | %-28s | %-9s |\n", qPrintable(name), qPrintable(measured), qPrintable(target));
+    std::printf("| %-62s | %-32s | %-9s |\n", qPrintable(name), qPrintable(measured), qPrintable(target));
 }
 
 } // namespace
@@ -169,8 +168,11 @@ int main(int argc, char **argv)
     core.startOutput(outputPath, QString::fromLatin1(OutputTemplate));
 
     // Records 1 to 10,000 against the same count 200,000 records later.
-    const qint64 lateStart = std::max<qint64>(lastRecord - 10'000, 10'001);
-    std::vector<Mark> marks{{1, {}, 0}, {10'001, {}, 0}, {lateStart, {}, 0}, {lastRecord, {}, 0}};
+    // A short smoke run (--records below 20,002) leaves the late figures out.
+    lastRecord = std::max<qint64>(lastRecord, 2);
+    const qint64 earlyEnd = std::min<qint64>(10'001, lastRecord);
+    const qint64 lateStart = std::max<qint64>(lastRecord - 10'000, earlyEnd);
+    std::vector<Mark> marks{{1, {}, 0}, {earlyEnd, {}, 0}, {lateStart, {}, 0}, {lastRecord, {}, 0}};
 
     Run run(core, marks);
     if (!capturePath.isEmpty()) {
@@ -192,7 +194,7 @@ int main(int argc, char **argv)
     }
 
     const auto perRecord = [&](const Mark &from, const Mark &to) -> std::optional<double> {
-        if (!from.seconds || !to.seconds)
+        if (!from.seconds || !to.seconds || to.record == from.record)
             return std::nullopt;
         return (*to.seconds - *from.seconds) / double(to.record - from.record) * 1e6;
     };
@@ -202,7 +204,7 @@ int main(int argc, char **argv)
     if (early && late)
         ratio = *late / *early;
     std::optional<double> memory;
-    if (marks[1].seconds && marks[3].seconds)
+    if (marks[1].seconds && marks[3].seconds && marks[3].record > marks[1].record)
         memory = double(marks[3].resident - marks[1].resident) / double(marks[3].record - marks[1].record);
     const double bytesPerSecond = double(run.bytes()) / run.seconds();
     const double wallBytesPerSecond = double(run.bytes()) / run.wallSeconds();
@@ -212,7 +214,7 @@ int main(int argc, char **argv)
                 capturePath.isEmpty() ? qPrintable(QStringLiteral("generated stream, seed %1").arg(seed))
                                       : qPrintable(capturePath));
     row(QStringLiteral("figure"), QStringLiteral("measured"), QStringLiteral("target"));
-    std::printf("|%s|%s|%s|\n", QByteArray(64, '-').constData(), QByteArray(30, '-').constData(),
+    std::printf("|%s|%s|%s|\n", QByteArray(64, '-').constData(), QByteArray(34, '-').constData(),
                 QByteArray(11, '-').constData());
     row(QStringLiteral("throughput, multiple of real time (960 B/s), CPU time"),
         QString::number(bytesPerSecond / RealTimeBytesPerSecond, 'f', 0) + QLatin1Char('x'),
@@ -221,11 +223,14 @@ int main(int argc, char **argv)
         QString::number(wallBytesPerSecond / RealTimeBytesPerSecond, 'f', 0) + QLatin1Char('x'));
     row(QStringLiteral("bytes per second, CPU time"),
         QString::number(bytesPerSecond / 1e6, 'f', 2) + QStringLiteral(" MB/s"));
-    row(QStringLiteral("CPU time per record, records 1-10,000"), figure(early, " us", 3));
-    row(QStringLiteral("CPU time per record, records %1-%2").arg(lateStart).arg(lastRecord - 1),
-        figure(late, " us", 3));
+    row(QStringLiteral("CPU time per record, records 1-%1").arg(earlyEnd - 1), figure(early, " us", 3));
+    const auto records = [](qint64 from, qint64 to) {
+        return to < from ? QStringLiteral("(run too short)")
+                         : QStringLiteral("records %1-%2").arg(from).arg(to);
+    };
+    row(QStringLiteral("CPU time per record, ") + records(lateStart, lastRecord - 1), figure(late, " us", 3));
     row(QStringLiteral("late / early time per record"), figure(ratio, "x"), QStringLiteral("<= 1.5x"));
-    row(QStringLiteral("resident growth per presented record, records 10,001-%1").arg(lastRecord - 1),
+    row(QStringLiteral("resident growth per presented record, ") + records(earlyEnd, lastRecord - 1),
         figure(memory, " B", 0), QStringLiteral("<= 512 B"));
     row(QStringLiteral("records / bytes decoded / decode time"), QStringLiteral("%1 / %2 / %3 s")
                                                                          .arg(core.records().recordCount())
