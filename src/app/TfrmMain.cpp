@@ -8,6 +8,7 @@
 #include "output/TableExporter.h"
 #include "output/TemplateEditor.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -327,8 +328,10 @@ void TfrmMain::refreshPortList()
 
 void TfrmMain::offerPort(const QString &path)
 {
-    if (ui.cmbComPort->findText(path) < 0) {
-        const QSignalBlocker blocker(ui.cmbComPort);
-        ui.cmbComPort->addItem(path);
-    }
+    if (ui.cmbComPort->findText(path) >= 0)
+        return;
+    ui.cmbComPort->addItem(path);
+    // The box is narrow by design; its list must show whole device paths.
+    QAbstractItemView *list = ui.cmbComPort->view();
+    list->setMinimumWidth(qMax(list->minimumWidth(), ui.cmbComPort->fontMetrics().horizontalAdvance(path) + 32));
 }
