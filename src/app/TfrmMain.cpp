@@ -4,6 +4,7 @@
 #include "PortNames.h"
 #include "SaveFileChooser.h"
 #include "StreamMemo.h"
+#include "TableCornerCaption.h"
 #include "decode/LinkStatus.h"
 #include "output/TableExporter.h"
 #include "output/TemplateEditor.h"
@@ -80,6 +81,7 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, QWidget *parent)
     m_core->table().setDeferredPublishing(true);
     ui.sgTelemetryData->setRowHidden(0, true);
     ui.sgTelemetryData->setColumnHidden(0, true);
+    new TableCornerCaption(*ui.sgTelemetryData, this);
 
     FormCreate();
     wireControls();
