@@ -6,6 +6,7 @@
 #include "StreamMemo.h"
 #include "TableCornerCaption.h"
 #include "decode/LinkStatus.h"
+#include "output/ControlTrim.h"
 #include "output/TableExporter.h"
 #include "output/TemplateEditor.h"
 
@@ -35,17 +36,6 @@ const char *const RowCaptions[] = {
     "Обороты",  "Топливо", "Курс",        "Широта",  "Долгота", "E\\W",    "N\\S",    "GPS Выс", "Темп1",   "Темп2",
     "ACC X",    "ACC Y",  "ACC Z",        "GPS Год", "GPS Мес", "GPS День", "GPS Час", "GPS Сек",
 };
-
-QString trimControl(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 // A bar with maximum 0 would turn into Qt's busy indicator; show it empty.
 void showBar(QProgressBar &bar, const SignalBar &state)
@@ -145,7 +135,7 @@ void TfrmMain::updatePacketFilters()
 
 void TfrmMain::AddLogLine(const QString &text)
 {
-    m_log.appendLine(trimControl(text));
+    m_log.appendLine(ControlTrim::trimmed(text));
     scheduleFlush();
 }
 
@@ -262,7 +252,7 @@ void TfrmMain::butSelectFileClick()
 void TfrmMain::sgTelemetryDataDblClick()
 {
     const auto chosen =
-        m_chooser->chooseSaveFile(this, QStringLiteral("Укажите файл куда сохранить таблицу"), programFolder());
+        m_chooser->chooseSaveFile(this, TableExporter::dialogTitle(), programFolder());
     if (!chosen)
         return;
     flushViews();
