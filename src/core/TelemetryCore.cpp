@@ -2,8 +2,6 @@
 
 #include "TelemetryView.h"
 
-#include <QTime>
-
 TelemetryCore::TelemetryCore(TelemetryView &view) : m_view(view) {}
 
 void TelemetryCore::startOutput(const QString &fileName, const QString &templateText, const QDateTime &now)
@@ -57,7 +55,7 @@ void TelemetryCore::hubFrameCount(int count)
 
 void TelemetryCore::presentRecord(qint64 index)
 {
-    const QTime now = QTime::currentTime();
+    const QTime now = m_clock.now();
     if (index == m_records.CurrentRecordIndex()) {
         m_table.FillTableColumn(index, m_records.CurrentRecord(), m_msCounter, now);
         WriteOutputLine(m_records.CurrentRecord());

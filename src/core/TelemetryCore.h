@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LocalClock.h"
 #include "decode/DecoderEvents.h"
 #include "decode/TelemetryDecoder.h"
 #include "output/OutputFile.h"
@@ -59,6 +60,7 @@ private:
     TelemetryTableModel m_table;
     TemplateOutputWriter m_writer;
     OutputFile m_outputFile;
+    LocalClock m_clock;
     QString m_templateText;
     QString m_outputLine;
     QString m_telemetryFileName;

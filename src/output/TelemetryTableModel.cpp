@@ -3,6 +3,7 @@
 #include "records/TTelemetryRecord.h"
 
 #include <QByteArray>
+#include <QVarLengthArray>
 #include <QtEndian>
 
 #include <array>
@@ -14,50 +15,53 @@ constexpr int FirstValueRow = 3;
 constexpr int LastValueRow = 25;
 constexpr qsizetype HeaderBytes = 12; // msCounter (8) + milliseconds of the day (4)
 
-// Rows 3 to 25 in order; rows 23 to 25 take slots 22, 21, 23.
-QString valueText(const TTelemetryRecord &r, int row)
+// The record slots of rows 3 to 25 in order, a two-part text as whole and
+// fraction; rows 23 to 25 take slots 22, 21, 23.
+struct RowSource
 {
-    switch (row) {
-    case 3: return r.slot(41);
-    case 4: return r.slot(42);
-    case 5: return r.slot(43);
-    case 6: return r.slot(44);
-    case 7: return r.slot(40);
-    case 8: return r.slot(16);
-    case 9: return r.GpsSpeedText();
-    case 10: return r.slot(3);
-    case 11: return r.slot(4);
-    case 12: return r.CourseText();
-    case 13: return r.LatitudeText();
-    case 14: return r.LongitudeText();
-    case 15: return r.slot(34);
-    case 16: return r.slot(35);
-    case 17: return r.GpsAltitudeText();
-    case 18: return r.slot(2);
-    case 19: return r.slot(5);
-    case 20: return r.slot(36);
-    case 21: return r.slot(37);
-    case 22: return r.slot(38);
-    case 23: return r.slot(22);
-    case 24: return r.slot(21);
-    case 25: return r.slot(23);
-    default: return {};
-    }
-}
+    int whole;
+    int fraction; // -1 for a single slot
+};
+constexpr std::array<RowSource, LastValueRow - FirstValueRow + 1> RowSources{{
+    {41, -1}, {42, -1}, {43, -1}, {44, -1}, {40, -1}, {16, -1}, {17, 25}, {3, -1},
+    {4, -1},  {20, 28}, {19, 27}, {18, 26}, {34, -1}, {35, -1}, {1, 9},   {2, -1},
+    {5, -1},  {36, -1}, {37, -1}, {38, -1}, {22, -1}, {21, -1}, {23, -1},
+}};
+
+using ColumnBytes = QVarLengthArray<char, 512>;
 
 // Field lengths are one byte, or 0xFF followed by two bytes for longer texts.
-void appendField(QByteArray &bytes, const QString &text)
+void appendField(ColumnBytes &bytes, QByteArrayView utf8)
 {
-    const QByteArray utf8 = text.toUtf8();
+    utf8 = utf8.first(qMin<qsizetype>(utf8.size(), 0xFFFF));
     if (utf8.size() < 0xFF) {
         bytes.append(char(utf8.size()));
     } else {
-        const quint16 length = quint16(qMin<qsizetype>(utf8.size(), 0xFFFF));
         bytes.append(char(0xFF));
-        bytes.append(char(length & 0xFF));
-        bytes.append(char(length >> 8));
+        bytes.append(char(utf8.size() & 0xFF));
+        bytes.append(char(utf8.size() >> 8));
     }
-    bytes.append(utf8.left(0xFFFF));
+    bytes.append(utf8.data(), utf8.size());
+}
+
+// Inline slot texts are ASCII, so their bytes are already UTF-8; only a rare
+// wide text is converted.
+void appendRow(ColumnBytes &bytes, const TTelemetryRecord &r, RowSource source)
+{
+    const bool fast = r.isAscii(source.whole) && (source.fraction < 0 || r.isAscii(source.fraction));
+    if (!fast) {
+        QString text = r.slot(source.whole);
+        if (source.fraction >= 0)
+            text += r.slot(source.fraction);
+        appendField(bytes, text.toUtf8());
+        return;
+    }
+    const QAnyStringView whole = r.slotView(source.whole);
+    const qsizetype fractionSize = source.fraction < 0 ? 0 : r.slotView(source.fraction).size();
+    bytes.append(char(whole.size() + fractionSize)); // at most 2 * InlineCapacity
+    bytes.append(static_cast<const char *>(whole.data()), whole.size());
+    if (fractionSize > 0)
+        bytes.append(static_cast<const char *>(r.slotView(source.fraction).data()), fractionSize);
 }
 
 QString formatTime(quint32 msOfDay)
@@ -88,15 +92,13 @@ void TelemetryTableModel::FillTableColumn(qint64 column, const TTelemetryRecord 
     if (column < 1)
         return;
 
-    QByteArray bytes;
-    bytes.reserve(160);
-    bytes.resize(HeaderBytes);
+    ColumnBytes bytes(HeaderBytes);
     qToLittleEndian<qint64>(msCounter, bytes.data());
     qToLittleEndian<quint32>(quint32(now.msecsSinceStartOfDay()), bytes.data() + 8);
-    for (int row = FirstValueRow; row <= LastValueRow; ++row)
-        appendField(bytes, valueText(record, row));
+    for (const RowSource source : RowSources)
+        appendRow(bytes, record, source);
 
-    const qsizetype entry = m_columns.append(bytes);
+    const qsizetype entry = m_columns.append(QByteArrayView(bytes.data(), bytes.size()));
     if (qint64(m_columnEntry.size()) < column)
         m_columnEntry.resize(size_t(column), -1);
     m_columnEntry[size_t(column - 1)] = qint32(entry);
@@ -123,11 +125,16 @@ QString TelemetryTableModel::cellText(qint64 column, int row) const
 
     const QByteArrayView bytes = m_columns.at(entry);
     switch (row) {
-    case 0: return formatTime(qFromLittleEndian<quint32>(bytes.data() + 8));
-    case 1: return QString::number(qFromLittleEndian<qint64>(bytes.data()));
-    case 2: return QString::number(column);
-    case 26: return {};
-    default: break;
+    case 0:
+        return formatTime(qFromLittleEndian<quint32>(bytes.data() + 8));
+    case 1:
+        return QString::number(qFromLittleEndian<qint64>(bytes.data()));
+    case 2:
+        return QString::number(column);
+    case 26:
+        return {};
+    default:
+        break;
     }
     qsizetype pos = HeaderBytes;
     for (int r = FirstValueRow;; ++r) {

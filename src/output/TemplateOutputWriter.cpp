@@ -3,33 +3,44 @@
 #include "records/TTelemetryRecord.h"
 
 #include <QIODevice>
+#include <QSysInfo>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
-// The value of each tag step, in step order.
+// The record slots of each tag step, in step order; a two-part value as whole
+// and fraction.
+struct StepSource
+{
+    int whole;
+    int fraction; // -1 for a single slot
+};
+constexpr std::array<StepSource, TemplateOutputWriter::TagCount> StepSources{{
+    {2, -1},
+    {5, -1},
+    {16, -1},
+    {40, -1},
+    {17, 25},
+    {19, 27},
+    {18, 26},
+    {20, 28},
+    {3, -1},
+    {4, -1},
+    {43, -1},
+    {44, -1},
+    {1, 9},
+    {41, -1},
+    {42, -1},
+}};
+
 QString stepValue(int step, const TTelemetryRecord &r)
 {
-    switch (step) {
-    case 0: return r.slot(2);
-    case 1: return r.slot(5);
-    case 2: return r.slot(16);
-    case 3: return r.slot(40);
-    case 4: return r.GpsSpeedText();
-    case 5: return r.LatitudeText();
-    case 6: return r.LongitudeText();
-    case 7: return r.CourseText();
-    case 8: return r.slot(3);
-    case 9: return r.slot(4);
-    case 10: return r.slot(43);
-    case 11: return r.slot(44);
-    case 12: return r.GpsAltitudeText();
-    case 13: return r.slot(41);
-    case 14: return r.slot(42);
-    default: return {};
-    }
+    const StepSource source = StepSources[step];
+    return source.fraction < 0 ? r.slot(source.whole) : r.slot(source.whole) + r.slot(source.fraction);
 }
 
 bool isAscii(QStringView text)
@@ -83,21 +94,293 @@ void replaceIgnoringCase(QString &line, bool lineIsAscii, const QString &tag, co
     line = std::move(result);
 }
 
+// The ASCII characters of a text as a 128-bit set.
+struct CharSet
+{
+    quint64 bits[2] = {0, 0};
+
+    void add(char c) { bits[(c >> 6) & 1] |= quint64(1) << (c & 63); }
+    bool meets(const CharSet &other) const
+    {
+        return (bits[0] & other.bits[0]) != 0 || (bits[1] & other.bits[1]) != 0;
+    }
+};
+
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+}
+
+// One record's step values as ASCII texts.
+struct StepValues
+{
+    std::array<QLatin1StringView, TemplateOutputWriter::TagCount> text;
+    std::array<CharSet, TemplateOutputWriter::TagCount> chars;
+    char joined[TemplateOutputWriter::TagCount][2 * TTelemetryRecord::InlineCapacity];
+
+    // False when a value holds a wide slot text; such a record takes the general path.
+    bool gather(const TTelemetryRecord &r)
+    {
+        for (int step = 0; step < TemplateOutputWriter::TagCount; ++step) {
+            const StepSource source = StepSources[step];
+            if (!r.isAscii(source.whole) || (source.fraction >= 0 && !r.isAscii(source.fraction)))
+                return false;
+            const QAnyStringView whole = r.slotView(source.whole);
+            const auto *wholeData = static_cast<const char *>(whole.data());
+            if (source.fraction < 0 || r.isEmpty(source.fraction)) {
+                text[step] = QLatin1StringView(wholeData, whole.size());
+            } else {
+                const QAnyStringView fraction = r.slotView(source.fraction);
+                char *out = joined[step];
+                std::memcpy(out, wholeData, size_t(whole.size()));
+                std::memcpy(out + whole.size(), fraction.data(), size_t(fraction.size()));
+                text[step] = QLatin1StringView(out, whole.size() + fraction.size());
+            }
+            CharSet set;
+            for (const char c : text[step])
+                set.add(c);
+            chars[step] = set;
+        }
+        return true;
+    }
+};
+
 } // namespace
+
+// The template replaced once with a mark in place of each step's value. It
+// gives the filled text of a record directly, as long as no value of the
+// record takes part in a match of a later step; the marks, which match
+// nothing, stand in for values that do not. Whether one does is checked per
+// record, around each value only.
+class TemplateOutputWriter::Plan
+{
+public:
+    static constexpr char16_t FirstMark = 0xE000;
+    static constexpr qsizetype MaxTagLength = 64;
+
+    Plan(const QString &templateText, const Tags &tags);
+
+    bool matches(const QString &templateText) const { return templateText == m_template; }
+    bool usable() const { return m_usable; }
+    // False when some value of the record would be found by a later step.
+    bool holdsFor(const StepValues &values) const;
+    QString fill(const StepValues &values) const;
+
+private:
+    struct Step
+    {
+        std::vector<char16_t> text; // the line as this step finds it, earlier values as marks
+        std::vector<qsizetype> marks;
+        QByteArray tag;   // lower case; empty for a step that replaces nothing
+        CharSet tagChars; // both cases
+    };
+    struct Piece
+    {
+        qsizetype from;
+        qsizetype length;
+        int step; // the value of this step, or -1 for template text
+    };
+
+    bool touchesMatch(const Step &step, qsizetype mark, const StepValues &values) const;
+
+    QString m_template;
+    bool m_usable = false;
+    std::array<Step, TagCount> m_steps;
+    std::vector<Piece> m_pieces;
+    qsizetype m_literalLength = 0;
+};
+
+TemplateOutputWriter::Plan::Plan(const QString &templateText, const Tags &tags) : m_template(templateText)
+{
+    m_usable = isAscii(templateText) && std::all_of(tags.begin(), tags.end(), [](const QString &tag) {
+                   return isAscii(tag) && tag.size() <= MaxTagLength;
+               });
+    if (!m_usable)
+        return;
+
+    std::vector<char16_t> text(templateText.utf16(), templateText.utf16() + templateText.size());
+    std::vector<qsizetype> origin(text.size()); // template index, or -1 for a mark
+    for (size_t i = 0; i < origin.size(); ++i)
+        origin[i] = qsizetype(i);
+
+    for (int j = 0; j < TagCount; ++j) {
+        Step &step = m_steps[j];
+        step.text = text;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] >= FirstMark)
+                step.marks.push_back(qsizetype(i));
+        }
+        for (const QChar c : tags[j]) {
+            const char a = char(c.unicode());
+            step.tag.append(lowerAscii(a));
+            step.tagChars.add(lowerAscii(a));
+            step.tagChars.add(a >= 'a' && a <= 'z' ? char(a - 32) : a);
+        }
+        if (step.tag.isEmpty())
+            continue;
+
+        const size_t m = size_t(step.tag.size());
+        std::vector<char16_t> next;
+        std::vector<qsizetype> nextOrigin;
+        size_t i = 0;
+        while (i < text.size()) {
+            size_t q = 0;
+            while (q < m && i + q < text.size() && text[i + q] < 0x80 &&
+                   lowerAscii(char(text[i + q])) == step.tag[qsizetype(q)])
+                ++q;
+            if (q == m) {
+                next.push_back(char16_t(FirstMark + j));
+                nextOrigin.push_back(-1);
+                i += m;
+            } else {
+                next.push_back(text[i]);
+                nextOrigin.push_back(origin[i]);
+                ++i;
+            }
+        }
+        text = std::move(next);
+        origin = std::move(nextOrigin);
+    }
+
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] >= FirstMark) {
+            m_pieces.push_back({0, 0, int(text[i] - FirstMark)});
+        } else if (!m_pieces.empty() && m_pieces.back().step < 0 &&
+                   m_pieces.back().from + m_pieces.back().length == origin[i]) {
+            ++m_pieces.back().length;
+            ++m_literalLength;
+        } else {
+            m_pieces.push_back({origin[i], 1, -1});
+            ++m_literalLength;
+        }
+    }
+}
+
+bool TemplateOutputWriter::Plan::holdsFor(const StepValues &values) const
+{
+    for (const Step &step : m_steps) {
+        if (step.tag.isEmpty())
+            continue;
+        for (const qsizetype mark : step.marks) {
+            const int k = step.text[size_t(mark)] - FirstMark;
+            // A match that takes in a value needs one of the value's characters;
+            // an empty value can still join the text on its two sides.
+            if (!values.text[k].isEmpty() && !values.chars[k].meets(step.tagChars))
+                continue;
+            if (touchesMatch(step, mark, values))
+                return false;
+        }
+    }
+    return true;
+}
+
+// True when the tag matches a window of the step's real text that overlaps the
+// value at `mark`, or spans it when it is empty.
+bool TemplateOutputWriter::Plan::touchesMatch(const Step &step, qsizetype mark,
+                                              const StepValues &values) const
+{
+    const qsizetype m = step.tag.size();
+    char buffer[2 * MaxTagLength + 2 * TTelemetryRecord::InlineCapacity];
+    char *const valueStart = buffer + (m - 1);
+    const auto textOf = [&](char16_t c) { return values.text[c - FirstMark]; };
+
+    // Up to m - 1 characters on the left, written backwards.
+    char *left = valueStart;
+    for (qsizetype i = mark - 1; i >= 0 && left > buffer; --i) {
+        const char16_t c = step.text[size_t(i)];
+        if (c < FirstMark) {
+            *--left = char(c);
+            continue;
+        }
+        const QLatin1StringView v = textOf(c);
+        for (qsizetype q = v.size() - 1; q >= 0 && left > buffer; --q)
+            *--left = v[q].toLatin1();
+    }
+    const QLatin1StringView value = textOf(step.text[size_t(mark)]);
+    std::memcpy(valueStart, value.data(), size_t(value.size()));
+    char *const valueEnd = valueStart + value.size();
+    char *right = valueEnd;
+    char *const rightLimit = valueEnd + (m - 1);
+    for (size_t i = size_t(mark) + 1; i < step.text.size() && right < rightLimit; ++i) {
+        const char16_t c = step.text[i];
+        if (c < FirstMark) {
+            *right++ = char(c);
+            continue;
+        }
+        for (const char v : textOf(c)) {
+            if (right == rightLimit)
+                break;
+            *right++ = v;
+        }
+    }
+
+    for (const char *w = left; w < valueEnd && w + m <= right; ++w) {
+        qsizetype q = 0;
+        while (q < m && lowerAscii(w[q]) == step.tag[q])
+            ++q;
+        if (q == m)
+            return true;
+    }
+    return false;
+}
+
+QString TemplateOutputWriter::Plan::fill(const StepValues &values) const
+{
+    qsizetype length = m_literalLength;
+    for (const Piece &piece : m_pieces) {
+        if (piece.step >= 0)
+            length += values.text[piece.step].size();
+    }
+    QString line(length, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(line.data());
+    const auto *source = reinterpret_cast<const char16_t *>(m_template.utf16());
+    for (const Piece &piece : m_pieces) {
+        if (piece.step < 0) {
+            std::memcpy(out, source + piece.from, size_t(piece.length) * sizeof(char16_t));
+            out += piece.length;
+        } else {
+            for (const char c : values.text[piece.step])
+                *out++ = char16_t(quint8(c));
+        }
+    }
+    return line;
+}
 
 const TemplateOutputWriter::Tags &TemplateOutputWriter::defaultTags()
 {
     static const Tags tags{
-        QStringLiteral("temp1"),       QStringLiteral("temp2"),         QStringLiteral("altitude"),
-        QStringLiteral("ampere"),      QStringLiteral("gpsspeed"),      QStringLiteral("gpslatitude"),
-        QStringLiteral("gpslongtitude"), QStringLiteral("gpscourse"),   QStringLiteral("rpm"),
-        QStringLiteral("fuel"),        QStringLiteral("A1"),            QStringLiteral("A2"),
-        QStringLiteral("gpsa_ltitude"), QStringLiteral("rssitx"),       QStringLiteral("rssirx"),
+        QStringLiteral("temp1"),         QStringLiteral("temp2"),     QStringLiteral("altitude"),
+        QStringLiteral("ampere"),        QStringLiteral("gpsspeed"),  QStringLiteral("gpslatitude"),
+        QStringLiteral("gpslongtitude"), QStringLiteral("gpscourse"), QStringLiteral("rpm"),
+        QStringLiteral("fuel"),          QStringLiteral("A1"),        QStringLiteral("A2"),
+        QStringLiteral("gpsa_ltitude"),  QStringLiteral("rssitx"),    QStringLiteral("rssirx"),
     };
     return tags;
 }
 
+TemplateOutputWriter::TemplateOutputWriter() = default;
+TemplateOutputWriter::~TemplateOutputWriter() = default;
+
+void TemplateOutputWriter::setTags(const Tags &tags)
+{
+    m_tags = tags;
+    m_plan.reset();
+}
+
 QString TemplateOutputWriter::fill(const QString &templateText, const TTelemetryRecord &record) const
+{
+    if (!m_plan || !m_plan->matches(templateText))
+        m_plan = std::make_shared<const Plan>(templateText, m_tags);
+    if (m_plan->usable()) {
+        StepValues values;
+        if (values.gather(record) && m_plan->holdsFor(values))
+            return m_plan->fill(values);
+    }
+    return fillStepByStep(templateText, record);
+}
+
+QString TemplateOutputWriter::fillStepByStep(const QString &templateText,
+                                             const TTelemetryRecord &record) const
 {
     QString line = templateText;
     bool lineIsAscii = isAscii(line);
@@ -117,10 +400,16 @@ QString TemplateOutputWriter::fill(const QString &templateText, const TTelemetry
 
 bool TemplateOutputWriter::write(QIODevice &device, const QString &text, QString *error)
 {
-    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-    qToLittleEndian<quint16>(text.utf16(), text.size(), bytes.data());
-    const qint64 written = device.write(bytes);
-    if (written == bytes.size())
+    const qint64 size = text.size() * 2;
+    qint64 written;
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        written = device.write(reinterpret_cast<const char *>(text.utf16()), size);
+    } else {
+        QByteArray bytes(size, Qt::Uninitialized);
+        qToLittleEndian<quint16>(text.utf16(), text.size(), bytes.data());
+        written = device.write(bytes);
+    }
+    if (written == size)
         return true;
     if (error)
         *error = device.errorString();

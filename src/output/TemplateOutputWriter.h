@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 
 class QIODevice;
 class TTelemetryRecord;
@@ -17,7 +18,10 @@ public:
 
     static const Tags &defaultTags();
 
-    void setTags(const Tags &tags) { m_tags = tags; }
+    TemplateOutputWriter();
+    ~TemplateOutputWriter();
+
+    void setTags(const Tags &tags);
     const Tags &tags() const { return m_tags; }
 
     // The OutputLine of a record: a copy of the template with every tag
@@ -29,5 +33,12 @@ public:
     static bool write(QIODevice &device, const QString &text, QString *error = nullptr);
 
 private:
+    class Plan;
+
+    QString fillStepByStep(const QString &templateText, const TTelemetryRecord &record) const;
+
     Tags m_tags = defaultTags();
+    // Where the values of a record land in the template last seen; rebuilt
+    // when the template or the tags change.
+    mutable std::shared_ptr<const Plan> m_plan;
 };

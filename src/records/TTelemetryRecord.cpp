@@ -1,6 +1,104 @@
 #include "TTelemetryRecord.h"
 
-void TTelemetryRecord::setSlot(int n, const QString &text)
+#include <algorithm>
+#include <cstring>
+
+QString TTelemetryRecord::slot(int n) const
 {
-    m_slots.at(n) = text.size() > MaxSlotLength ? text.left(MaxSlotLength) : text;
+    const quint8 length = m_length.at(n);
+    if (length == Wide)
+        return wideText(n);
+    return QString::fromLatin1(m_inline[n].data(), length);
+}
+
+QAnyStringView TTelemetryRecord::slotView(int n) const
+{
+    const quint8 length = m_length.at(n);
+    if (length == Wide)
+        return QStringView(wideText(n));
+    return QLatin1StringView(m_inline[n].data(), length);
+}
+
+void TTelemetryRecord::setSlot(int n, QStringView text)
+{
+    text = text.first(std::min<qsizetype>(text.size(), MaxSlotLength));
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii && text.size() <= InlineCapacity) {
+        if (m_length.at(n) == Wide)
+            dropWide(n);
+        char *out = m_inline[n].data();
+        for (const QChar c : text)
+            *out++ = char(c.unicode());
+        m_length[n] = quint8(text.size());
+        return;
+    }
+    if (m_length.at(n) == Wide) {
+        auto it = std::find_if(m_wide.begin(), m_wide.end(), [n](const WideText &w) { return w.slot == n; });
+        it->text = text.toString();
+        return;
+    }
+    m_wide.push_back({n, text.toString()});
+    m_length[n] = Wide;
+}
+
+void TTelemetryRecord::setAsciiSlot(int n, QLatin1StringView text)
+{
+    if (text.size() > InlineCapacity) {
+        setSlot(n, QString(text));
+        return;
+    }
+    if (m_length.at(n) == Wide)
+        dropWide(n);
+    std::memcpy(m_inline[n].data(), text.data(), size_t(text.size()));
+    m_length[n] = quint8(text.size());
+}
+
+void TTelemetryRecord::setSlotNumber(int n, int value)
+{
+    // Digits are written backwards from the end of a scratch buffer.
+    char digits[12];
+    char *end = digits + sizeof digits;
+    char *p = end;
+    unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
+    do {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--p = '-';
+    setAsciiSlot(n, QLatin1StringView(p, end - p));
+}
+
+void TTelemetryRecord::clearSlot(int n)
+{
+    if (m_length.at(n) == Wide)
+        dropWide(n);
+    m_length[n] = 0;
+}
+
+bool TTelemetryRecord::operator==(const TTelemetryRecord &other) const
+{
+    for (int n = 0; n < SlotCount; ++n) {
+        const quint8 length = m_length[n];
+        if (length != other.m_length[n])
+            return false;
+        if (length == Wide) {
+            if (wideText(n) != other.wideText(n))
+                return false;
+        } else if (std::memcmp(m_inline[n].data(), other.m_inline[n].data(), length) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const QString &TTelemetryRecord::wideText(int n) const
+{
+    return std::find_if(m_wide.begin(), m_wide.end(), [n](const WideText &w) { return w.slot == n; })->text;
+}
+
+void TTelemetryRecord::dropWide(int n)
+{
+    m_wide.erase(std::remove_if(m_wide.begin(), m_wide.end(), [n](const WideText &w) { return w.slot == n; }),
+                 m_wide.end());
 }

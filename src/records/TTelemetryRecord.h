@@ -1,21 +1,40 @@
 #pragma once
 
+#include <QAnyStringView>
+#include <QLatin1StringView>
 #include <QString>
 
 #include <array>
+#include <vector>
 
 // One snapshot of all values: slot n holds the decimal text of hub data ID n,
 // slots 41 to 44 the link values. An empty slot means no value.
+//
+// Every record is carried forward, frozen, tabled and written out, so the
+// usual slot text (a short ASCII number or link text) is kept inline and
+// copied without allocating; only a rare long or non-ASCII text takes a
+// QString of its own.
 class TTelemetryRecord
 {
 public:
     static constexpr int SlotCount = 71;
     static constexpr int MaxSlotLength = 100;
+    static constexpr int InlineCapacity = 15;
 
-    const QString &slot(int n) const { return m_slots.at(n); }
-    bool isEmpty(int n) const { return m_slots.at(n).isEmpty(); }
+    QString slot(int n) const;
+    // The slot's text without a copy: Latin-1 (all ASCII) when inline, UTF-16 otherwise.
+    QAnyStringView slotView(int n) const;
+    bool isEmpty(int n) const { return m_length.at(n) == 0; }
+    // True when the text is inline, so slotView(n) is plain ASCII.
+    bool isAscii(int n) const { return m_length.at(n) != Wide; }
+
     // Texts are cut to MaxSlotLength characters.
-    void setSlot(int n, const QString &text);
+    void setSlot(int n, const QString &text) { setSlot(n, QStringView(text)); }
+    void setSlot(int n, QStringView text);
+    // `text` must be ASCII.
+    void setAsciiSlot(int n, QLatin1StringView text);
+    void setSlotNumber(int n, int value);
+    void clearSlot(int n);
 
     // Two-part values: the whole part's text followed directly by the fraction's.
     QString GpsAltitudeText() const { return joined(1, 9); }
@@ -24,10 +43,22 @@ public:
     QString LatitudeText() const { return joined(19, 27); }
     QString CourseText() const { return joined(20, 28); }
 
-    bool operator==(const TTelemetryRecord &other) const = default;
+    bool operator==(const TTelemetryRecord &other) const;
 
 private:
-    QString joined(int whole, int fraction) const { return m_slots.at(whole) + m_slots.at(fraction); }
+    static constexpr quint8 Wide = 0xFF; // m_length of a slot whose text is in m_wide
 
-    std::array<QString, SlotCount> m_slots;
+    struct WideText
+    {
+        int slot;
+        QString text;
+    };
+
+    QString joined(int whole, int fraction) const { return slot(whole) + slot(fraction); }
+    const QString &wideText(int n) const;
+    void dropWide(int n);
+
+    std::array<quint8, SlotCount> m_length{}; // 0 to InlineCapacity, or Wide
+    std::array<std::array<char, InlineCapacity>, SlotCount> m_inline{};
+    std::vector<WideText> m_wide;
 };

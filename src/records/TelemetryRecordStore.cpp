@@ -2,39 +2,80 @@
 
 #include "decode/LinkStatus.h"
 
-#include <QByteArray>
-
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
-// Frozen record: for each non-empty slot, its number, its length and its UTF-8 text.
-QByteArray freeze(const TTelemetryRecord &record)
+constexpr int WideFlag = 0x80;
+
+// Frozen record: for each non-empty slot, its number, its length and its text:
+// ASCII bytes for an inline text, or (number | WideFlag) and UTF-16 code units.
+void freeze(const TTelemetryRecord &record, TextArena &arena)
 {
-    QByteArray bytes;
-    bytes.reserve(256);
+    // Room for every slot at its longest.
+    char buffer[TTelemetryRecord::SlotCount * (2 + 2 * TTelemetryRecord::MaxSlotLength)];
+    char *out = buffer;
     for (int n = 0; n < TTelemetryRecord::SlotCount; ++n) {
         if (record.isEmpty(n))
             continue;
-        const QByteArray text = record.slot(n).toUtf8().left(255);
-        bytes.append(char(n));
-        bytes.append(char(quint8(text.size())));
-        bytes.append(text);
+        const QAnyStringView text = record.slotView(n);
+        if (record.isAscii(n)) {
+            *out++ = char(n);
+            *out++ = char(text.size());
+            std::memcpy(out, text.data(), size_t(text.size()));
+            out += text.size();
+        } else {
+            *out++ = char(n | WideFlag);
+            *out++ = char(text.size());
+            std::memcpy(out, text.data(), size_t(text.size_bytes()));
+            out += text.size_bytes();
+        }
     }
-    return bytes;
+    arena.append(QByteArrayView(buffer, out - buffer));
 }
 
 TTelemetryRecord thaw(QByteArrayView bytes)
 {
     TTelemetryRecord record;
-    qsizetype i = 0;
-    while (i + 1 < bytes.size()) {
-        const int slot = quint8(bytes[i]);
-        const int length = quint8(bytes[i + 1]);
-        record.setSlot(slot, QString::fromUtf8(bytes.sliced(i + 2, length)));
-        i += 2 + length;
+    const char *p = bytes.data();
+    const char *end = p + bytes.size();
+    while (p + 1 < end) {
+        const int tag = quint8(p[0]);
+        const int length = quint8(p[1]);
+        p += 2;
+        if (tag & WideFlag) {
+            QString text(length, Qt::Uninitialized);
+            std::memcpy(text.data(), p, size_t(length) * 2);
+            record.setSlot(tag & ~WideFlag, text);
+            p += length * 2;
+        } else {
+            record.setAsciiSlot(tag, QLatin1StringView(p, length));
+            p += length;
+        }
     }
     return record;
+}
+
+// The slots a new record starts empty in, the complement of CarryForwardSlots.
+const std::vector<int> &clearedSlots()
+{
+    static const std::vector<int> cleared = [] {
+        const auto &carried = TelemetryRecordStore::CarryForwardSlots();
+        std::vector<int> result;
+        for (int n = 0; n < TTelemetryRecord::SlotCount; ++n) {
+            if (std::find(carried.begin(), carried.end(), n) == carried.end())
+                result.push_back(n);
+        }
+        return result;
+    }();
+    return cleared;
+}
+
+bool isTrigger(int dataId)
+{
+    const auto &triggers = TelemetryRecordStore::RecordTriggerIds();
+    return std::find(triggers.begin(), triggers.end(), dataId) != triggers.end();
 }
 
 } // namespace
@@ -48,7 +89,7 @@ const std::vector<int> &TelemetryRecordStore::RecordTriggerIds()
 const std::vector<int> &TelemetryRecordStore::CarryForwardSlots()
 {
     static const std::vector<int> carried{1,  9,  2,  3,  4,  5,  6,  16, 17, 28, 18, 26, 34,
-                                        19, 27, 35, 20, 25, 21, 22, 23, 24, 36, 37, 38, 40};
+                                          19, 27, 35, 20, 25, 21, 22, 23, 24, 36, 37, 38, 40};
     return carried;
 }
 
@@ -56,13 +97,11 @@ bool TelemetryRecordStore::StoreSensorValue(int dataId, int value, const LinkTex
 {
     m_hasRecords = true;
 
-    const auto &triggers = RecordTriggerIds();
-    const bool started =
-        std::find(triggers.begin(), triggers.end(), dataId) != triggers.end() && !m_current.isEmpty(dataId);
+    const bool started = isTrigger(dataId) && !m_current.isEmpty(dataId);
     if (started)
         StartNewRecord();
 
-    m_current.setSlot(dataId, QString::number(value));
+    m_current.setSlotNumber(dataId, value);
     m_current.setSlot(41, link.rssiTx);
     m_current.setSlot(42, link.rssiRx);
     m_current.setSlot(43, link.a1);
@@ -72,11 +111,10 @@ bool TelemetryRecordStore::StoreSensorValue(int dataId, int value, const LinkTex
 
 void TelemetryRecordStore::StartNewRecord()
 {
-    m_frozen.append(freeze(m_current));
-    TTelemetryRecord next;
-    for (int slot : CarryForwardSlots())
-        next.setSlot(slot, m_current.slot(slot));
-    m_current = std::move(next);
+    freeze(m_current, m_frozen);
+    // The carried slots already hold their values; the rest start empty.
+    for (const int slot : clearedSlots())
+        m_current.clearSlot(slot);
     m_started.push_back(CurrentRecordIndex());
 }
 
@@ -86,4 +124,3 @@ TTelemetryRecord TelemetryRecordStore::record(qint64 index) const
         return m_current;
     return thaw(m_frozen.at(qsizetype(index)));
 }
-

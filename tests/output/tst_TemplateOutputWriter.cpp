@@ -60,6 +60,7 @@ class TestTemplateOutputWriter : public QObject
 private slots:
     void fill_data();
     void fill();
+    void fillMatchesStepByStepReplace();
     void writesUtf16LittleEndianWithNothingAdded_data();
     void writesUtf16LittleEndianWithNothingAdded();
     void initialTemplateGivesTheDocumented74Bytes();
@@ -99,6 +100,22 @@ void TestTemplateOutputWriter::fill_data()
         << QStringLiteral("temp1temp1;temp1temp1");
     QTest::newRow("later step searches inserted values")
         << QStringLiteral("temp1;") << Slots{{2, "rpm"}, {3, "3500"}} << QStringLiteral("3500;");
+    QTest::newRow("value and the text after it make a later tag")
+        << QStringLiteral("temp1m;") << Slots{{2, "rp"}, {3, "7"}} << QStringLiteral("7;");
+    QTest::newRow("two values make a later tag")
+        << QStringLiteral("temp1temp2") << Slots{{2, "R"}, {5, "pM"}, {3, "9"}} << QStringLiteral("9");
+    QTest::newRow("empty value joins a later tag")
+        << QStringLiteral("gpsspeampereed") << Slots{{17, "12"}, {25, "5"}} << QStringLiteral("125");
+    QTest::newRow("value takes part of a later tag away")
+        << QStringLiteral("temp1pm;rpm") << Slots{{2, "r"}, {3, "5"}} << QStringLiteral("5;5");
+    QTest::newRow("value next to a later tag stays")
+        << QStringLiteral("temp1rpm") << Slots{{2, "rp"}, {3, "5"}} << QStringLiteral("rp5");
+    QTest::newRow("long and non-ASCII values")
+        << QStringLiteral("temp1;rpm;A1")
+        << Slots{{2, QString(100, QChar(0x0416))}, {3, QString(40, 'r')}, {43, "a1"}}
+        << QString(100, QChar(0x0416)) + QStringLiteral(";") + QString(40, 'r') + QStringLiteral(";a1");
+    QTest::newRow("non-ASCII template")
+        << QStringLiteral("Темп: temp1;") << Slots{{2, "25"}} << QStringLiteral("Темп: 25;");
 }
 
 void TestTemplateOutputWriter::fill()
@@ -109,6 +126,54 @@ void TestTemplateOutputWriter::fill()
 
     const TemplateOutputWriter writer;
     QCOMPARE(writer.fill(templateText, recordWith(values)), expected);
+}
+
+// Templates and values built from pieces of tags, so that values meet,
+// complete and break later tags in every way, against the steps done one by
+// one with QString::replace, which finds every occurrence first.
+void TestTemplateOutputWriter::fillMatchesStepByStepReplace()
+{
+    const QStringList pieces{"temp1", "TEMP2",        "temp",     "1",      "2",        "rpm",   "rp",
+                             "m",     "A1",           "a",        "ampere", "gpsspeed", "gpssp", "eed",
+                             "fuel",  "gpsa_ltitude", "altitude", ";",      "",         "x",     "rssitx",
+                             "rssi",  "tx",           "\r\n"};
+    const QList<int> valueSlots{2, 5, 16, 40, 17, 25, 19, 27, 18, 26, 20, 28, 3, 4, 43, 44, 1, 9, 41, 42};
+    const auto &tags = TemplateOutputWriter::defaultTags();
+    const auto reference = [&](QString line, const TTelemetryRecord &r) {
+        const QString values[] = {r.slot(2),           r.slot(5),        r.slot(16),        r.slot(40),
+                                  r.GpsSpeedText(),    r.LatitudeText(), r.LongitudeText(), r.CourseText(),
+                                  r.slot(3),           r.slot(4),        r.slot(43),        r.slot(44),
+                                  r.GpsAltitudeText(), r.slot(41),       r.slot(42)};
+        for (int step = 0; step < TemplateOutputWriter::TagCount; ++step)
+            line.replace(tags[step], values[step], Qt::CaseInsensitive);
+        return line;
+    };
+
+    quint32 seed = 12345;
+    const auto next = [&](int bound) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % quint32(bound));
+    };
+    const TemplateOutputWriter writer;
+    for (int t = 0; t < 400; ++t) {
+        QString templateText;
+        for (int i = next(12); i >= 0; --i)
+            templateText += pieces[next(pieces.size())];
+        // Several records per template, so a template's plan is used again.
+        for (int n = 0; n < 25; ++n) {
+            TTelemetryRecord record;
+            for (const int slot : valueSlots) {
+                QString value;
+                for (int i = next(3); i > 0; --i)
+                    value += pieces[next(pieces.size())];
+                record.setSlot(slot, value);
+            }
+            const QString expected = reference(templateText, record);
+            QVERIFY2(writer.fill(templateText, record) == expected,
+                     qPrintable(templateText + " gave " + writer.fill(templateText, record) + ", not " +
+                                expected));
+        }
+    }
 }
 
 void TestTemplateOutputWriter::writesUtf16LittleEndianWithNothingAdded_data()
