@@ -7,7 +7,7 @@
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
 
-#include "StreamMemo.h"
+#include "CompactTextView.h"
 #include "TfrmMain.h"
 
 #include <QApplication>
@@ -189,7 +189,8 @@ void throughputAndGrowth(const Capture &capture, qint64 records, const QString &
 // fed in the batches the window hands it (one per 30 ms at 100x real time).
 void streamViewGrowth()
 {
-    StreamMemo memo;
+    CompactTextView memo;
+    memo.setPlainText(QStringLiteral("\n\n"));
     memo.resize(825, 425);
     memo.show();
     QString batch;

@@ -1,8 +1,6 @@
 #include "BatchedTextSink.h"
 
-#include "StreamMemo.h"
-
-#include <QPlainTextEdit>
+#include "CompactTextView.h"
 
 void BatchedTextSink::clear()
 {
@@ -10,18 +8,18 @@ void BatchedTextSink::clear()
     m_text.clear();
 }
 
-void BatchedTextSink::flushLinesInto(QPlainTextEdit &memo)
+void BatchedTextSink::flushLinesInto(CompactTextView &view)
 {
     if (m_lines.isEmpty())
         return;
-    memo.appendPlainText(m_lines.join(QLatin1Char('\n')));
+    view.appendLines(m_lines);
     m_lines.clear();
 }
 
-void BatchedTextSink::flushTextInto(StreamMemo &memo)
+void BatchedTextSink::flushTextInto(CompactTextView &view)
 {
     if (m_text.isEmpty())
         return;
-    memo.appendToLastLine(m_text);
+    view.appendToLastLine(m_text);
     m_text.clear();
 }

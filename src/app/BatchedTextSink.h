@@ -3,8 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-class QPlainTextEdit;
-class StreamMemo;
+class CompactTextView;
 
 // Collects what the decoder writes to the memos between two repaints and
 // hands it to the widget in one edit: a memo laid out once per batch keeps up
@@ -17,8 +16,8 @@ public:
     bool isEmpty() const { return m_lines.isEmpty() && m_text.isEmpty(); }
     void clear();
 
-    void flushLinesInto(QPlainTextEdit &memo);
-    void flushTextInto(StreamMemo &memo);
+    void flushLinesInto(CompactTextView &view);
+    void flushTextInto(CompactTextView &view);
 
 private:
     QStringList m_lines;

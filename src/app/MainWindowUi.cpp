@@ -1,7 +1,7 @@
 #include "MainWindowUi.h"
 
 #include "AnchorKeeper.h"
-#include "StreamMemo.h"
+#include "CompactTextView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,13 +83,21 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, QRect geometry, const cha
     return result;
 }
 
-template <class Memo = QPlainTextEdit>
-Memo *memo(QWidget *parent, const char *name, QRect geometry, const QString &content, bool scrollBar = true)
+QPlainTextEdit *memo(QWidget *parent, const char *name, QRect geometry, const QString &content,
+                     bool scrollBar = true)
 {
-    auto *result = create<Memo>(parent, name, geometry);
+    auto *result = create<QPlainTextEdit>(parent, name, geometry);
     result->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     result->setVerticalScrollBarPolicy(scrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     result->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    result->setPlainText(content);
+    return result;
+}
+
+// The views that grow all day keep their text compactly and are read-only.
+CompactTextView *textView(QWidget *parent, const char *name, QRect geometry, const QString &content)
+{
+    auto *result = create<CompactTextView>(parent, name, geometry);
     result->setPlainText(content);
     return result;
 }
@@ -229,7 +237,7 @@ void MainWindowUi::setupSettingsPage()
     eTelemetryFile = lineEdit(parent, "eTelemetryFile", {140, 23, 493, 21}, "", false);
     butSelectFile = create<QPushButton>(parent, "butSelectFile", {639, 21, 30, 25});
     butSelectFile->setText(text(" . . ."));
-    memPacketsData = memo(parent, "memPacketsData", {0, 56, 825, 382}, QString());
+    memPacketsData = textView(parent, "memPacketsData", {0, 56, 825, 382}, QString());
 
     (new AnchorKeeper(parent, PageClientSize))->keep(memPacketsData, AnchorKeeper::AllSides);
 }
@@ -370,15 +378,15 @@ void MainWindowUi::setupDataStreamPage()
     QWidget *parent = pgDataStream;
     chkStream = checkBox(parent, "chkStream", {3, -1, 116, 17}, "Выводить данные", false);
     // The third, empty line is where the stream's bytes go.
-    memDataStream = memo<StreamMemo>(parent, "memDataStream", {0, 16, 825, 425},
-                                     text("Здесь выводится поток данных как он приходит на порт\n\n"));
+    memDataStream = textView(parent, "memDataStream", {0, 16, 825, 425},
+                             text("Здесь выводится поток данных как он приходит на порт\n\n"));
     (new AnchorKeeper(parent, PageClientSize))->keep(memDataStream, AnchorKeeper::AllSides);
 }
 
 void MainWindowUi::setupLogPage()
 {
     QWidget *parent = pgLOG;
-    mLOG = memo(parent, "mLOG", {0, 0, 825, 433}, QStringLiteral("mLOG"));
+    mLOG = textView(parent, "mLOG", {0, 0, 825, 433}, QStringLiteral("mLOG"));
     (new AnchorKeeper(parent, PageClientSize))->keep(mLOG, AnchorKeeper::AllSides);
 }
 

@@ -12,7 +12,7 @@ class QTabWidget;
 class QTableView;
 class QTimer;
 class QWidget;
-class StreamMemo;
+class CompactTextView;
 
 // Every control of the main window, built in code the way a Designer form
 // would be. The window's behaviour lives in TfrmMain; this only lays it out.
@@ -30,7 +30,7 @@ public:
     QLabel *lblConnectioState, *lblTelemetryLogFilename;
     QLineEdit *eTelemetryFile;
     QPushButton *butSelectFile;
-    QPlainTextEdit *memPacketsData;
+    CompactTextView *memPacketsData;
 
     QLabel *lblRX, *ltlTXRSSI, *lblRxVal, *lblTxVal, *ltlTemp1Template, *lblPacketsCounter,
         *lblHubTelemetryPacketsCount, *Label2;
@@ -48,8 +48,8 @@ public:
         *eRSSITXTemp, *eRSSIRXTemp;
 
     QCheckBox *chkStream;
-    StreamMemo *memDataStream;
-    QPlainTextEdit *mLOG;
+    CompactTextView *memDataStream;
+    CompactTextView *mLOG;
     QTableView *sgTelemetryData;
     QPlainTextEdit *mTemplate, *memAbout;
     QTimer *tmrMSCounter;

@@ -3,7 +3,7 @@
 #include "CommConnection.h"
 #include "PortNames.h"
 #include "SaveFileChooser.h"
-#include "StreamMemo.h"
+#include "CompactTextView.h"
 #include "TableCornerCaption.h"
 #include "decode/LinkStatus.h"
 #include "output/ControlTrim.h"
@@ -103,11 +103,9 @@ void TfrmMain::wireControls()
             [this](bool on) { m_core->decoder().setStreamEnabled(on); });
     for (QCheckBox *box : {ui.chkFE, ui.chkFD, ui.chkOthers})
         connect(box, &QCheckBox::toggled, this, &TfrmMain::updatePacketFilters);
-    ui.mLOG->viewport()->installEventFilter(this);
+    connect(ui.mLOG, &CompactTextView::doubleClicked, this, &TfrmMain::mLOGDblClick);
     ui.cmbComPort->installEventFilter(this);
     ui.sgTelemetryData->viewport()->installEventFilter(this);
-    for (QPlainTextEdit *memo : {ui.mLOG, ui.memPacketsData})
-        memo->setUndoRedoEnabled(false);
     wireTemplateBoxes();
 }
 
@@ -280,10 +278,6 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress && watched == ui.cmbComPort)
         refreshPortList();
     if (event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == ui.mLOG->viewport()) {
-            mLOGDblClick();
-            return true;
-        }
         if (watched == ui.sgTelemetryData->viewport()) {
             sgTelemetryDataDblClick();
             return true;

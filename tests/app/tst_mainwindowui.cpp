@@ -1,7 +1,7 @@
 #include "AnchorKeeper.h"
 #include "AppIcon.h"
 #include "MainWindowUi.h"
-#include "StreamMemo.h"
+#include "CompactTextView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,6 +45,8 @@ QString shownText(QWidget *control)
         return combo->currentText();
     if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
         return memo->toPlainText();
+    if (auto *view = qobject_cast<CompactTextView *>(control))
+        return view->toPlainText();
     return QString();
 }
 
@@ -54,7 +56,7 @@ bool isReadOnly(QWidget *control)
         return edit->isReadOnly();
     if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
         return memo->isReadOnly();
-    return false;
+    return qobject_cast<CompactTextView *>(control) != nullptr;
 }
 
 struct Window
@@ -83,6 +85,8 @@ private slots:
     void timer();
     void memos_data();
     void memos();
+    void textViews_data();
+    void textViews();
     void fonts_data();
     void fonts();
     void telemetryTable();
@@ -129,7 +133,7 @@ void TestMainWindowUi::inventory_data()
         u("Файл записи телеметрии"));
     row("eTelemetryFile", ui.eTelemetryFile, "QLineEdit", settings, {140, 23, 493, 21}, u(""));
     row("butSelectFile", ui.butSelectFile, "QPushButton", settings, {639, 21, 30, 25}, u(" . . ."));
-    row("memPacketsData", ui.memPacketsData, "QPlainTextEdit", settings, {0, 56, 825, 382}, u(""));
+    row("memPacketsData", ui.memPacketsData, "CompactTextView", settings, {0, 56, 825, 382}, u(""), ReadOnly);
 
     row("lblRX", ui.lblRX, "QLabel", telemetry, {}, u("RX"));
     row("ltlTXRSSI", ui.ltlTXRSSI, "QLabel", telemetry, {}, u("TX"));
@@ -203,9 +207,9 @@ void TestMainWindowUi::inventory_data()
     }
 
     row("chkStream", ui.chkStream, "QCheckBox", "pgDataStream", {}, u("Выводить данные"));
-    row("memDataStream", ui.memDataStream, "StreamMemo", "pgDataStream", {0, 16, 825, 425},
-        u("Здесь выводится поток данных как он приходит на порт\n\n"));
-    row("mLOG", ui.mLOG, "QPlainTextEdit", "pgLOG", {0, 0, 825, 433}, u("mLOG"));
+    row("memDataStream", ui.memDataStream, "CompactTextView", "pgDataStream", {0, 16, 825, 425},
+        u("Здесь выводится поток данных как он приходит на порт\n\n"), ReadOnly);
+    row("mLOG", ui.mLOG, "CompactTextView", "pgLOG", {0, 0, 825, 433}, u("mLOG"), ReadOnly);
     row("sgTelemetryData", ui.sgTelemetryData, "QTableView", "tshTelemetryTable", {0, 0, 825, 441}, {});
     row("mTemplate", ui.mTemplate, "QPlainTextEdit", "tshTemplate", {0, 0, 825, 433},
         u("rssitx;rssirx;a1;a2;temp1;temp2;ampere;altitude;rpm;gpsa_ltitude;gpslongtitude;gpslatitude;"
@@ -325,11 +329,6 @@ void TestMainWindowUi::memos_data()
     QTest::addColumn<Qt::ScrollBarPolicy>("vertical");
     QTest::addColumn<int>("blocks");
     const MainWindowUi &ui = m_window->ui;
-    QTest::newRow("memPacketsData") << ui.memPacketsData << Qt::ScrollBarAlwaysOn << 1;
-    // The bytes go on the third line, after the heading and an empty line.
-    QTest::newRow("memDataStream") << static_cast<QPlainTextEdit *>(ui.memDataStream) << Qt::ScrollBarAlwaysOn
-                                   << 3;
-    QTest::newRow("mLOG") << ui.mLOG << Qt::ScrollBarAlwaysOn << 1;
     QTest::newRow("mTemplate") << ui.mTemplate << Qt::ScrollBarAlwaysOff << 2;
     QTest::newRow("memAbout") << ui.memAbout << Qt::ScrollBarAlwaysOn << -1;
 }
@@ -344,6 +343,25 @@ void TestMainWindowUi::memos()
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     if (blocks >= 0)
         QCOMPARE(memo->blockCount(), blocks);
+}
+
+void TestMainWindowUi::textViews_data()
+{
+    QTest::addColumn<CompactTextView *>("view");
+    QTest::addColumn<int>("lines");
+    const MainWindowUi &ui = m_window->ui;
+    QTest::newRow("memPacketsData") << ui.memPacketsData << 1;
+    // The bytes go on the third line, after the heading and an empty line.
+    QTest::newRow("memDataStream") << ui.memDataStream << 3;
+    QTest::newRow("mLOG") << ui.mLOG << 1;
+}
+
+void TestMainWindowUi::textViews()
+{
+    QFETCH(CompactTextView *, view);
+    QFETCH(int, lines);
+    QCOMPARE(view->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(view->lineCount(), lines);
 }
 
 void TestMainWindowUi::fonts_data()

@@ -1,5 +1,5 @@
 #include "SaveFileChooser.h"
-#include "StreamMemo.h"
+#include "CompactTextView.h"
 #include "TfrmMain.h"
 
 #include <QCheckBox>
@@ -73,7 +73,7 @@ QByteArray sensorFrames(std::initializer_list<std::pair<int, int>> frames)
 QString logText(TfrmMain &w)
 {
     w.flushViews();
-    return w.findChild<QPlainTextEdit *>("mLOG")->toPlainText();
+    return w.findChild<CompactTextView *>("mLOG")->toPlainText();
 }
 
 } // namespace
@@ -133,7 +133,7 @@ private slots:
     void logDoubleClickClearsEverything()
     {
         m_window->AddLogLine(QStringLiteral("one"));
-        auto *log = m_window->findChild<QPlainTextEdit *>("mLOG");
+        auto *log = m_window->findChild<CompactTextView *>("mLOG");
         QTest::mouseDClick(log->viewport(), Qt::LeftButton);
         QCOMPARE(logText(*m_window), QString());
         m_window->AddLogLine(QStringLiteral("first"));
@@ -167,9 +167,9 @@ private slots:
         m_window->decodeChunk(QByteArray(1, '\x7E') + linkStatusFrame(0x8C, 0x5A, 0x6E, 0x6F) +
                               userDataFrame("\x5E"));
         m_window->flushViews();
-        const QString stream = m_window->findChild<StreamMemo *>("memDataStream")->logicalText();
+        const QString stream = m_window->findChild<CompactTextView *>("memDataStream")->toPlainText();
         QVERIFY(stream.startsWith(QStringLiteral("Здесь выводится поток данных как он приходит на порт\n\n 7E 7E FE 8C")));
-        QCOMPARE(m_window->findChild<QPlainTextEdit *>("memPacketsData")->toPlainText(),
+        QCOMPARE(m_window->findChild<CompactTextView *>("memPacketsData")->toPlainText(),
                  QStringLiteral("t: 1    FE  8C  5A  6E  6F  00  00  00  00"));
         QCOMPARE(m_window->findChild<QLabel *>("lblHubTelemetryPacketsCount")->text(), QStringLiteral("-1"));
     }
