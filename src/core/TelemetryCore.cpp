@@ -42,7 +42,7 @@ void TelemetryCore::linkFrameDone()
     // live view needs to show only the newest.
     if (m_records.startedRecords().empty())
         return;
-    m_view.showLiveValues(LiveValues::UpdateLiveValues(m_records.CurrentRecord()));
+    m_view.showLiveValues(m_liveValues.update(m_records.CurrentRecord()));
     for (const qint64 index : m_records.startedRecords())
         presentRecord(index);
     m_records.clearStartedRecords();

@@ -6,6 +6,7 @@
 #include "output/OutputFile.h"
 #include "output/TelemetryTableModel.h"
 #include "output/TemplateOutputWriter.h"
+#include "records/LiveValues.h"
 #include "records/TelemetryRecordStore.h"
 
 #include <QDateTime>
@@ -57,6 +58,7 @@ private:
     TelemetryView &m_view;
     TelemetryDecoder m_decoder{*this};
     TelemetryRecordStore m_records;
+    LiveValues m_liveValues;
     TelemetryTableModel m_table;
     TemplateOutputWriter m_writer;
     OutputFile m_outputFile;

@@ -1,11 +1,39 @@
 #include "LinkStatus.h"
 
+namespace {
+
+// Link values change slowly, and every link frame brings all four: an
+// unchanged value keeps its text, a changed one is written into the text's
+// own buffer when nothing else shares it.
+void setNumber(QString &text, int &shown, int value)
+{
+    if (shown == value)
+        return;
+    shown = value;
+    char digits[12];
+    char *const end = digits + sizeof digits;
+    char *first = end;
+    unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
+    do {
+        *--first = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--first = '-';
+    text.resize(end - first);
+    QChar *out = text.data();
+    for (const char *p = first; p != end; ++p)
+        *out++ = QLatin1Char(*p);
+}
+
+} // namespace
+
 void LinkStatus::apply(int a1, int a2, int rssiTx, int rssiRx)
 {
     m_rx.update(rssiRx);
     m_tx.update(rssiTx);
-    m_texts.rssiRx = QString::number(rssiRx);
-    m_texts.rssiTx = QString::number(rssiTx);
-    m_texts.a1 = QString::number(a1);
-    m_texts.a2 = QString::number(a2);
+    setNumber(m_texts.rssiRx, m_shown[0], rssiRx);
+    setNumber(m_texts.rssiTx, m_shown[1], rssiTx);
+    setNumber(m_texts.a1, m_shown[2], a1);
+    setNumber(m_texts.a2, m_shown[3], a2);
 }

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <array>
+#include <climits>
+
 // The link values of the last link status frame, as texts. Until the first
 // frame they are the link edits' start texts; every record copies them.
 struct LinkTexts
@@ -28,4 +31,6 @@ private:
     SignalBar m_rx{50};
     SignalBar m_tx{0};
     LinkTexts m_texts;
+    // The numbers the texts show (RSSI RX, RSSI TX, A1, A2); none at first.
+    std::array<int, 4> m_shown{INT_MIN, INT_MIN, INT_MIN, INT_MIN};
 };

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -28,7 +29,7 @@ constexpr std::array<RowSource, LastValueRow - FirstValueRow + 1> RowSources{{
     {5, -1},  {36, -1}, {37, -1}, {38, -1}, {22, -1}, {21, -1}, {23, -1},
 }};
 
-using ColumnBytes = QVarLengthArray<char, 512>;
+using ColumnBytes = QVarLengthArray<char, 1024>;
 
 // Field lengths are one byte, or 0xFF followed by two bytes for longer texts.
 void appendField(ColumnBytes &bytes, QByteArrayView utf8)
@@ -44,24 +45,37 @@ void appendField(ColumnBytes &bytes, QByteArrayView utf8)
     bytes.append(utf8.data(), utf8.size());
 }
 
-// Inline slot texts are ASCII, so their bytes are already UTF-8; only a rare
-// wide text is converted.
-void appendRow(ColumnBytes &bytes, const TTelemetryRecord &r, RowSource source)
+// The usual record, all inline ASCII, which is already UTF-8: written with
+// one-byte lengths straight from the slot bytes. Each text is copied at the
+// full inline capacity, which stays inside the room kept for a full row.
+constexpr qsizetype MaxAsciiColumn =
+    HeaderBytes + qsizetype(RowSources.size()) * (1 + 2 * TTelemetryRecord::InlineCapacity);
+
+char *appendAsciiRows(char *out, const TTelemetryRecord &r)
 {
-    const bool fast = r.isAscii(source.whole) && (source.fraction < 0 || r.isAscii(source.fraction));
-    if (!fast) {
+    for (const RowSource source : RowSources) {
+        char *length = out++;
+        const QAnyStringView whole = r.slotView(source.whole);
+        std::memcpy(out, whole.data(), TTelemetryRecord::InlineCapacity);
+        out += whole.size();
+        if (source.fraction >= 0) {
+            const QAnyStringView fraction = r.slotView(source.fraction);
+            std::memcpy(out, fraction.data(), TTelemetryRecord::InlineCapacity);
+            out += fraction.size();
+        }
+        *length = char(out - length - 1);
+    }
+    return out;
+}
+
+void appendRows(ColumnBytes &bytes, const TTelemetryRecord &r)
+{
+    for (const RowSource source : RowSources) {
         QString text = r.slot(source.whole);
         if (source.fraction >= 0)
             text += r.slot(source.fraction);
         appendField(bytes, text.toUtf8());
-        return;
     }
-    const QAnyStringView whole = r.slotView(source.whole);
-    const qsizetype fractionSize = source.fraction < 0 ? 0 : r.slotView(source.fraction).size();
-    bytes.append(char(whole.size() + fractionSize)); // at most 2 * InlineCapacity
-    bytes.append(static_cast<const char *>(whole.data()), whole.size());
-    if (fractionSize > 0)
-        bytes.append(static_cast<const char *>(r.slotView(source.fraction).data()), fractionSize);
 }
 
 QString formatTime(quint32 msOfDay)
@@ -92,11 +106,15 @@ void TelemetryTableModel::FillTableColumn(qint64 column, const TTelemetryRecord 
     if (column < 1)
         return;
 
-    ColumnBytes bytes(HeaderBytes);
+    ColumnBytes bytes(MaxAsciiColumn);
     qToLittleEndian<qint64>(msCounter, bytes.data());
     qToLittleEndian<quint32>(quint32(now.msecsSinceStartOfDay()), bytes.data() + 8);
-    for (const RowSource source : RowSources)
-        appendRow(bytes, record, source);
+    if (record.isAscii()) {
+        bytes.resize(appendAsciiRows(bytes.data() + HeaderBytes, record) - bytes.data());
+    } else {
+        bytes.resize(HeaderBytes);
+        appendRows(bytes, record);
+    }
 
     const qsizetype entry = m_columns.append(QByteArrayView(bytes.data(), bytes.size()));
     if (qint64(m_columnEntry.size()) < column)

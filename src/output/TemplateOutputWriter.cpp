@@ -4,6 +4,7 @@
 
 #include <QIODevice>
 #include <QSysInfo>
+#include <QtAlgorithms>
 #include <QtEndian>
 
 #include <algorithm>
@@ -94,18 +95,6 @@ void replaceIgnoringCase(QString &line, bool lineIsAscii, const QString &tag, co
     line = std::move(result);
 }
 
-// The ASCII characters of a text as a 128-bit set.
-struct CharSet
-{
-    quint64 bits[2] = {0, 0};
-
-    void add(char c) { bits[(c >> 6) & 1] |= quint64(1) << (c & 63); }
-    bool meets(const CharSet &other) const
-    {
-        return (bits[0] & other.bits[0]) != 0 || (bits[1] & other.bits[1]) != 0;
-    }
-};
-
 char lowerAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
@@ -115,31 +104,27 @@ char lowerAscii(char c)
 struct StepValues
 {
     std::array<QLatin1StringView, TemplateOutputWriter::TagCount> text;
-    std::array<CharSet, TemplateOutputWriter::TagCount> chars;
     char joined[TemplateOutputWriter::TagCount][2 * TTelemetryRecord::InlineCapacity];
 
     // False when a value holds a wide slot text; such a record takes the general path.
     bool gather(const TTelemetryRecord &r)
     {
+        if (!r.isAscii())
+            return false;
         for (int step = 0; step < TemplateOutputWriter::TagCount; ++step) {
             const StepSource source = StepSources[step];
-            if (!r.isAscii(source.whole) || (source.fraction >= 0 && !r.isAscii(source.fraction)))
-                return false;
             const QAnyStringView whole = r.slotView(source.whole);
             const auto *wholeData = static_cast<const char *>(whole.data());
             if (source.fraction < 0 || r.isEmpty(source.fraction)) {
                 text[step] = QLatin1StringView(wholeData, whole.size());
             } else {
+                // Fixed-size copies of the whole inline capacity, which `joined` has room for.
                 const QAnyStringView fraction = r.slotView(source.fraction);
                 char *out = joined[step];
-                std::memcpy(out, wholeData, size_t(whole.size()));
-                std::memcpy(out + whole.size(), fraction.data(), size_t(fraction.size()));
+                std::memcpy(out, wholeData, TTelemetryRecord::InlineCapacity);
+                std::memcpy(out + whole.size(), fraction.data(), TTelemetryRecord::InlineCapacity);
                 text[step] = QLatin1StringView(out, whole.size() + fraction.size());
             }
-            CharSet set;
-            for (const char c : text[step])
-                set.add(c);
-            chars[step] = set;
         }
         return true;
     }
@@ -170,9 +155,7 @@ private:
     struct Step
     {
         std::vector<char16_t> text; // the line as this step finds it, earlier values as marks
-        std::vector<qsizetype> marks;
-        QByteArray tag;   // lower case; empty for a step that replaces nothing
-        CharSet tagChars; // both cases
+        QByteArray tag;             // lower case; empty for a step that replaces nothing
     };
     struct Piece
     {
@@ -186,6 +169,11 @@ private:
     QString m_template;
     bool m_usable = false;
     std::array<Step, TagCount> m_steps;
+    // For each ASCII character, the steps whose tag holds it in either case.
+    std::array<quint16, 128> m_stepsWithChar{};
+    // For each value, the later steps that find it in their text, and where.
+    std::array<quint16, TagCount> m_stepsFinding{};
+    std::array<std::array<std::vector<qsizetype>, TagCount>, TagCount> m_marks;
     std::vector<Piece> m_pieces;
     qsizetype m_literalLength = 0;
 };
@@ -206,18 +194,22 @@ TemplateOutputWriter::Plan::Plan(const QString &templateText, const Tags &tags) 
     for (int j = 0; j < TagCount; ++j) {
         Step &step = m_steps[j];
         step.text = text;
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] >= FirstMark)
-                step.marks.push_back(qsizetype(i));
-        }
         for (const QChar c : tags[j]) {
-            const char a = char(c.unicode());
-            step.tag.append(lowerAscii(a));
-            step.tagChars.add(lowerAscii(a));
-            step.tagChars.add(a >= 'a' && a <= 'z' ? char(a - 32) : a);
+            const char lower = lowerAscii(char(c.unicode()));
+            step.tag.append(lower);
+            m_stepsWithChar[uchar(lower)] |= quint16(1u << j);
+            if (lower >= 'a' && lower <= 'z')
+                m_stepsWithChar[uchar(lower - 32)] |= quint16(1u << j);
         }
         if (step.tag.isEmpty())
             continue;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] >= FirstMark) {
+                const int k = text[i] - FirstMark;
+                m_marks[k][j].push_back(qsizetype(i));
+                m_stepsFinding[k] |= quint16(1u << j);
+            }
+        }
 
         const size_t m = size_t(step.tag.size());
         std::vector<char16_t> next;
@@ -258,17 +250,22 @@ TemplateOutputWriter::Plan::Plan(const QString &templateText, const Tags &tags) 
 
 bool TemplateOutputWriter::Plan::holdsFor(const StepValues &values) const
 {
-    for (const Step &step : m_steps) {
-        if (step.tag.isEmpty())
-            continue;
-        for (const qsizetype mark : step.marks) {
-            const int k = step.text[size_t(mark)] - FirstMark;
-            // A match that takes in a value needs one of the value's characters;
-            // an empty value can still join the text on its two sides.
-            if (!values.text[k].isEmpty() && !values.chars[k].meets(step.tagChars))
-                continue;
-            if (touchesMatch(step, mark, values))
-                return false;
+    for (int k = 0; k < TagCount; ++k) {
+        quint16 steps = m_stepsFinding[k];
+        // A match that takes in a value needs one of the value's characters;
+        // an empty value can still join the text on its two sides.
+        if (steps != 0 && !values.text[k].isEmpty()) {
+            quint16 sharing = 0;
+            for (const char c : values.text[k])
+                sharing |= m_stepsWithChar[uchar(c) & 0x7F];
+            steps &= sharing;
+        }
+        for (; steps != 0; steps &= quint16(steps - 1)) {
+            const Step &step = m_steps[qCountTrailingZeroBits(steps)];
+            for (const qsizetype mark : m_marks[k][qCountTrailingZeroBits(steps)]) {
+                if (touchesMatch(step, mark, values))
+                    return false;
+            }
         }
     }
     return true;

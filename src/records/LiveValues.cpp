@@ -4,34 +4,67 @@
 
 namespace {
 
+// Each edit's slot, which is also its test slot, and for a two-part value the
+// fraction slot.
 struct Source
 {
     const char *editName;
-    int testSlot;
-    QString (*text)(const TTelemetryRecord &);
+    int slot;
+    int fraction; // -1 for a single slot
 };
 
-template <int Slot> QString slotText(const TTelemetryRecord &r)
+constexpr std::array<Source, LiveValues::EditCount> Sources{{
+    {"eGpsAltitude", 1, 9},
+    {"eTemp1", 2, -1},
+    {"eTemp2", 5, -1},
+    {"eRPM", 3, -1},
+    {"eFuel", 4, -1},
+    {"eAltitude", 16, -1},
+    {"eSpeed", 17, 25},
+    {"eLongtitude", 18, 26},
+    {"eLatitude", 19, 27},
+    {"eCourse", 20, 28},
+    {"eAmpere", 40, -1},
+}};
+
+QString text(const TTelemetryRecord &r, const Source &source)
 {
-    return r.slot(Slot);
+    switch (source.slot) {
+    case 1:
+        return r.GpsAltitudeText();
+    case 17:
+        return r.GpsSpeedText();
+    case 18:
+        return r.LongitudeText();
+    case 19:
+        return r.LatitudeText();
+    case 20:
+        return r.CourseText();
+    default:
+        return r.slot(source.slot);
+    }
 }
 
-const std::array<Source, LiveValues::EditCount> &sources()
+// Inline slot texts are ASCII bytes: compared here code unit by code unit.
+bool sameAscii(const QChar *shown, QAnyStringView text)
 {
-    static const std::array<Source, LiveValues::EditCount> table{{
-        {"eGpsAltitude", 1, [](const TTelemetryRecord &r) { return r.GpsAltitudeText(); }},
-        {"eTemp1", 2, slotText<2>},
-        {"eTemp2", 5, slotText<5>},
-        {"eRPM", 3, slotText<3>},
-        {"eFuel", 4, slotText<4>},
-        {"eAltitude", 16, slotText<16>},
-        {"eSpeed", 17, [](const TTelemetryRecord &r) { return r.GpsSpeedText(); }},
-        {"eLongtitude", 18, [](const TTelemetryRecord &r) { return r.LongitudeText(); }},
-        {"eLatitude", 19, [](const TTelemetryRecord &r) { return r.LatitudeText(); }},
-        {"eCourse", 20, [](const TTelemetryRecord &r) { return r.CourseText(); }},
-        {"eAmpere", 40, slotText<40>},
-    }};
-    return table;
+    const auto *bytes = static_cast<const char *>(text.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (shown[i].unicode() != uchar(bytes[i]))
+            return false;
+    }
+    return true;
+}
+
+bool sameText(const QString &shown, const TTelemetryRecord &r, const Source &source)
+{
+    const bool twoPart = source.fraction >= 0;
+    if (!r.isAscii(source.slot) || (twoPart && !r.isAscii(source.fraction)))
+        return false;
+    const QAnyStringView whole = r.slotView(source.slot);
+    const QAnyStringView fraction = twoPart ? r.slotView(source.fraction) : QAnyStringView();
+    return shown.size() == whole.size() + fraction.size() && sameAscii(shown.constData(), whole) &&
+           sameAscii(shown.constData() + whole.size(), fraction);
 }
 
 } // namespace
@@ -40,14 +73,26 @@ LiveValues::Texts LiveValues::UpdateLiveValues(const TTelemetryRecord &record)
 {
     Texts texts;
     for (int i = 0; i < EditCount; ++i) {
-        const Source &source = sources()[i];
-        if (!record.isEmpty(source.testSlot))
-            texts[i] = source.text(record);
+        if (!record.isEmpty(Sources[i].slot))
+            texts[i] = text(record, Sources[i]);
     }
     return texts;
 }
 
+const LiveValues::Texts &LiveValues::update(const TTelemetryRecord &record)
+{
+    for (int i = 0; i < EditCount; ++i) {
+        const Source &source = Sources[i];
+        std::optional<QString> &shown = m_texts[i];
+        if (record.isEmpty(source.slot))
+            shown.reset();
+        else if (!shown || !sameText(*shown, record, source))
+            shown = text(record, source);
+    }
+    return m_texts;
+}
+
 const char *LiveValues::editName(Edit edit)
 {
-    return sources().at(edit).editName;
+    return Sources.at(edit).editName;
 }

@@ -29,6 +29,12 @@ public:
     using Texts = std::array<std::optional<QString>, EditCount>;
 
     static Texts UpdateLiveValues(const TTelemetryRecord &record);
+    // The same texts, kept here: a text equal to the last one of its edit is
+    // left as it is rather than built anew.
+    const Texts &update(const TTelemetryRecord &record);
     // The objectName of each edit.
     static const char *editName(Edit edit);
+
+private:
+    Texts m_texts;
 };

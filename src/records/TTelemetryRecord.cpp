@@ -11,14 +11,6 @@ QString TTelemetryRecord::slot(int n) const
     return QString::fromLatin1(m_inline[n].data(), length);
 }
 
-QAnyStringView TTelemetryRecord::slotView(int n) const
-{
-    const quint8 length = m_length.at(n);
-    if (length == Wide)
-        return QStringView(wideText(n));
-    return QLatin1StringView(m_inline[n].data(), length);
-}
-
 void TTelemetryRecord::setSlot(int n, QStringView text)
 {
     text = text.first(std::min<qsizetype>(text.size(), MaxSlotLength));
@@ -69,11 +61,18 @@ void TTelemetryRecord::setSlotNumber(int n, int value)
     setAsciiSlot(n, QLatin1StringView(p, end - p));
 }
 
-void TTelemetryRecord::clearSlot(int n)
+QString TTelemetryRecord::joined(int whole, int fraction) const
 {
-    if (m_length.at(n) == Wide)
-        dropWide(n);
-    m_length[n] = 0;
+    if (m_length.at(whole) == Wide || m_length.at(fraction) == Wide)
+        return slot(whole) + slot(fraction);
+    const int wholeLength = m_length[whole];
+    QString text(wholeLength + m_length[fraction], Qt::Uninitialized);
+    QChar *out = text.data();
+    for (int i = 0; i < wholeLength; ++i)
+        *out++ = QLatin1Char(m_inline[whole][i]);
+    for (int i = 0; i < m_length[fraction]; ++i)
+        *out++ = QLatin1Char(m_inline[fraction][i]);
+    return text;
 }
 
 bool TTelemetryRecord::operator==(const TTelemetryRecord &other) const

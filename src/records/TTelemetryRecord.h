@@ -23,10 +23,18 @@ public:
 
     QString slot(int n) const;
     // The slot's text without a copy: Latin-1 (all ASCII) when inline, UTF-16 otherwise.
-    QAnyStringView slotView(int n) const;
+    QAnyStringView slotView(int n) const
+    {
+        const quint8 length = m_length.at(n);
+        if (length == Wide)
+            return QStringView(wideText(n));
+        return QLatin1StringView(m_inline[n].data(), length);
+    }
     bool isEmpty(int n) const { return m_length.at(n) == 0; }
     // True when the text is inline, so slotView(n) is plain ASCII.
     bool isAscii(int n) const { return m_length.at(n) != Wide; }
+    // True when every slot is inline.
+    bool isAscii() const { return m_wide.empty(); }
 
     // Texts are cut to MaxSlotLength characters.
     void setSlot(int n, const QString &text) { setSlot(n, QStringView(text)); }
@@ -34,7 +42,12 @@ public:
     // `text` must be ASCII.
     void setAsciiSlot(int n, QLatin1StringView text);
     void setSlotNumber(int n, int value);
-    void clearSlot(int n);
+    void clearSlot(int n)
+    {
+        if (m_length.at(n) == Wide)
+            dropWide(n);
+        m_length[n] = 0;
+    }
 
     // Two-part values: the whole part's text followed directly by the fraction's.
     QString GpsAltitudeText() const { return joined(1, 9); }
@@ -54,7 +67,7 @@ private:
         QString text;
     };
 
-    QString joined(int whole, int fraction) const { return slot(whole) + slot(fraction); }
+    QString joined(int whole, int fraction) const;
     const QString &wideText(int n) const;
     void dropWide(int n);
 

@@ -23,7 +23,8 @@ void freeze(const TTelemetryRecord &record, TextArena &arena)
         if (record.isAscii(n)) {
             *out++ = char(n);
             *out++ = char(text.size());
-            std::memcpy(out, text.data(), size_t(text.size()));
+            // The whole inline capacity: a fixed-size copy, inside the room of this slot.
+            std::memcpy(out, text.data(), TTelemetryRecord::InlineCapacity);
             out += text.size();
         } else {
             *out++ = char(n | WideFlag);

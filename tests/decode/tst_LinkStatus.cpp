@@ -12,6 +12,7 @@ private slots:
     void signalBar_data();
     void signalBar();
     void linkStatusFrame();
+    void textsFollowEveryFrame();
     void packetDump_data();
     void packetDump();
 };
@@ -89,6 +90,25 @@ void tst_LinkStatus::linkStatusFrame()
     feed(decoder, "FE 05 06 07 08 00 00 00 00 00");
     QCOMPARE(status.texts().a1, QStringLiteral("0"));
     QCOMPARE(events.only("link:").size(), 2);
+}
+
+void tst_LinkStatus::textsFollowEveryFrame()
+{
+    // Values that stay, swap between fields and change length; texts handed
+    // out before a frame keep what they said.
+    const QList<QList<int>> frames{
+        {5, 120, 7, 255}, {5, 120, 255, 7}, {120, 5, 7, 7}, {0, 0, 100, 9}, {0, 0, 100, 9}};
+    LinkStatus status;
+    QList<QStringList> kept;
+    for (const QList<int> &f : frames) {
+        status.apply(f[0], f[1], f[2], f[3]);
+        const LinkTexts &t = status.texts();
+        kept << QStringList{t.a1, t.a2, t.rssiTx, t.rssiRx};
+        QCOMPARE(kept.last(), (QStringList{QString::number(f[0]), QString::number(f[1]),
+                                           QString::number(f[2]), QString::number(f[3])}));
+    }
+    for (qsizetype i = 0; i < frames.size(); ++i)
+        QCOMPARE(kept[i][2], QString::number(frames[i][2]));
 }
 
 void tst_LinkStatus::packetDump_data()

@@ -11,6 +11,7 @@ private slots:
     void texts_data();
     void texts();
     void editNames();
+    void updateKeepsUpWithChangingRecords();
 };
 
 void tst_LiveValues::texts_data()
@@ -64,6 +65,25 @@ void tst_LiveValues::editNames()
         names << QString::fromLatin1(LiveValues::editName(LiveValues::Edit(e)));
     QCOMPARE(names, (QStringList{"eGpsAltitude", "eTemp1", "eTemp2", "eRPM", "eFuel", "eAltitude", "eSpeed",
                                  "eLongtitude", "eLatitude", "eCourse", "eAmpere"}));
+}
+
+void tst_LiveValues::updateKeepsUpWithChangingRecords()
+{
+    // One LiveValues over a run of records: a text it hands out again must
+    // still be the record's text, whichever part of it changed.
+    const QStringList steps{
+        "2=12 17=4 25=5 1=100",    "2=12 17=4 25=5 1=100", "2=123 17=45 25= 1=10 9=0",
+        "2=12 17=4 25=5 1=100 9=", "2= 17= 25=5",          "2=-1 40=7 17=" + QString(100, QChar(0x0416)),
+        "2=-1 40=7 17=4"};
+    LiveValues live;
+    TTelemetryRecord record;
+    for (const QString &step : steps) {
+        for (const QString &cell : step.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const qsizetype eq = cell.indexOf(QLatin1Char('='));
+            record.setSlot(cell.left(eq).toInt(), cell.mid(eq + 1));
+        }
+        QCOMPARE(live.update(record), LiveValues::UpdateLiveValues(record));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_LiveValues)
