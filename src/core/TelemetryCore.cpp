@@ -68,7 +68,7 @@ void TelemetryCore::presentRecord(qint64 index)
 
 void TelemetryCore::WriteOutputLine(const TTelemetryRecord &record)
 {
-    m_outputLine = m_writer.fill(m_templateText, record);
+    m_writer.fill(m_templateText, record, m_outputLine);
     m_view.AddLogLine(m_outputLine);
     if (m_telemetryFileName.isEmpty() || !m_outputFile.isOpen())
         return;

@@ -22,10 +22,24 @@ bool PacketDump::selects(const PacketFilters &filters, int frameType)
 }
 
 // Both lines are built for every dumped frame, so each is written straight
-// into a string of its final size.
+// into its string at its final size.
 QString PacketDump::PacketDumpLine(const LinkFrame &frame)
 {
-    QString line(DumpLength, Qt::Uninitialized);
+    QString line;
+    PacketDumpLine(frame, line);
+    return line;
+}
+
+QString PacketDump::memoLine(int count, const QString &packetDumpLine)
+{
+    QString line;
+    memoLine(count, packetDumpLine, line);
+    return line;
+}
+
+void PacketDump::PacketDumpLine(const LinkFrame &frame, QString &line)
+{
+    line.resize(DumpLength);
     QChar *out = line.data();
     for (int slot = 1; slot <= DumpSlots; ++slot) {
         const int value = frame.at(slot);
@@ -34,10 +48,9 @@ QString PacketDump::PacketDumpLine(const LinkFrame &frame)
         *out++ = QLatin1Char(Digits[(value >> 4) & 0xF]);
         *out++ = QLatin1Char(Digits[value & 0xF]);
     }
-    return line;
 }
 
-QString PacketDump::memoLine(int count, const QString &packetDumpLine)
+void PacketDump::memoLine(int count, const QString &packetDumpLine, QString &line)
 {
     char digits[12];
     char *const digitsEnd = digits + sizeof digits;
@@ -52,7 +65,7 @@ QString PacketDump::memoLine(int count, const QString &packetDumpLine)
 
     static constexpr char Prefix[] = "t: ";
     const qsizetype prefixLength = sizeof Prefix - 1;
-    QString line(prefixLength + (digitsEnd - first) + 2 + packetDumpLine.size(), Qt::Uninitialized);
+    line.resize(prefixLength + (digitsEnd - first) + 2 + packetDumpLine.size());
     QChar *out = line.data();
     for (const char *p = Prefix; *p; ++p)
         *out++ = QLatin1Char(*p);
@@ -61,5 +74,4 @@ QString PacketDump::memoLine(int count, const QString &packetDumpLine)
     *out++ = u' ';
     *out++ = u' ';
     std::copy(packetDumpLine.cbegin(), packetDumpLine.cend(), out);
-    return line;
 }

@@ -15,4 +15,7 @@ public:
     static QString PacketDumpLine(const LinkFrame &frame);
     // "t: <count>  " followed by the dump line.
     static QString memoLine(int count, const QString &packetDumpLine);
+    // The same into `line`, whose buffer is used again when nothing shares it.
+    static void PacketDumpLine(const LinkFrame &frame, QString &line);
+    static void memoLine(int count, const QString &packetDumpLine, QString &line);
 };

@@ -57,8 +57,9 @@ void TelemetryDecoder::ProcessByte(quint8 b, int count)
         m_events.logLine(QStringLiteral("получено более 1 байта. получено: ") + QString::number(count) +
                          QStringLiteral(" байт"));
 
+    // Emptied, not released: the dump line's buffer serves the next frame.
     if (m_assembler.prevByte() == 0x7E && (b == LinkFrame::TypeLinkStatus || b == LinkFrame::TypeUserData))
-        m_packetDumpLine.clear();
+        m_packetDumpLine.truncate(0);
 
     const LinkFrameAssembler::Result result = m_assembler.feed(b);
     switch (result.note) {
@@ -84,7 +85,7 @@ void TelemetryDecoder::ProcessByte(quint8 b, int count)
 
 void TelemetryDecoder::completeFrame(int count)
 {
-    m_packetDumpLine.clear();
+    m_packetDumpLine.truncate(0);
     const LinkFrame &frame = m_assembler.frame();
 
     if (frame.type() == LinkFrame::TypeLinkStatus) {
@@ -95,8 +96,9 @@ void TelemetryDecoder::completeFrame(int count)
         m_hub.decodeUserData(frame, *this);
 
     if (PacketDump::selects(m_filters, frame.type())) {
-        m_packetDumpLine = PacketDump::PacketDumpLine(frame);
-        m_events.packetDumpLine(PacketDump::memoLine(count, m_packetDumpLine));
+        PacketDump::PacketDumpLine(frame, m_packetDumpLine);
+        PacketDump::memoLine(count, m_packetDumpLine, m_memoLine);
+        m_events.packetDumpLine(m_memoLine);
     }
     m_assembler.clearFrame();
     m_events.linkFrameDone();

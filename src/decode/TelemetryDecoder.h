@@ -44,5 +44,6 @@ private:
     LinkStatus m_linkStatus;
     PacketFilters m_filters;
     QString m_packetDumpLine;
+    QString m_memoLine;
     bool m_streamEnabled = false;
 };

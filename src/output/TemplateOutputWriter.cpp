@@ -149,7 +149,7 @@ public:
     bool usable() const { return m_usable; }
     // False when some value of the record would be found by a later step.
     bool holdsFor(const StepValues &values) const;
-    QString fill(const StepValues &values) const;
+    void fill(const StepValues &values, QString &line) const;
 
 private:
     struct Step
@@ -321,14 +321,14 @@ bool TemplateOutputWriter::Plan::touchesMatch(const Step &step, qsizetype mark,
     return false;
 }
 
-QString TemplateOutputWriter::Plan::fill(const StepValues &values) const
+void TemplateOutputWriter::Plan::fill(const StepValues &values, QString &line) const
 {
     qsizetype length = m_literalLength;
     for (const Piece &piece : m_pieces) {
         if (piece.step >= 0)
             length += values.text[piece.step].size();
     }
-    QString line(length, Qt::Uninitialized);
+    line.resize(length);
     char16_t *out = reinterpret_cast<char16_t *>(line.data());
     const auto *source = reinterpret_cast<const char16_t *>(m_template.utf16());
     for (const Piece &piece : m_pieces) {
@@ -340,7 +340,6 @@ QString TemplateOutputWriter::Plan::fill(const StepValues &values) const
                 *out++ = char16_t(quint8(c));
         }
     }
-    return line;
 }
 
 const TemplateOutputWriter::Tags &TemplateOutputWriter::defaultTags()
@@ -366,14 +365,24 @@ void TemplateOutputWriter::setTags(const Tags &tags)
 
 QString TemplateOutputWriter::fill(const QString &templateText, const TTelemetryRecord &record) const
 {
+    QString line;
+    fill(templateText, record, line);
+    return line;
+}
+
+void TemplateOutputWriter::fill(const QString &templateText, const TTelemetryRecord &record,
+                                QString &line) const
+{
     if (!m_plan || !m_plan->matches(templateText))
         m_plan = std::make_shared<const Plan>(templateText, m_tags);
     if (m_plan->usable()) {
         StepValues values;
-        if (values.gather(record) && m_plan->holdsFor(values))
-            return m_plan->fill(values);
+        if (values.gather(record) && m_plan->holdsFor(values)) {
+            m_plan->fill(values, line);
+            return;
+        }
     }
-    return fillStepByStep(templateText, record);
+    line = fillStepByStep(templateText, record);
 }
 
 QString TemplateOutputWriter::fillStepByStep(const QString &templateText,

@@ -27,6 +27,8 @@ public:
     // The OutputLine of a record: a copy of the template with every tag
     // replaced, step by step, ignoring case, left to right without overlaps.
     QString fill(const QString &templateText, const TTelemetryRecord &record) const;
+    // The same into `line`, whose buffer is used again when nothing shares it.
+    void fill(const QString &templateText, const TTelemetryRecord &record, QString &line) const;
 
     // One write of the text's UTF-16 code units, little-endian, nothing added.
     // Returns false and the device's reason when not every byte was written.

@@ -155,6 +155,10 @@ void TestTemplateOutputWriter::fillMatchesStepByStepReplace()
         return int((seed >> 16) % quint32(bound));
     };
     const TemplateOutputWriter writer;
+    // Also filled into one string used again, while the text before is still held.
+    QString reused;
+    QString held;
+    QString heldWas;
     for (int t = 0; t < 400; ++t) {
         QString templateText;
         for (int i = next(12); i >= 0; --i)
@@ -172,6 +176,13 @@ void TestTemplateOutputWriter::fillMatchesStepByStepReplace()
             QVERIFY2(writer.fill(templateText, record) == expected,
                      qPrintable(templateText + " gave " + writer.fill(templateText, record) + ", not " +
                                 expected));
+            writer.fill(templateText, record, reused);
+            QCOMPARE(reused, expected);
+            QCOMPARE(held, heldWas);
+            if (n % 2 == 0) {
+                held = reused;
+                heldWas = expected;
+            }
         }
     }
 }
