@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QVarLengthArray>
-#include <QtEndian>
 
 #include <array>
 #include <climits>
@@ -14,7 +13,6 @@ namespace {
 
 constexpr int FirstValueRow = 3;
 constexpr int LastValueRow = 25;
-constexpr qsizetype HeaderBytes = 12; // msCounter (8) + milliseconds of the day (4)
 
 // The record slots of rows 3 to 25 in order, a two-part text as whole and
 // fraction; rows 23 to 25 take slots 22, 21, 23.
@@ -29,52 +27,16 @@ constexpr std::array<RowSource, LastValueRow - FirstValueRow + 1> RowSources{{
     {5, -1},  {36, -1}, {37, -1}, {38, -1}, {22, -1}, {21, -1}, {23, -1},
 }};
 
-using ColumnBytes = QVarLengthArray<char, 1024>;
-
-// Field lengths are one byte, or 0xFF followed by two bytes for longer texts.
-void appendField(ColumnBytes &bytes, QByteArrayView utf8)
+// The bytes of one field: a slot's text, or a two-part text, as UTF-8. Inline
+// slot texts are ASCII already; others take a conversion.
+void appendSlot(QVarLengthArray<char, 1024> &out, const TTelemetryRecord &r, int slot)
 {
-    utf8 = utf8.first(qMin<qsizetype>(utf8.size(), 0xFFFF));
-    if (utf8.size() < 0xFF) {
-        bytes.append(char(utf8.size()));
+    if (r.isAscii(slot)) {
+        const QAnyStringView text = r.slotView(slot);
+        out.append(static_cast<const char *>(text.data()), text.size());
     } else {
-        bytes.append(char(0xFF));
-        bytes.append(char(utf8.size() & 0xFF));
-        bytes.append(char(utf8.size() >> 8));
-    }
-    bytes.append(utf8.data(), utf8.size());
-}
-
-// The usual record, all inline ASCII, which is already UTF-8: written with
-// one-byte lengths straight from the slot bytes. Each text is copied at the
-// full inline capacity, which stays inside the room kept for a full row.
-constexpr qsizetype MaxAsciiColumn =
-    HeaderBytes + qsizetype(RowSources.size()) * (1 + 2 * TTelemetryRecord::InlineCapacity);
-
-char *appendAsciiRows(char *out, const TTelemetryRecord &r)
-{
-    for (const RowSource source : RowSources) {
-        char *length = out++;
-        const QAnyStringView whole = r.slotView(source.whole);
-        std::memcpy(out, whole.data(), TTelemetryRecord::InlineCapacity);
-        out += whole.size();
-        if (source.fraction >= 0) {
-            const QAnyStringView fraction = r.slotView(source.fraction);
-            std::memcpy(out, fraction.data(), TTelemetryRecord::InlineCapacity);
-            out += fraction.size();
-        }
-        *length = char(out - length - 1);
-    }
-    return out;
-}
-
-void appendRows(ColumnBytes &bytes, const TTelemetryRecord &r)
-{
-    for (const RowSource source : RowSources) {
-        QString text = r.slot(source.whole);
-        if (source.fraction >= 0)
-            text += r.slot(source.fraction);
-        appendField(bytes, text.toUtf8());
+        const QByteArray utf8 = r.slot(slot).toUtf8();
+        out.append(utf8.constData(), utf8.size());
     }
 }
 
@@ -106,20 +68,19 @@ void TelemetryTableModel::FillTableColumn(qint64 column, const TTelemetryRecord 
     if (column < 1)
         return;
 
-    ColumnBytes bytes(MaxAsciiColumn);
-    qToLittleEndian<qint64>(msCounter, bytes.data());
-    qToLittleEndian<quint32>(quint32(now.msecsSinceStartOfDay()), bytes.data() + 8);
-    if (record.isAscii()) {
-        bytes.resize(appendAsciiRows(bytes.data() + HeaderBytes, record) - bytes.data());
-    } else {
-        bytes.resize(HeaderBytes);
-        appendRows(bytes, record);
+    QVarLengthArray<char, 1024> bytes;
+    std::array<qsizetype, TableColumnStore::FieldCount + 1> offset{};
+    for (int f = 0; f < TableColumnStore::FieldCount; ++f) {
+        offset[f] = bytes.size();
+        appendSlot(bytes, record, RowSources[f].whole);
+        if (RowSources[f].fraction >= 0)
+            appendSlot(bytes, record, RowSources[f].fraction);
     }
-
-    const qsizetype entry = m_columns.append(QByteArrayView(bytes.data(), bytes.size()));
-    if (qint64(m_columnEntry.size()) < column)
-        m_columnEntry.resize(size_t(column), -1);
-    m_columnEntry[size_t(column - 1)] = qint32(entry);
+    offset[TableColumnStore::FieldCount] = bytes.size();
+    TableColumnStore::Fields fields;
+    for (int f = 0; f < TableColumnStore::FieldCount; ++f)
+        fields[f] = QByteArrayView(bytes.data() + offset[f], offset[f + 1] - offset[f]);
+    m_store.append(column, msCounter, quint32(now.msecsSinceStartOfDay()), fields);
 
     if (column + 1 > m_storedColumns)
         m_storedColumns = column + 1;
@@ -135,35 +96,19 @@ QString TelemetryTableModel::cellText(qint64 column, int row) const
 {
     if (column == 0)
         return row >= 0 && row < CaptionCount ? m_captions[row] : QString();
-    if (column < 1 || column > qint64(m_columnEntry.size()) || row < 0 || row >= RowCount)
+    if (!m_store.contains(column) || row < 0 || row >= RowCount)
         return {};
-    const qint32 entry = m_columnEntry[size_t(column - 1)];
-    if (entry < 0)
-        return {};
-
-    const QByteArrayView bytes = m_columns.at(entry);
     switch (row) {
     case 0:
-        return formatTime(qFromLittleEndian<quint32>(bytes.data() + 8));
+        return formatTime(m_store.msOfDay(column));
     case 1:
-        return QString::number(qFromLittleEndian<qint64>(bytes.data()));
+        return QString::number(m_store.msCounter(column));
     case 2:
         return QString::number(column);
     case 26:
         return {};
     default:
-        break;
-    }
-    qsizetype pos = HeaderBytes;
-    for (int r = FirstValueRow;; ++r) {
-        qsizetype length = quint8(bytes[pos++]);
-        if (length == 0xFF) {
-            length = quint8(bytes[pos]) | (quint8(bytes[pos + 1]) << 8);
-            pos += 2;
-        }
-        if (r == row)
-            return QString::fromUtf8(bytes.sliced(pos, length));
-        pos += length;
+        return QString::fromUtf8(m_store.field(column, row - FirstValueRow));
     }
 }
 

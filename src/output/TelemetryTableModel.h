@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/TextArena.h"
+#include "TableColumnStore.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -48,8 +48,7 @@ public:
 
 private:
     QStringList m_captions;
-    TextArena m_columns;
-    std::vector<qint32> m_columnEntry; // arena entry of column c + 1, or -1
+    TableColumnStore m_store;
     qint64 m_storedColumns = 2;
     int m_publishedColumns = 2;
     bool m_deferred = false;

@@ -9,15 +9,27 @@ namespace {
 
 constexpr int WideFlag = 0x80;
 
-// Frozen record: for each non-empty slot, its number, its length and its text:
+// A record differs from the one before it in a few slots only (the rest is
+// carried forward), so a frozen record holds just those, and every
+// KeyframeInterval-th one holds all its slots to keep a thaw short.
+constexpr qint64 KeyframeInterval = 32;
+
+bool sameSlot(const TTelemetryRecord &a, const TTelemetryRecord &b, int n)
+{
+    return QAnyStringView::equal(a.slotView(n), b.slotView(n));
+}
+
+// Frozen record: for each slot kept, its number, its length and its text:
 // ASCII bytes for an inline text, or (number | WideFlag) and UTF-16 code units.
-void freeze(const TTelemetryRecord &record, TextArena &arena)
+// A kept slot of length 0 was emptied. A keyframe keeps every non-empty slot;
+// any other record the slots that differ from the record before it.
+void freeze(const TTelemetryRecord &record, const TTelemetryRecord *previous, TextArena &arena)
 {
     // Room for every slot at its longest.
     char buffer[TTelemetryRecord::SlotCount * (2 + 2 * TTelemetryRecord::MaxSlotLength)];
     char *out = buffer;
     for (int n = 0; n < TTelemetryRecord::SlotCount; ++n) {
-        if (record.isEmpty(n))
+        if (previous ? sameSlot(record, *previous, n) : record.isEmpty(n))
             continue;
         const QAnyStringView text = record.slotView(n);
         if (record.isAscii(n)) {
@@ -36,9 +48,9 @@ void freeze(const TTelemetryRecord &record, TextArena &arena)
     arena.append(QByteArrayView(buffer, out - buffer));
 }
 
-TTelemetryRecord thaw(QByteArrayView bytes)
+// Applies one frozen record onto `record` (empty for a keyframe).
+void thawInto(TTelemetryRecord &record, QByteArrayView bytes)
 {
-    TTelemetryRecord record;
     const char *p = bytes.data();
     const char *end = p + bytes.size();
     while (p + 1 < end) {
@@ -55,7 +67,6 @@ TTelemetryRecord thaw(QByteArrayView bytes)
             p += length;
         }
     }
-    return record;
 }
 
 // The slots a new record starts empty in, the complement of CarryForwardSlots.
@@ -112,7 +123,9 @@ bool TelemetryRecordStore::StoreSensorValue(int dataId, int value, const LinkTex
 
 void TelemetryRecordStore::StartNewRecord()
 {
-    freeze(m_current, m_frozen);
+    const bool keyframe = m_frozen.size() % KeyframeInterval == 0;
+    freeze(m_current, keyframe ? nullptr : &m_lastFrozen, m_frozen);
+    m_lastFrozen = m_current;
     // The carried slots already hold their values; the rest start empty.
     for (const int slot : clearedSlots())
         m_current.clearSlot(slot);
@@ -123,5 +136,10 @@ TTelemetryRecord TelemetryRecordStore::record(qint64 index) const
 {
     if (index == CurrentRecordIndex())
         return m_current;
-    return thaw(m_frozen.at(qsizetype(index)));
+    if (index == CurrentRecordIndex() - 1)
+        return m_lastFrozen;
+    TTelemetryRecord record;
+    for (qint64 i = index - index % KeyframeInterval; i <= index; ++i)
+        thawInto(record, m_frozen.at(qsizetype(i)));
+    return record;
 }

@@ -37,6 +37,7 @@ private:
 
     TextArena m_frozen;
     TTelemetryRecord m_current;
+    TTelemetryRecord m_lastFrozen; // the record before the current one
     bool m_hasRecords = false;
     std::vector<qint64> m_started;
 };

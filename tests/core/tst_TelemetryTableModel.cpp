@@ -18,6 +18,7 @@ private slots:
     void captions();
     void snapshot();
     void deferredPublishing();
+    void longSessionReadsBackEveryCell();
 };
 
 namespace {
@@ -32,6 +33,13 @@ TTelemetryRecord markedRecord()
 }
 
 const QTime At(14, 3, 27, 45);
+
+// Rows 3 to 25: the slot, or whole and fraction slots, each row shows.
+const std::pair<int, int> ValueRowSlots[] = {
+    {41, -1}, {42, -1}, {43, -1}, {44, -1}, {40, -1}, {16, -1}, {17, 25}, {3, -1},
+    {4, -1},  {20, 28}, {19, 27}, {18, 26}, {34, -1}, {35, -1}, {1, 9},   {2, -1},
+    {5, -1},  {36, -1}, {37, -1}, {38, -1}, {22, -1}, {21, -1}, {23, -1},
+};
 
 } // namespace
 
@@ -174,3 +182,40 @@ void tst_TelemetryTableModel::deferredPublishing()
 
 QTEST_GUILESS_MAIN(tst_TelemetryTableModel)
 #include "tst_TelemetryTableModel.moc"
+
+// Columns are kept as changes against the column before; every cell of a long
+// session must still read back exactly as written, across keyframes, a clock
+// passing midnight, and texts that are long or not ASCII.
+void tst_TelemetryTableModel::longSessionReadsBackEveryCell()
+{
+    TelemetryTableModel model;
+    TTelemetryRecord record = markedRecord();
+    QList<QStringList> expected;
+    quint32 seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    QTime time(23, 59, 58, 0);
+    qint64 ms = 0;
+    for (int c = 1; c <= 300; ++c) {
+        for (int changes = next() % 4; changes > 0; --changes) {
+            const int slot = int(next() % 45);
+            switch (next() % 5) {
+            case 0: record.clearSlot(slot); break;
+            case 1: record.setSlot(slot, QStringLiteral("Ж%1").arg(c)); break;
+            case 2: record.setSlot(slot, QString(90, QLatin1Char('x')) + QString::number(c)); break;
+            default: record.setSlotNumber(slot, int(next() % 70000) - 35000); break;
+            }
+        }
+        time = time.addMSecs(int(next() % 900));
+        ms += 10 * (next() % 50);
+        model.FillTableColumn(c, record, ms, time);
+        QStringList cells{time.toString(QStringLiteral("hh:mm:ss:zzz")), QString::number(ms), QString::number(c)};
+        for (const auto &[whole, fraction] : ValueRowSlots)
+            cells << record.slot(whole) + (fraction >= 0 ? record.slot(fraction) : QString());
+        cells << QString();
+        expected << cells;
+    }
+    for (int c = 1; c <= 300; ++c) {
+        for (int row = 0; row < TelemetryTableModel::RowCount; ++row)
+            QCOMPARE(model.cellText(c, row), expected[c - 1][row]);
+    }
+}
