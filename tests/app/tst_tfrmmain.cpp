@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -206,6 +207,31 @@ private slots:
         QCOMPARE(written, QStringLiteral("rssi tx;rssi rx;A1;A2;-3;;13;;;;;;7;;\r\n"
                                          "rssi tx;rssi rx;A1;A2;26;;13;;;;;;725;;\r\n"));
         QVERIFY(logText(*m_window).endsWith(QStringLiteral("rssi tx;rssi rx;A1;A2;26;;13;;;;;;725;;")));
+    }
+
+    // A pilot reading an old column must not be thrown to the newest one.
+    void newColumnsKeepSelectionAndScroll()
+    {
+        auto *view = m_window->findChild<QTableView *>("sgTelemetryData");
+        view->resize(300, 300);
+        view->show();
+        QByteArray stream(1, '\x7E');
+        for (int i = 0; i < 40; ++i)
+            stream += sensorFrames({{0x24, i}});
+        m_window->decodeChunk(stream);
+        m_window->flushViews();
+        QCoreApplication::processEvents();
+        view->horizontalScrollBar()->setValue(5 * 64);
+        view->setCurrentIndex(view->model()->index(8, 7));
+        const int scrolled = view->horizontalScrollBar()->value();
+
+        m_window->decodeChunk(sensorFrames({{0x24, 100}, {0x24, 101}, {0x24, 102}}));
+        m_window->flushViews();
+        QCoreApplication::processEvents();
+        QCOMPARE(view->model()->columnCount(), 43);
+        QCOMPARE(view->horizontalScrollBar()->value(), scrolled);
+        QCOMPARE(view->currentIndex(), view->model()->index(8, 7));
+        QVERIFY(view->selectionModel()->isSelected(view->model()->index(8, 7)));
     }
 
     void templateBoxesEditTheTemplate()
