@@ -1,5 +1,7 @@
 #include "LinkStatus.h"
 
+#include "DecimalText.h"
+
 namespace {
 
 // Link values change slowly, and every link frame brings all four: an
@@ -10,20 +12,11 @@ void setNumber(QString &text, int &shown, int value)
     if (shown == value)
         return;
     shown = value;
-    char digits[12];
-    char *const end = digits + sizeof digits;
-    char *first = end;
-    unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
-    do {
-        *--first = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0)
-        *--first = '-';
-    text.resize(end - first);
+    const DecimalText digits(value);
+    text.resize(digits.view().size());
     QChar *out = text.data();
-    for (const char *p = first; p != end; ++p)
-        *out++ = QLatin1Char(*p);
+    for (const char c : digits.view())
+        *out++ = QLatin1Char(c);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "PacketDump.h"
 
+#include "DecimalText.h"
 #include "LinkFrame.h"
 
 #include <algorithm>
@@ -52,25 +53,16 @@ void PacketDump::PacketDumpLine(const LinkFrame &frame, QString &line)
 
 void PacketDump::memoLine(int count, const QString &packetDumpLine, QString &line)
 {
-    char digits[12];
-    char *const digitsEnd = digits + sizeof digits;
-    char *first = digitsEnd;
-    unsigned magnitude = count < 0 ? 0u - unsigned(count) : unsigned(count);
-    do {
-        *--first = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (count < 0)
-        *--first = '-';
+    const DecimalText digits(count);
 
     static constexpr char Prefix[] = "t: ";
     const qsizetype prefixLength = sizeof Prefix - 1;
-    line.resize(prefixLength + (digitsEnd - first) + 2 + packetDumpLine.size());
+    line.resize(prefixLength + digits.view().size() + 2 + packetDumpLine.size());
     QChar *out = line.data();
     for (const char *p = Prefix; *p; ++p)
         *out++ = QLatin1Char(*p);
-    for (const char *p = first; p != digitsEnd; ++p)
-        *out++ = QLatin1Char(*p);
+    for (const char c : digits.view())
+        *out++ = QLatin1Char(c);
     *out++ = u' ';
     *out++ = u' ';
     std::copy(packetDumpLine.cbegin(), packetDumpLine.cend(), out);

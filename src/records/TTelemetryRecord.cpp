@@ -1,5 +1,7 @@
 #include "TTelemetryRecord.h"
 
+#include "decode/DecimalText.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -47,18 +49,8 @@ void TTelemetryRecord::setAsciiSlot(int n, QLatin1StringView text)
 
 void TTelemetryRecord::setSlotNumber(int n, int value)
 {
-    // Digits are written backwards from the end of a scratch buffer.
-    char digits[12];
-    char *end = digits + sizeof digits;
-    char *p = end;
-    unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
-    do {
-        *--p = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0)
-        *--p = '-';
-    setAsciiSlot(n, QLatin1StringView(p, end - p));
+    const DecimalText digits(value);
+    setAsciiSlot(n, digits.view());
 }
 
 QString TTelemetryRecord::joined(int whole, int fraction) const

@@ -4,6 +4,8 @@
 #include "output/TelemetryTableModel.h"
 #include "records/TTelemetryRecord.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,18 +18,8 @@ namespace {
 
 const QByteArray ParameterCp1251("\xCF\xE0\xF0\xE0\xEC\xE5\xF2\xF0"); // "Параметр"
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
+using TestFiles::readFile;
+using TestFiles::writeFile;
 
 QStringList entries(const QString &folder)
 {
