@@ -1,9 +1,9 @@
 #include "TfrmMain.h"
 
 #include "CommConnection.h"
+#include "CompactTextView.h"
 #include "PortNames.h"
 #include "SaveFileChooser.h"
-#include "CompactTextView.h"
 #include "TableCornerCaption.h"
 #include "decode/LinkStatus.h"
 #include "output/ControlTrim.h"
@@ -17,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>

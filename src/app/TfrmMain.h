@@ -1,16 +1,17 @@
 #pragma once
 
 #include "BatchedTextSink.h"
+#include "HandOverTarget.h"
 #include "MainWindowUi.h"
+#include "SaveFileChooser.h"
 #include "core/TelemetryCore.h"
 #include "core/TelemetryView.h"
-#include "HandOverTarget.h"
-#include "SaveFileChooser.h"
 
 #include <QMainWindow>
 #include <QTimer>
 
 #include <array>
+#include <climits>
 #include <memory>
 
 class CommConnection;
