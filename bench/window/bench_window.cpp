@@ -11,10 +11,10 @@
 #include "TfrmMain.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -176,7 +176,8 @@ void throughputAndGrowth(const Capture &capture, qint64 records, const QString &
         report(QStringLiteral("time per record, records 1-10,000 (us)"), QString::number(perA, 'f', 1));
         report(QStringLiteral("time per record, records %1-%2 (us)").arg(startB + 1).arg(endB),
                QString::number(perB, 'f', 1));
-        report(QStringLiteral("  ratio late / early"), QString::number(perB / perA, 'f', 2), QStringLiteral("<= 1.5"));
+        report(QStringLiteral("  ratio late / early"), QString::number(perB / perA, 'f', 2),
+               QStringLiteral("<= 1.5"));
         report(QStringLiteral("resident memory per record, every view on (bytes)"),
                QString::number(double(rssAtB - rssAtA) / double(endB - endA), 'f', 0),
                QStringLiteral("store+table alone: see bench_core"));
@@ -210,9 +211,12 @@ void streamViewGrowth()
         memo.appendToLastLine(batch);
     QCoreApplication::processEvents();
     const double late = timeSpan(100'000);
-    report(QStringLiteral("stream view, time per byte, first 100,000 bytes (us)"), QString::number(early, 'f', 2));
-    report(QStringLiteral("stream view, time per byte, after 3,000,000 bytes (us)"), QString::number(late, 'f', 2));
-    report(QStringLiteral("  ratio late / early"), QString::number(late / early, 'f', 2), QStringLiteral("<= 2"));
+    report(QStringLiteral("stream view, time per byte, first 100,000 bytes (us)"),
+           QString::number(early, 'f', 2));
+    report(QStringLiteral("stream view, time per byte, after 3,000,000 bytes (us)"),
+           QString::number(late, 'f', 2));
+    report(QStringLiteral("  ratio late / early"), QString::number(late / early, 'f', 2),
+           QStringLiteral("<= 2"));
 }
 
 // A saturated stream at real time through a pty: delay from a link status
@@ -246,7 +250,8 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
     idleLoop.exec();
     const double idleShare = (processCpuSeconds() - idleCpu0) / seconds(Clock::now() - idle0) * 100;
 
-    const qsizetype total = qMin<qsizetype>(capture.bytes.size(), qsizetype(durationSeconds * RealTimeBytesPerSecond));
+    const qsizetype total =
+        qMin<qsizetype>(capture.bytes.size(), qsizetype(durationSeconds * RealTimeBytesPerSecond));
     std::vector<Clock::time_point> written;
     std::mutex writtenLock;
     std::atomic<bool> done{false};
@@ -255,13 +260,15 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
         const Clock::time_point t0 = Clock::now();
         std::size_t nextFrame = 0;
         for (qsizetype offset = 0; offset < total; offset += 10) {
-            std::this_thread::sleep_until(t0 + std::chrono::microseconds(qint64(double(offset) / RealTimeBytesPerSecond * 1e6)));
+            std::this_thread::sleep_until(
+                t0 + std::chrono::microseconds(qint64(double(offset) / RealTimeBytesPerSecond * 1e6)));
             const qsizetype n = qMin<qsizetype>(10, total - offset);
             if (::write(master, capture.bytes.constData() + offset, size_t(n)) != n)
                 break;
             const Clock::time_point now = Clock::now();
             std::lock_guard lock(writtenLock);
-            while (nextFrame < capture.linkStatusEnds.size() && capture.linkStatusEnds[nextFrame] <= offset + n) {
+            while (nextFrame < capture.linkStatusEnds.size() &&
+                   capture.linkStatusEnds[nextFrame] <= offset + n) {
                 written.push_back(now);
                 ++nextFrame;
             }
@@ -306,16 +313,17 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
             delays.push_back(seconds(w.shown[i] - written[i]) * 1e3);
     }
     std::sort(delays.begin(), delays.end());
-    const double p99 = delays.empty() ? -1 : delays[std::min(delays.size() - 1, std::size_t(double(delays.size()) * 0.99))];
+    const double p99 =
+        delays.empty() ? -1 : delays[std::min(delays.size() - 1, std::size_t(double(delays.size()) * 0.99))];
     report(QStringLiteral("CPU with an open, idle port (% of one core, %1 s)").arg(idleSeconds),
            QString::number(idleShare, 'f', 2), QStringLiteral("< 1"));
     report(QStringLiteral("real time: link status frames measured"), QString::number(delays.size()));
-    report(QStringLiteral("real time: frame written -> pbRx shows it, p99 (ms)"), QString::number(p99, 'f', 2),
-           QStringLiteral("<= 20"));
+    report(QStringLiteral("real time: frame written -> pbRx shows it, p99 (ms)"),
+           QString::number(p99, 'f', 2), QStringLiteral("<= 20"));
     report(QStringLiteral("real time: frame written -> pbRx shows it, max (ms)"),
            QString::number(delays.empty() ? -1 : delays.back(), 'f', 2));
-    report(QStringLiteral("real time: longest event-loop stall (ms)"), QString::number(longestStallMs, 'f', 1),
-           QStringLiteral("<= 50"));
+    report(QStringLiteral("real time: longest event-loop stall (ms)"),
+           QString::number(longestStallMs, 'f', 1), QStringLiteral("<= 50"));
     report(QStringLiteral("real time: CPU while receiving (% of one core)"), QString::number(runCpu, 'f', 1));
 }
 

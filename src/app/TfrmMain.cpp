@@ -31,9 +31,10 @@ namespace {
 constexpr int FlushIntervalMs = 30;
 
 const char *const RowCaptions[] = {
-    "Параметр", "мс",     "Номер пакета", "RSSI TX", "RSSI RX", "A1",      "A2",      "Амперы",  "Высота",  "Скорость",
-    "Обороты",  "Топливо", "Курс",        "Широта",  "Долгота", "E\\W",    "N\\S",    "GPS Выс", "Темп1",   "Темп2",
-    "ACC X",    "ACC Y",  "ACC Z",        "GPS Год", "GPS Мес", "GPS День", "GPS Час", "GPS Сек",
+    "Параметр", "мс",     "Номер пакета", "RSSI TX", "RSSI RX",  "A1",      "A2",
+    "Амперы",   "Высота", "Скорость",     "Обороты", "Топливо",  "Курс",    "Широта",
+    "Долгота",  "E\\W",   "N\\S",         "GPS Выс", "Темп1",    "Темп2",   "ACC X",
+    "ACC Y",    "ACC Z",  "GPS Год",      "GPS Мес", "GPS День", "GPS Час", "GPS Сек",
 };
 
 // A bar with maximum 0 would turn into Qt's busy indicator; show it empty.
@@ -60,7 +61,8 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, QWidget *parent)
 
     ui.setupUi(this);
     for (int edit = 0; edit < LiveValues::EditCount; ++edit)
-        m_liveEdits[edit] = findChild<QLineEdit *>(QLatin1String(LiveValues::editName(LiveValues::Edit(edit))));
+        m_liveEdits[edit] =
+            findChild<QLineEdit *>(QLatin1String(LiveValues::editName(LiveValues::Edit(edit))));
 
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(FlushIntervalMs);
@@ -111,17 +113,25 @@ void TfrmMain::wireControls()
 void TfrmMain::wireTemplateBoxes()
 {
     const std::pair<QCheckBox *, QLineEdit *> boxes[] = {
-        {ui.chkTemp1, ui.eTemp1Temp},         {ui.chkTemp2, ui.eTemp2Temp},
-        {ui.chkAltitude, ui.eAltitudeTemp},   {ui.chkAmpere, ui.eAmpereTemp},
-        {ui.chkSpeed, ui.eGPSSpeedTemp},      {ui.chkLatitude, ui.eGPSLatitudeTemp},
-        {ui.chkLongtitude, ui.eGPSLongtitudeTemp}, {ui.chkCourse, ui.eGPSCourseTemp},
-        {ui.chkRPM, ui.eRMPTemp},             {ui.chkFuel, ui.eFuelTemp},
-        {ui.chkA1, ui.eA1Temp},               {ui.chkA2, ui.eA2Temp},
-        {ui.chkGPSAltitude, ui.eGPSAltitudeTemp}, {ui.chkRSSITX, ui.eRSSITXTemp},
+        {ui.chkTemp1, ui.eTemp1Temp},
+        {ui.chkTemp2, ui.eTemp2Temp},
+        {ui.chkAltitude, ui.eAltitudeTemp},
+        {ui.chkAmpere, ui.eAmpereTemp},
+        {ui.chkSpeed, ui.eGPSSpeedTemp},
+        {ui.chkLatitude, ui.eGPSLatitudeTemp},
+        {ui.chkLongtitude, ui.eGPSLongtitudeTemp},
+        {ui.chkCourse, ui.eGPSCourseTemp},
+        {ui.chkRPM, ui.eRMPTemp},
+        {ui.chkFuel, ui.eFuelTemp},
+        {ui.chkA1, ui.eA1Temp},
+        {ui.chkA2, ui.eA2Temp},
+        {ui.chkGPSAltitude, ui.eGPSAltitudeTemp},
+        {ui.chkRSSITX, ui.eRSSITXTemp},
         {ui.chkRSSIRX, ui.eRSSIRXTemp},
     };
     for (const auto &[box, tagEdit] : boxes)
-        connect(box, &QCheckBox::clicked, this, [this, box = box, tagEdit = tagEdit] { templateBoxClick(box, tagEdit); });
+        connect(box, &QCheckBox::clicked, this,
+                [this, box = box, tagEdit = tagEdit] { templateBoxClick(box, tagEdit); });
 }
 
 void TfrmMain::updatePacketFilters()
@@ -240,16 +250,15 @@ void TfrmMain::tmrMSCounterTimer()
 
 void TfrmMain::butSelectFileClick()
 {
-    const auto chosen = m_chooser->chooseSaveFile(this, QStringLiteral("Укажите файл сохранения лога телеметрии"),
-                                                  programFolder());
+    const auto chosen = m_chooser->chooseSaveFile(
+        this, QStringLiteral("Укажите файл сохранения лога телеметрии"), programFolder());
     if (chosen)
         ui.eTelemetryFile->setText(QDir::toNativeSeparators(*chosen));
 }
 
 void TfrmMain::sgTelemetryDataDblClick()
 {
-    const auto chosen =
-        m_chooser->chooseSaveFile(this, TableExporter::dialogTitle(), programFolder());
+    const auto chosen = m_chooser->chooseSaveFile(this, TableExporter::dialogTitle(), programFolder());
     if (!chosen)
         return;
     flushViews();
@@ -318,5 +327,6 @@ void TfrmMain::offerPort(const QString &path)
     ui.cmbComPort->addItem(path);
     // The box is narrow by design; its list must show whole device paths.
     QAbstractItemView *list = ui.cmbComPort->view();
-    list->setMinimumWidth(qMax(list->minimumWidth(), ui.cmbComPort->fontMetrics().horizontalAdvance(path) + 32));
+    list->setMinimumWidth(
+        qMax(list->minimumWidth(), ui.cmbComPort->fontMetrics().horizontalAdvance(path) + 32));
 }

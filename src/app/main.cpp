@@ -14,7 +14,8 @@ int main(int argc, char *argv[])
     TfrmMain frmMain;
     // A simulated receiver started beside the program (see README) shows up
     // under a stable name.
-    const QString simulatorLink = qEnvironmentVariable("DTELEMETRY_SIM_LINK", QStringLiteral("/tmp/dtelemetry-sim"));
+    const QString simulatorLink =
+        qEnvironmentVariable("DTELEMETRY_SIM_LINK", QStringLiteral("/tmp/dtelemetry-sim"));
     if (QFileInfo::exists(simulatorLink))
         frmMain.offerPort(simulatorLink);
     frmMain.show();

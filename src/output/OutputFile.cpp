@@ -82,7 +82,8 @@ QString OutputFile::append(const QString &text)
     if (TemplateOutputWriter::write(*m_file, text, &reason) || m_failureLogged)
         return {};
     m_failureLogged = true;
-    return QStringLiteral("ошибка записи в файл телеметрии ") + m_file->fileName() + QStringLiteral(": ") + reason;
+    return QStringLiteral("ошибка записи в файл телеметрии ") + m_file->fileName() + QStringLiteral(": ") +
+           reason;
 }
 
 bool OutputFile::isSameFile(const QString &path) const
@@ -90,8 +91,12 @@ bool OutputFile::isSameFile(const QString &path) const
     if (!m_file)
         return false;
 #if defined(Q_OS_UNIX)
-    struct stat open {};
-    struct stat named {};
+    struct stat open
+    {
+    };
+    struct stat named
+    {
+    };
     if (::fstat(m_file->handle(), &open) != 0 || ::stat(QFile::encodeName(path).constData(), &named) != 0)
         return false;
     return open.st_dev == named.st_dev && open.st_ino == named.st_ino;

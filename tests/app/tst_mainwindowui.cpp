@@ -1,7 +1,7 @@
 #include "AnchorKeeper.h"
 #include "AppIcon.h"
-#include "MainWindowUi.h"
 #include "CompactTextView.h"
+#include "MainWindowUi.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,5 @@
-#include "SaveFileChooser.h"
 #include "CompactTextView.h"
+#include "SaveFileChooser.h"
 #include "TfrmMain.h"
 
 #include <QCheckBox>
@@ -117,11 +117,16 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("plain") << "поток остановлен" << "поток остановлен";
-        QTest::newRow("spaces and breaks") << " \t запускаю поток \r\n" << "запускаю поток";
-        QTest::newRow("only control characters") << " \r\n\x01" << "";
-        QTest::newRow("inner break stays") << "a\r\nb\r\n" << "a\nb";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("plain") << "поток остановлен"
+                               << "поток остановлен";
+        QTest::newRow("spaces and breaks") << " \t запускаю поток \r\n"
+                                           << "запускаю поток";
+        QTest::newRow("only control characters") << " \r\n\x01"
+                                                 << "";
+        QTest::newRow("inner break stays") << "a\r\nb\r\n"
+                                           << "a\nb";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void addLogLineTrims()
     {
@@ -169,7 +174,8 @@ private slots:
                               userDataFrame("\x5E"));
         m_window->flushViews();
         const QString stream = m_window->findChild<CompactTextView *>("memDataStream")->toPlainText();
-        QVERIFY(stream.startsWith(QStringLiteral("Здесь выводится поток данных как он приходит на порт\n\n 7E 7E FE 8C")));
+        QVERIFY(stream.startsWith(
+            QStringLiteral("Здесь выводится поток данных как он приходит на порт\n\n 7E 7E FE 8C")));
         QCOMPARE(m_window->findChild<CompactTextView *>("memPacketsData")->toPlainText(),
                  QStringLiteral("t: 1    FE  8C  5A  6E  6F  00  00  00  00"));
         QCOMPARE(m_window->findChild<QLabel *>("lblHubTelemetryPacketsCount")->text(), QStringLiteral("-1"));
@@ -200,8 +206,8 @@ private slots:
 
         QFile file(output);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString written = QString::fromUtf16(reinterpret_cast<const char16_t *>(file.readAll().constData()),
-                                                   file.size() / 2);
+        const QString written = QString::fromUtf16(
+            reinterpret_cast<const char16_t *>(file.readAll().constData()), file.size() / 2);
         // Record 1 is shown as it stood at the end of its link frame: the speed
         // fraction arrived one frame later and reaches record 2 only.
         QCOMPARE(written, QStringLiteral("rssi tx;rssi rx;A1;A2;-3;;13;;;;;;7;;\r\n"
@@ -238,8 +244,9 @@ private slots:
     {
         auto *memo = m_window->findChild<QPlainTextEdit *>("mTemplate");
         m_window->findChild<QCheckBox *>("chkTemp1")->click();
-        QCOMPARE(memo->toPlainText(), QStringLiteral("rssitx;rssirx;a1;a2;temp2;ampere;altitude;rpm;gpsa_ltitude;"
-                                                     "gpslongtitude;gpslatitude;gpsspeed;gpscourse;"));
+        QCOMPARE(memo->toPlainText(),
+                 QStringLiteral("rssitx;rssirx;a1;a2;temp2;ampere;altitude;rpm;gpsa_ltitude;"
+                                "gpslongtitude;gpslatitude;gpsspeed;gpscourse;"));
         m_window->findChild<QCheckBox *>("chkFuel")->click(); // cleared: nothing to remove
         m_window->findChild<QCheckBox *>("chkFuel")->click(); // ticked: appended
         QVERIFY(memo->toPlainText().endsWith(QStringLiteral("gpscourse;fuel;")));
@@ -261,7 +268,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         QVERIFY(bytes.startsWith("\xCF\xE0\xF0\xE0\xEC\xE5\xF2\xF0;")); // "Параметр" in Windows-1251
-        QCOMPARE(bytes.count("\r\n"), 2);                                 // captions + the empty column 1
+        QCOMPARE(bytes.count("\r\n"), 2);                               // captions + the empty column 1
     }
 
     void selectFileButtonSetsTheName()
@@ -269,10 +276,12 @@ private slots:
         m_answer = QStringLiteral("/tmp/other.csv");
         m_window->findChild<QPushButton *>("butSelectFile")->click();
         QCOMPARE(m_chooser->lastTitle, QStringLiteral("Укажите файл сохранения лога телеметрии"));
-        QCOMPARE(m_window->findChild<QLineEdit *>("eTelemetryFile")->text(), QStringLiteral("/tmp/other.csv"));
+        QCOMPARE(m_window->findChild<QLineEdit *>("eTelemetryFile")->text(),
+                 QStringLiteral("/tmp/other.csv"));
         m_answer.reset();
         m_window->findChild<QPushButton *>("butSelectFile")->click();
-        QCOMPARE(m_window->findChild<QLineEdit *>("eTelemetryFile")->text(), QStringLiteral("/tmp/other.csv"));
+        QCOMPARE(m_window->findChild<QLineEdit *>("eTelemetryFile")->text(),
+                 QStringLiteral("/tmp/other.csv"));
     }
 
     // The whole road: bytes written to a pseudo-terminal show up in the window.
@@ -296,7 +305,8 @@ private slots:
         QTRY_COMPARE(m_window->findChild<QLineEdit *>("eRSSIRX")->text(), QStringLiteral("40"));
         QTRY_COMPARE(m_window->core().table().storedColumnCount(), qint64(3));
         QCOMPARE(m_window->core().table().cellText(2, 20), QStringLiteral("9"));
-        QTRY_COMPARE(m_window->findChild<QLabel *>("lblHubTelemetryPacketsCount")->text(), QStringLiteral("2"));
+        QTRY_COMPARE(m_window->findChild<QLabel *>("lblHubTelemetryPacketsCount")->text(),
+                     QStringLiteral("2"));
 
         m_window->close();
         ::close(master);

@@ -199,16 +199,25 @@ void tst_TelemetryTableModel::longSessionReadsBackEveryCell()
         for (int changes = next() % 4; changes > 0; --changes) {
             const int slot = int(next() % 45);
             switch (next() % 5) {
-            case 0: record.clearSlot(slot); break;
-            case 1: record.setSlot(slot, QStringLiteral("Ж%1").arg(c)); break;
-            case 2: record.setSlot(slot, QString(90, QLatin1Char('x')) + QString::number(c)); break;
-            default: record.setSlotNumber(slot, int(next() % 70000) - 35000); break;
+            case 0:
+                record.clearSlot(slot);
+                break;
+            case 1:
+                record.setSlot(slot, QStringLiteral("Ж%1").arg(c));
+                break;
+            case 2:
+                record.setSlot(slot, QString(90, QLatin1Char('x')) + QString::number(c));
+                break;
+            default:
+                record.setSlotNumber(slot, int(next() % 70000) - 35000);
+                break;
             }
         }
         time = time.addMSecs(int(next() % 900));
         ms += 10 * (next() % 50);
         model.FillTableColumn(c, record, ms, time);
-        QStringList cells{time.toString(QStringLiteral("hh:mm:ss:zzz")), QString::number(ms), QString::number(c)};
+        QStringList cells{time.toString(QStringLiteral("hh:mm:ss:zzz")), QString::number(ms),
+                          QString::number(c)};
         for (const auto &[whole, fraction] : ValueRowSlots)
             cells << record.slot(whole) + (fraction >= 0 ? record.slot(fraction) : QString());
         cells << QString();

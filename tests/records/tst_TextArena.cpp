@@ -20,7 +20,8 @@ void tst_TextArena::entriesKeepTheirBytes()
     TextArena arena;
     std::vector<QByteArray> expected;
     for (int i = 0; i < 20000; ++i) {
-        QByteArray bytes = i == 5000 ? QByteArray(300 * 1024, 'L') : QByteArray::number(i).repeated(1 + i % 13);
+        QByteArray bytes =
+            i == 5000 ? QByteArray(300 * 1024, 'L') : QByteArray::number(i).repeated(1 + i % 13);
         QCOMPARE(arena.append(bytes), qsizetype(expected.size()));
         expected.push_back(bytes);
     }
