@@ -12,6 +12,8 @@
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
 
+#include "../common/ProcessFigures.h"
+
 #include "core/TelemetryCore.h"
 #include "core/TelemetryView.h"
 
@@ -70,15 +72,6 @@ struct BufferSink : dtsim::StreamSink
     QByteArray bytes;
 };
 
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().simplified().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
-}
-
 // The moment (decode time so far) and resident size when a record was started.
 struct Mark
 {
@@ -117,7 +110,7 @@ private:
         const double now = m_seconds + cpuSeconds() - blockStart;
         while (m_next < m_marks.size() && m_core.records().CurrentRecordIndex() >= m_marks[m_next].record) {
             m_marks[m_next].seconds = now;
-            m_marks[m_next].resident = residentBytes();
+            m_marks[m_next].resident = ProcessFigures::residentBytes();
             ++m_next;
         }
     }

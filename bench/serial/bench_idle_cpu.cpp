@@ -1,5 +1,6 @@
 // CPU the program spends with a port open and no data arriving.
 #include "serial/CommConnection.h"
+#include "../common/ProcessFigures.h"
 #include "serial/HandOverTarget.h"
 
 #include <QCoreApplication>
@@ -25,14 +26,6 @@ public:
     bool started = false;
     qint64 bytes = 0;
 };
-
-double cpuSeconds()
-{
-    rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 } // namespace
 
@@ -61,12 +54,12 @@ int main(int argc, char **argv)
     while (!target.started && connection.hasReader())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
 
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = ProcessFigures::cpuSeconds();
     QElapsedTimer wall;
     wall.start();
     QTimer::singleShot(idleSeconds * 1000, &app, &QCoreApplication::quit);
     app.exec();
-    const double cpuUsed = cpuSeconds() - cpuBefore;
+    const double cpuUsed = ProcessFigures::cpuSeconds() - cpuBefore;
     const double wallUsed = double(wall.elapsed()) / 1000.0;
 
     connection.windowClose();

@@ -4,6 +4,7 @@
 //   bench_textview [--lines N] [--stream-chars N] [--batch N]
 
 #include "CompactTextView.h"
+#include "../common/ProcessFigures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,24 +16,11 @@
 
 namespace {
 
-qint64 residentBytes()
-{
-    FILE *f = std::fopen("/proc/self/statm", "r");
-    long size = 0;
-    long resident = 0;
-    if (f) {
-        if (std::fscanf(f, "%ld %ld", &size, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return qint64(resident) * sysconf(_SC_PAGESIZE);
-}
-
 // Resident memory after the allocator has handed back what it no longer uses.
 qint64 settledResidentBytes()
 {
     malloc_trim(0);
-    return residentBytes();
+    return ProcessFigures::residentBytes();
 }
 
 void report(const char *figure, double value, const char *goal = "")

@@ -7,6 +7,8 @@
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
 
+#include "../common/ProcessFigures.h"
+
 #include "CompactTextView.h"
 #include "TfrmMain.h"
 
@@ -40,27 +42,6 @@ constexpr double RealTimeBytesPerSecond = 960;
 double seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
-}
-
-double processCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
-qint64 residentBytes()
-{
-    FILE *f = std::fopen("/proc/self/statm", "r");
-    long size = 0;
-    long resident = 0;
-    if (f) {
-        if (std::fscanf(f, "%ld %ld", &size, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return qint64(resident) * sysconf(_SC_PAGESIZE);
 }
 
 // The stream and where each link status frame ends in it.
@@ -136,7 +117,7 @@ void throughputAndGrowth(const Capture &capture, qint64 records, const QString &
     qint64 rssAtA = 0, rssAtB = 0;
 
     const Clock::time_point begin = Clock::now();
-    const double cpuBegin = processCpuSeconds();
+    const double cpuBegin = ProcessFigures::cpuSeconds();
     qsizetype offset = 0;
     int handOvers = 0;
     for (; offset < capture.bytes.size(); offset += 10) {
@@ -148,13 +129,13 @@ void throughputAndGrowth(const Capture &capture, qint64 records, const QString &
             tStartA = Clock::now();
         if (tEndA == Clock::time_point{} && index >= endA) {
             tEndA = Clock::now();
-            rssAtA = residentBytes();
+            rssAtA = ProcessFigures::residentBytes();
         }
         if (tStartB == Clock::time_point{} && index >= startB)
             tStartB = Clock::now();
         if (index >= endB) {
             tEndB = Clock::now();
-            rssAtB = residentBytes();
+            rssAtB = ProcessFigures::residentBytes();
             offset += 10;
             break;
         }
@@ -162,7 +143,7 @@ void throughputAndGrowth(const Capture &capture, qint64 records, const QString &
     w.flushViews();
     QCoreApplication::processEvents();
     const double wall = seconds(Clock::now() - begin);
-    const double cpu = processCpuSeconds() - cpuBegin;
+    const double cpu = ProcessFigures::cpuSeconds() - cpuBegin;
 
     report(QStringLiteral("bytes decoded"), QString::number(offset));
     report(QStringLiteral("records presented"), QString::number(store.CurrentRecordIndex()));
@@ -243,12 +224,12 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
     // Idle CPU first: the port open, nothing arriving.
-    const double idleCpu0 = processCpuSeconds();
+    const double idleCpu0 = ProcessFigures::cpuSeconds();
     const Clock::time_point idle0 = Clock::now();
     QEventLoop idleLoop;
     QTimer::singleShot(int(idleSeconds * 1000), &idleLoop, &QEventLoop::quit);
     idleLoop.exec();
-    const double idleShare = (processCpuSeconds() - idleCpu0) / seconds(Clock::now() - idle0) * 100;
+    const double idleShare = (ProcessFigures::cpuSeconds() - idleCpu0) / seconds(Clock::now() - idle0) * 100;
 
     const qsizetype total =
         qMin<qsizetype>(capture.bytes.size(), qsizetype(durationSeconds * RealTimeBytesPerSecond));
@@ -287,7 +268,7 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
         lastTick = now;
     });
     tick.start(5);
-    const double cpu0 = processCpuSeconds();
+    const double cpu0 = ProcessFigures::cpuSeconds();
     const Clock::time_point run0 = Clock::now();
     QEventLoop runLoop;
     QTimer doneCheck;
@@ -300,7 +281,7 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
     doneCheck.start(50);
     runLoop.exec();
     tick.stop();
-    const double runCpu = (processCpuSeconds() - cpu0) / seconds(Clock::now() - run0) * 100;
+    const double runCpu = (ProcessFigures::cpuSeconds() - cpu0) / seconds(Clock::now() - run0) * 100;
     writer.join();
     w.close();
     ::close(master);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+// What the benchmarks read about their own process.
+namespace ProcessFigures {
+
+// Resident memory now, from /proc/self/statm; 0 when it cannot be read.
+inline long long residentBytes()
+{
+    long size = 0;
+    long resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &size, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<long long>(resident) * sysconf(_SC_PAGESIZE);
+}
+
+// User and system CPU time of the whole process, all threads, in seconds.
+inline double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+} // namespace ProcessFigures
