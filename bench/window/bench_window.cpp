@@ -11,6 +11,7 @@
 
 #include "CompactTextView.h"
 #include "TfrmMain.h"
+#include "output/TableExporter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -165,6 +166,13 @@ void throughputAndGrowth(const Capture &capture, qint64 records, const QString &
     } else {
         report(QStringLiteral("capture too short for the late record span"), QStringLiteral("-"));
     }
+    // What a pilot waits for after a long flight: the table export's text.
+    const Clock::time_point export0 = Clock::now();
+    const QByteArray exported = TableExporter::exportBytes(w.core().table());
+    report(QStringLiteral("table export of %1 columns, building the text (ms)")
+               .arg(w.core().table().storedColumnCount()),
+           QString::number(seconds(Clock::now() - export0) * 1e3, 'f', 0),
+           QStringLiteral("%1 MB").arg(double(exported.size()) / 1e6, 0, 'f', 1));
 }
 
 // The stream view alone: cost per byte at the start and after 3,000,000 bytes,
