@@ -14,6 +14,7 @@ LinkFrameAssembler::Result LinkFrameAssembler::feed(quint8 b)
         m_frame.set(0, Delimiter);
         m_frame.set(1, b);
         m_linkPos = 1;
+        result.started = true;
     }
 
     if (m_linkPos > 0) {

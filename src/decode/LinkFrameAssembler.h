@@ -15,6 +15,7 @@ public:
 
     struct Result
     {
+        bool started = false;  // this byte opened a frame
         bool complete = false; // LinkPos reached 11; frame() holds the frame
         Note note = Note::None;
     };

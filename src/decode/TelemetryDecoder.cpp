@@ -57,11 +57,10 @@ void TelemetryDecoder::ProcessByte(quint8 b, int count)
         m_events.logLine(QStringLiteral("получено более 1 байта. получено: ") + QString::number(count) +
                          QStringLiteral(" байт"));
 
-    // Emptied, not released: the dump line's buffer serves the next frame.
-    if (m_assembler.prevByte() == 0x7E && (b == LinkFrame::TypeLinkStatus || b == LinkFrame::TypeUserData))
-        m_packetDumpLine.truncate(0);
-
     const LinkFrameAssembler::Result result = m_assembler.feed(b);
+    // Emptied, not released: the dump line's buffer serves the next frame.
+    if (result.started)
+        m_packetDumpLine.truncate(0);
     switch (result.note) {
     case LinkFrameAssembler::Note::None:
         break;
