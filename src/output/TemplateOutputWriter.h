@@ -6,6 +6,7 @@
 #include <memory>
 
 class QIODevice;
+class TemplatePlan;
 class TTelemetryRecord;
 
 // Fills the user's template with one record's values. The tags are the texts
@@ -35,12 +36,10 @@ public:
     static bool write(QIODevice &device, const QString &text, QString *error = nullptr);
 
 private:
-    class Plan;
-
     QString fillStepByStep(const QString &templateText, const TTelemetryRecord &record) const;
 
     Tags m_tags = defaultTags();
     // Where the values of a record land in the template last seen; rebuilt
     // when the template or the tags change.
-    mutable std::shared_ptr<const Plan> m_plan;
+    mutable std::shared_ptr<const TemplatePlan> m_plan;
 };
