@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, skipping
-# what is already there.
+# what is already there. Extra sets by name:
+#   fuzz     clang and its libFuzzer and sanitizer runtimes (tools/fuzz.sh)
+#   package  what cpack -G DEB needs to work out the package's Depends
 set -euo pipefail
-packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core)
+packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core desktop-file-utils)
+for set in "$@"; do
+  case "$set" in
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    package) packages+=(dpkg-dev file) ;;
+    *) echo "install-deps.sh: unknown set $set" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program and starts it. With --demo, or when no USB serial adapter
-# is plugged in, a simulated receiver starts beside it; choose its port
-# (/tmp/dtelemetry-sim) in the port list on the "Настройки" page.
+# is plugged in, a simulated receiver starts beside it and the program starts
+# with its port (/tmp/dtelemetry-sim) chosen.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-deps.sh"
@@ -15,13 +15,15 @@ if ! ls /dev/ttyUSB* /dev/ttyACM* >/dev/null 2>&1; then
 fi
 
 sim_pid=""
+port_args=()
 if [ "$demo" = 1 ]; then
   link=/tmp/dtelemetry-sim
   "$root/build/tools/simulator/dtelemetry-sim" --realtime --link "$link" &
   sim_pid=$!
   trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true' EXIT
   for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
-  echo "Demo: choose $link in the port list of the \"Настройки\" page."
+  echo "Demo: the program starts on the simulated receiver's port $link."
   export DTELEMETRY_SIM_LINK="$link"
+  port_args=(--port "$link")
 fi
-"$root/build/src/app/dtelemetry"
+"$root/build/src/app/dtelemetry" "${port_args[@]}"

@@ -91,7 +91,7 @@ public:
         const double wallStart = wallClock();
         for (qint64 at = 0; at < stream.size(); at += ChunkSize) {
             m_core.decodeChunk(stream.sliced(at, std::min(ChunkSize, stream.size() - at)));
-            if (m_next < m_marks.size() && m_core.records().CurrentRecordIndex() >= m_marks[m_next].record)
+            if (m_next < m_marks.size() && m_core.records().currentRecordIndex() >= m_marks[m_next].record)
                 mark(start);
         }
         m_seconds += cpuSeconds() - start;
@@ -108,7 +108,7 @@ private:
     void mark(double blockStart)
     {
         const double now = m_seconds + cpuSeconds() - blockStart;
-        while (m_next < m_marks.size() && m_core.records().CurrentRecordIndex() >= m_marks[m_next].record) {
+        while (m_next < m_marks.size() && m_core.records().currentRecordIndex() >= m_marks[m_next].record) {
             m_marks[m_next].seconds = now;
             m_marks[m_next].resident = ProcessFigures::residentBytes();
             ++m_next;

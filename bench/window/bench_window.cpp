@@ -110,7 +110,7 @@ void throughputAndGrowth(const Capture &capture, qint64 records, const QString &
     w.findChild<QLineEdit *>("eTelemetryFile")->setText(outputFile);
     everyViewOn(w);
     w.show();
-    w.outputStart();
+    w.session().outputStart();
 
     const TelemetryRecordStore &store = w.core().records();
     const qint64 startA = 1, endA = 10'001, startB = records - 10'000, endB = records;
@@ -122,10 +122,10 @@ void throughputAndGrowth(const Capture &capture, qint64 records, const QString &
     qsizetype offset = 0;
     int handOvers = 0;
     for (; offset < capture.bytes.size(); offset += 10) {
-        w.decodeChunk(capture.bytes.mid(offset, 10));
+        w.session().decodeChunk(capture.bytes.mid(offset, 10));
         if (++handOvers % 8 == 0)
             QCoreApplication::processEvents();
-        const qint64 index = store.CurrentRecordIndex();
+        const qint64 index = store.currentRecordIndex();
         if (tStartA == Clock::time_point{} && index >= startA)
             tStartA = Clock::now();
         if (tEndA == Clock::time_point{} && index >= endA) {
@@ -147,7 +147,7 @@ void throughputAndGrowth(const Capture &capture, qint64 records, const QString &
     const double cpu = ProcessFigures::cpuSeconds() - cpuBegin;
 
     report(QStringLiteral("bytes decoded"), QString::number(offset));
-    report(QStringLiteral("records presented"), QString::number(store.CurrentRecordIndex()));
+    report(QStringLiteral("records presented"), QString::number(store.currentRecordIndex()));
     report(QStringLiteral("full window pipeline, multiple of real time (wall)"),
            QString::number(double(offset) / wall / RealTimeBytesPerSecond, 'f', 0), QStringLiteral(">= 100"));
     report(QStringLiteral("full window pipeline, multiple of real time (CPU)"),

@@ -1,8 +1,9 @@
 #include "TfrmMain.h"
 
-#include "CommConnection.h"
+#include "serial/CommConnection.h"
 #include "CompactTextView.h"
-#include "PortNames.h"
+#include "serial/PortNames.h"
+#include "QMessageBoxErrorBox.h"
 #include "SaveFileChooser.h"
 #include "TableCornerCaption.h"
 #include "decode/LinkStatus.h"
@@ -19,7 +20,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,13 +29,6 @@
 namespace {
 
 constexpr int FlushIntervalMs = 30;
-
-const char *const RowCaptions[] = {
-    "Параметр", "мс",     "Номер пакета", "RSSI TX", "RSSI RX",  "A1",      "A2",
-    "Амперы",   "Высота", "Скорость",     "Обороты", "Топливо",  "Курс",    "Широта",
-    "Долгота",  "E\\W",   "N\\S",         "GPS Выс", "Темп1",    "Темп2",   "ACC X",
-    "ACC Y",    "ACC Z",  "GPS Год",      "GPS Мес", "GPS День", "GPS Час", "GPS Сек",
-};
 
 // A bar with maximum 0 would turn into Qt's busy indicator; show it empty.
 void showBar(QProgressBar &bar, const SignalBar &state)
@@ -51,13 +44,14 @@ void showBar(QProgressBar &bar, const SignalBar &state)
 
 } // namespace
 
-TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, QWidget *parent)
-    : QMainWindow(parent), m_chooser(std::move(chooser))
+TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<ErrorBox> errors, QWidget *parent)
+    : QMainWindow(parent), m_chooser(std::move(chooser)), m_errors(std::move(errors))
 {
     if (!m_chooser)
         m_chooser = std::make_unique<QFileDialogSaveFileChooser>();
-    m_core = std::make_unique<TelemetryCore>(*this);
-    m_connection = std::make_unique<CommConnection>(*this);
+    if (!m_errors)
+        m_errors = std::make_unique<QMessageBoxErrorBox>();
+    m_session = std::make_unique<TelemetrySession>(*this);
 
     ui.setupUi(this);
     for (int edit = 0; edit < LiveValues::EditCount; ++edit)
@@ -68,29 +62,39 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, QWidget *parent)
     m_flushTimer.setInterval(FlushIntervalMs);
     connect(&m_flushTimer, &QTimer::timeout, this, &TfrmMain::flushViews);
 
-    ui.sgTelemetryData->setModel(&m_core->table());
-    m_core->table().setDeferredPublishing(true);
+    ui.sgTelemetryData->setModel(&core().table());
+    core().table().setDeferredPublishing(true);
     ui.sgTelemetryData->setRowHidden(0, true);
     ui.sgTelemetryData->setColumnHidden(0, true);
     new TableCornerCaption(*ui.sgTelemetryData, this);
 
     FormCreate();
+    wireSession();
     wireControls();
     refreshPortList();
 }
 
 TfrmMain::~TfrmMain()
 {
-    // The reader hands over to this window; it has to be gone first.
-    m_connection.reset();
+    // The reader's results reach this window through the session; it goes first.
+    m_session.reset();
 }
 
 void TfrmMain::FormCreate()
 {
     ui.eTelemetryFile->setText(defaultOutputFile());
-    m_core->setTelemetryFileName(ui.eTelemetryFile->text());
+    m_session->setOutputFileName(ui.eTelemetryFile->text());
     for (int row = 0; row < TelemetryTableModel::CaptionCount; ++row)
-        m_core->table().setCaption(row, QString::fromUtf8(RowCaptions[row]));
+        core().table().setCaption(row, TelemetryTableModel::defaultCaption(row));
+}
+
+void TfrmMain::wireSession()
+{
+    m_session->setTemplateText(templateText());
+    connect(ui.mTemplate, &QPlainTextEdit::textChanged, this,
+            [this] { m_session->setTemplateText(templateText()); });
+    connect(m_session.get(), &TelemetrySession::connectionStateChanged, ui.lblConnectioState, &QLabel::setText);
+    connect(m_session.get(), &TelemetrySession::outputStarted, ui.tmrMSCounter, qOverload<>(&QTimer::start));
 }
 
 void TfrmMain::wireControls()
@@ -99,9 +103,9 @@ void TfrmMain::wireControls()
     connect(ui.tmrMSCounter, &QTimer::timeout, this, &TfrmMain::tmrMSCounterTimer);
     connect(ui.butSelectFile, &QPushButton::clicked, this, &TfrmMain::butSelectFileClick);
     connect(ui.eTelemetryFile, &QLineEdit::textChanged, this,
-            [this](const QString &name) { m_core->setTelemetryFileName(name); });
+            [this](const QString &name) { m_session->setOutputFileName(name); });
     connect(ui.chkStream, &QCheckBox::toggled, this,
-            [this](bool on) { m_core->decoder().setStreamEnabled(on); });
+            [this](bool on) { core().decoder().setStreamEnabled(on); });
     for (QCheckBox *box : {ui.chkFE, ui.chkFD, ui.chkOthers})
         connect(box, &QCheckBox::toggled, this, &TfrmMain::updatePacketFilters);
     connect(ui.mLOG, &CompactTextView::doubleClicked, this, &TfrmMain::mLOGDblClick);
@@ -136,7 +140,7 @@ void TfrmMain::wireTemplateBoxes()
 
 void TfrmMain::updatePacketFilters()
 {
-    m_core->decoder().setPacketFilters(
+    core().decoder().setPacketFilters(
         {ui.chkFE->isChecked(), ui.chkFD->isChecked(), ui.chkOthers->isChecked()});
 }
 
@@ -188,22 +192,6 @@ void TfrmMain::showHubFrameCount(int count)
     ui.lblHubTelemetryPacketsCount->setText(QString::number(count));
 }
 
-void TfrmMain::setConnectionState(const QString &text)
-{
-    ui.lblConnectioState->setText(text);
-}
-
-void TfrmMain::outputStart()
-{
-    m_core->startOutput(ui.eTelemetryFile->text(), templateText());
-    ui.tmrMSCounter->start();
-}
-
-void TfrmMain::decodeChunk(const QByteArray &chunk)
-{
-    m_core->decodeChunk(chunk);
-}
-
 void TfrmMain::scheduleFlush()
 {
     if (!m_flushTimer.isActive())
@@ -216,7 +204,7 @@ void TfrmMain::flushViews()
     m_stream.flushTextInto(*ui.memDataStream);
     m_packets.flushLinesInto(*ui.memPacketsData);
     m_log.flushLinesInto(*ui.mLOG);
-    m_core->table().publishColumns();
+    core().table().publishColumns();
 }
 
 void TfrmMain::mLOGDblClick()
@@ -227,24 +215,20 @@ void TfrmMain::mLOGDblClick()
 
 void TfrmMain::cmbComPortChange(const QString &text)
 {
-    if (m_connection->hasReader())
-        m_connection->StopCommThread();
-    m_connection->closePort();
+    m_session->endConnection();
     ui.tmrMSCounter->stop();
-    AddLogLine(QStringLiteral("запускаю поток"));
-    m_core->setMsCounter(0);
     QString error;
-    if (!m_connection->StartCommThread(text, &error)) {
+    if (!m_session->startConnection(text, &error)) {
         const QString message = QStringLiteral("Ошибка создания потока: ") + error;
-        QMessageBox::critical(this, windowTitle(), message);
+        m_errors->showError(this, windowTitle(), message);
         AddLogLine(message);
     }
 }
 
 void TfrmMain::tmrMSCounterTimer()
 {
-    m_core->setMsCounter(m_core->MsCounter() + ui.tmrMSCounter->interval());
-    if (!m_connection->hasReader())
+    core().setMsCounter(core().msCounter() + ui.tmrMSCounter->interval());
+    if (!connection().hasReader())
         ui.tmrMSCounter->stop();
 }
 
@@ -262,9 +246,9 @@ void TfrmMain::sgTelemetryDataDblClick()
     if (!chosen)
         return;
     flushViews();
-    const QString error = TableExporter::exportTable(m_core->table(), *chosen, m_core->outputFile());
+    const QString error = TableExporter::exportTable(core().table(), *chosen, core().outputFile());
     if (!error.isEmpty())
-        QMessageBox::critical(this, windowTitle(), error);
+        m_errors->showError(this, windowTitle(), error);
 }
 
 void TfrmMain::templateBoxClick(QCheckBox *box, QLineEdit *tagEdit)
@@ -275,7 +259,7 @@ void TfrmMain::templateBoxClick(QCheckBox *box, QLineEdit *tagEdit)
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    m_connection->windowClose();
+    m_session->close();
     flushViews();
     event->accept();
 }
@@ -316,12 +300,20 @@ QString TfrmMain::templateText() const
 
 void TfrmMain::refreshPortList()
 {
-    for (const QString &device : PortNames::presentDevices())
-        offerPort(device);
+    for (const QString &name : PortNames::list(m_offeredPorts))
+        offerPort(name);
+}
+
+void TfrmMain::choosePort(const QString &path)
+{
+    offerPort(path);
+    ui.cmbComPort->setCurrentText(path);
 }
 
 void TfrmMain::offerPort(const QString &path)
 {
+    if (!m_offeredPorts.contains(path) && !path.startsWith(QLatin1String("COM")))
+        m_offeredPorts << path;
     if (ui.cmbComPort->findText(path) >= 0)
         return;
     ui.cmbComPort->addItem(path);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "BatchedTextSink.h"
-#include "HandOverTarget.h"
+#include "ErrorBox.h"
 #include "MainWindowUi.h"
 #include "SaveFileChooser.h"
-#include "core/TelemetryCore.h"
 #include "core/TelemetryView.h"
+#include "session/TelemetrySession.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -18,37 +18,39 @@ class CommConnection;
 class QCheckBox;
 class QLineEdit;
 
-// The program's one window: a thin view over the telemetry core and the
-// serial connection. It shows what they report and turns the user's actions
-// into calls on them.
-class TfrmMain : public QMainWindow, public TelemetryView, public HandOverTarget
+// The program's one window: it composes the pages and wires them to the
+// telemetry session. It shows what the session reports and turns the user's
+// actions into calls on it; bytes never pass through it.
+class TfrmMain : public QMainWindow, public TelemetryView
 {
     Q_OBJECT
 
 public:
-    // The chooser answers the two save dialogs; tests pass their own.
-    explicit TfrmMain(std::unique_ptr<SaveFileChooser> chooser = {}, QWidget *parent = nullptr);
+    // The chooser answers the two save dialogs and the error box the two
+    // error paths; tests pass their own.
+    explicit TfrmMain(std::unique_ptr<SaveFileChooser> chooser = {}, std::unique_ptr<ErrorBox> errors = {},
+                      QWidget *parent = nullptr);
     ~TfrmMain() override;
 
-    TelemetryCore &core() { return *m_core; }
-    CommConnection &connection() { return *m_connection; }
+    TelemetrySession &session() { return *m_session; }
+    TelemetryCore &core() { return m_session->core(); }
+    CommConnection &connection() { return m_session->connection(); }
     // Hands what the decoder has written since the last repaint to the memos
     // and the table. Runs on a short timer; tests call it to look at once.
     void flushViews();
     // Extra ports offered after the detected ones (a simulator's link, say).
     void offerPort(const QString &path);
+    // Offers the port and chooses it, as if the user had picked it in the list.
+    void choosePort(const QString &path);
     void refreshPortList();
 
-    // TelemetryView and HandOverTarget
+    // TelemetryView
     void AddLogLine(const QString &text) override;
     void appendStreamText(QLatin1StringView text) override;
     void showLinkStatus(const LinkStatus &status) override;
     void appendPacketDumpLine(const QString &line) override;
     void showLiveValues(const LiveValues::Texts &texts) override;
     void showHubFrameCount(int count) override;
-    void setConnectionState(const QString &text) override;
-    void outputStart() override;
-    void decodeChunk(const QByteArray &chunk) override;
 
     // Handlers
     void FormCreate();
@@ -65,17 +67,19 @@ protected:
 
 private:
     void wireControls();
+    void wireSession();
     void wireTemplateBoxes();
     void updatePacketFilters();
     void scheduleFlush();
     QString programFolder() const;
     QString defaultOutputFile() const;
     QString templateText() const;
+    QStringList m_offeredPorts;
 
     MainWindowUi ui;
     std::unique_ptr<SaveFileChooser> m_chooser;
-    std::unique_ptr<TelemetryCore> m_core;
-    std::unique_ptr<CommConnection> m_connection;
+    std::unique_ptr<ErrorBox> m_errors;
+    std::unique_ptr<TelemetrySession> m_session;
     std::array<QLineEdit *, LiveValues::EditCount> m_liveEdits{};
     BatchedTextSink m_log;
     BatchedTextSink m_packets;

@@ -1,8 +1,80 @@
 #include "TelemetryCore.h"
 
 #include "TelemetryView.h"
+#include "decode/TelemetrySubscriber.h"
 
-TelemetryCore::TelemetryCore(TelemetryView &view) : m_view(view) {}
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// Restores the chunk time however decoding the chunk ends.
+class ChunkTime
+{
+public:
+    ChunkTime(qint64 &slot, qint64 value) : m_slot(slot) { m_slot = value; }
+    ~ChunkTime() { m_slot = -1; }
+    ChunkTime(const ChunkTime &) = delete;
+    ChunkTime &operator=(const ChunkTime &) = delete;
+
+private:
+    qint64 &m_slot;
+};
+
+} // namespace
+
+qint64 TelemetryCore::monotonicMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+TelemetryCore::TelemetryCore(TelemetryView &view, Clock clock) : m_view(view), m_monotonic(std::move(clock)) {}
+
+void TelemetryCore::addSubscriber(TelemetrySubscriber *subscriber)
+{
+    if (subscriber && std::find(m_subscribers.begin(), m_subscribers.end(), subscriber) == m_subscribers.end())
+        m_subscribers.push_back(subscriber);
+}
+
+void TelemetryCore::removeSubscriber(TelemetrySubscriber *subscriber)
+{
+    m_subscribers.erase(std::remove(m_subscribers.begin(), m_subscribers.end(), subscriber), m_subscribers.end());
+}
+
+void TelemetryCore::decodeChunk(QByteArrayView chunk)
+{
+    decodeChunk(chunk, m_monotonic());
+}
+
+void TelemetryCore::decodeChunk(QByteArrayView chunk, qint64 receivedMs)
+{
+    const ChunkTime stamp(m_chunkTimeMs, receivedMs);
+    m_decoder.decodeChunk(chunk);
+}
+
+qint64 TelemetryCore::receiveTime() const
+{
+    return m_chunkTimeMs >= 0 ? m_chunkTimeMs : m_monotonic();
+}
+
+void TelemetryCore::hubFrame(int dataId, qint16 value)
+{
+    if (m_subscribers.empty())
+        return;
+    const HubFrameSample sample{dataId, value, receiveTime()};
+    for (TelemetrySubscriber *subscriber : m_subscribers)
+        subscriber->hubFrame(sample);
+}
+
+void TelemetryCore::linkFrame(int a1, int a2, int uplinkRssi, int downlinkRssi)
+{
+    if (m_subscribers.empty())
+        return;
+    const LinkFrameSample sample{a1, a2, uplinkRssi, downlinkRssi, receiveTime()};
+    for (TelemetrySubscriber *subscriber : m_subscribers)
+        subscriber->linkFrame(sample);
+}
 
 void TelemetryCore::startOutput(const QString &fileName, const QString &templateText, const QDateTime &now)
 {
@@ -42,7 +114,7 @@ void TelemetryCore::linkFrameDone()
     // live view needs to show only the newest.
     if (m_records.startedRecords().empty())
         return;
-    m_view.showLiveValues(m_liveValues.update(m_records.CurrentRecord()));
+    m_view.showLiveValues(m_liveValues.update(m_records.currentRecord()));
     for (const qint64 index : m_records.startedRecords())
         presentRecord(index);
     m_records.clearStartedRecords();
@@ -56,9 +128,9 @@ void TelemetryCore::hubFrameCount(int count)
 void TelemetryCore::presentRecord(qint64 index)
 {
     const QTime now = m_clock.now();
-    if (index == m_records.CurrentRecordIndex()) {
-        m_table.FillTableColumn(index, m_records.CurrentRecord(), m_msCounter, now);
-        WriteOutputLine(m_records.CurrentRecord());
+    if (index == m_records.currentRecordIndex()) {
+        m_table.FillTableColumn(index, m_records.currentRecord(), m_msCounter, now);
+        WriteOutputLine(m_records.currentRecord());
     } else {
         const TTelemetryRecord record = m_records.record(index);
         m_table.FillTableColumn(index, record, m_msCounter, now);

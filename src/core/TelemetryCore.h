@@ -12,18 +12,38 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+#include <vector>
+
+class TelemetrySubscriber;
 class TelemetryView;
 
 // The telemetry core of one program run: decoder, record store, table and
 // output file, wired in the order one received byte sets them off. It knows
 // no widget; the window shows what it reports through TelemetryView.
+//
+// Beside those display texts the core publishes the numbers it decodes, every
+// hub frame and every link status frame stamped with its receive time, to any
+// number of TelemetrySubscribers: a plain observer list, called in the order
+// of subscription, on the core's thread, right where decoding finds them.
 class TelemetryCore : private DecoderEvents
 {
 public:
-    explicit TelemetryCore(TelemetryView &view);
+    // Milliseconds of a clock that never goes back.
+    using Clock = std::function<qint64()>;
+    static qint64 monotonicMs();
 
+    explicit TelemetryCore(TelemetryView &view, Clock clock = &TelemetryCore::monotonicMs);
+
+    void addSubscriber(TelemetrySubscriber *subscriber);
+    void removeSubscriber(TelemetrySubscriber *subscriber);
+
+    // Frames decoded outside decodeChunk are stamped by the clock as they complete.
     void ProcessByte(quint8 b, int count) { m_decoder.ProcessByte(b, count); }
-    void decodeChunk(QByteArrayView chunk) { m_decoder.decodeChunk(chunk); }
+    // Everything found in the chunk is stamped with one receive time: the
+    // clock's now, or the time a recording gives.
+    void decodeChunk(QByteArrayView chunk);
+    void decodeChunk(QByteArrayView chunk, qint64 receivedMs);
 
     // Output start of a connection whose port is set up: the output file is
     // re-created and the template captured.
@@ -32,11 +52,10 @@ public:
     // The current text of the output file edit; an empty text stops the writes.
     void setTelemetryFileName(const QString &fileName) { m_telemetryFileName = fileName; }
 
-    qint64 MsCounter() const { return m_msCounter; }
+    qint64 msCounter() const { return m_msCounter; }
     void setMsCounter(qint64 ms) { m_msCounter = ms; }
 
-    const QString &TemplateText() const { return m_templateText; }
-    const QString &OutputLine() const { return m_outputLine; }
+    const QString &outputLine() const { return m_outputLine; }
 
     TelemetryDecoder &decoder() { return m_decoder; }
     const TelemetryRecordStore &records() const { return m_records; }
@@ -51,6 +70,9 @@ private:
     void packetDumpLine(const QString &line) override;
     void linkFrameDone() override;
     void hubFrameCount(int count) override;
+    void hubFrame(int dataId, qint16 value) override;
+    void linkFrame(int a1, int a2, int uplinkRssi, int downlinkRssi) override;
+    qint64 receiveTime() const;
 
     void presentRecord(qint64 index);
     void WriteOutputLine(const TTelemetryRecord &record);
@@ -67,4 +89,7 @@ private:
     QString m_outputLine;
     QString m_telemetryFileName;
     qint64 m_msCounter = 0;
+    Clock m_monotonic;
+    std::vector<TelemetrySubscriber *> m_subscribers;
+    qint64 m_chunkTimeMs = -1; // the receive time of the chunk being decoded, -1 outside one
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLatin1StringView>
+#include <QtGlobal>
 
 class QString;
 class LinkStatus;
@@ -19,4 +20,9 @@ public:
     // After a complete link frame, once its packet dump has run.
     virtual void linkFrameDone() = 0;
     virtual void hubFrameCount(int count) = 0;
+
+    // The numbers beside the texts: every hub frame of IDs 0x00 to 0x3F, and
+    // every link status frame's raw bytes (frame slots 2 to 5).
+    virtual void hubFrame(int /*dataId*/, qint16 /*value*/) {}
+    virtual void linkFrame(int /*a1*/, int /*a2*/, int /*uplinkRssi*/, int /*downlinkRssi*/) {}
 };

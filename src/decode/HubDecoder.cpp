@@ -25,13 +25,6 @@ void HubDecoder::decodeUserData(const LinkFrame &frame, SensorFrameSink &sink)
         unstuff(frame.at(FirstUserSlot + i), sink);
 }
 
-int HubDecoder::hubFrameSlot(int slot) const
-{
-    if (slot < 0 || slot >= HubFrameSize)
-        throw RangeCheckError();
-    return m_hubFrame[slot];
-}
-
 void HubDecoder::unstuff(int byte, SensorFrameSink &sink)
 {
     if (m_escapePending) {
@@ -53,6 +46,9 @@ void HubDecoder::unstuff(int byte, SensorFrameSink &sink)
 
 void HubDecoder::decodeHubByte(int byte, bool delimiter, SensorFrameSink &sink)
 {
+    if (const HubFrameFinder::Found found = m_finder.feed(byte, delimiter); found.complete)
+        sink.hubFrameFound(found.dataId, found.value);
+
     if (byte < FirstNonDataId && m_prevWasDelimiter) {
         m_hubFrame.fill(0);
         m_inHubFrame = true;

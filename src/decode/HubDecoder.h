@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HubFrameFinder.h"
+
 #include <QtGlobal>
 
 #include <array>
@@ -24,7 +26,6 @@ public:
     int HubFrameCount() const { return m_hubFrameCount; }
     int HubPos() const { return m_hubPos; }
     bool InHubFrame() const { return m_inHubFrame; }
-    int hubFrameSlot(int slot) const;
 
 private:
     void unstuff(int byte, SensorFrameSink &sink);
@@ -36,4 +37,5 @@ private:
     int m_hubFrameCount = -1;
     bool m_prevWasDelimiter = false;
     bool m_escapePending = false;
+    HubFrameFinder m_finder;
 };

@@ -24,10 +24,10 @@ bool PacketDump::selects(const PacketFilters &filters, int frameType)
 
 // Both lines are built for every dumped frame, so each is written straight
 // into its string at its final size.
-QString PacketDump::PacketDumpLine(const LinkFrame &frame)
+QString PacketDump::packetDumpLine(const LinkFrame &frame)
 {
     QString line;
-    PacketDumpLine(frame, line);
+    packetDumpLine(frame, line);
     return line;
 }
 
@@ -38,7 +38,7 @@ QString PacketDump::memoLine(int count, const QString &packetDumpLine)
     return line;
 }
 
-void PacketDump::PacketDumpLine(const LinkFrame &frame, QString &line)
+void PacketDump::packetDumpLine(const LinkFrame &frame, QString &line)
 {
     line.resize(DumpLength);
     QChar *out = line.data();

@@ -12,10 +12,10 @@ class PacketDump
 public:
     static bool selects(const PacketFilters &filters, int frameType);
     // Slots 1 to 9, each as "  HH".
-    static QString PacketDumpLine(const LinkFrame &frame);
+    static QString packetDumpLine(const LinkFrame &frame);
     // "t: <count>  " followed by the dump line.
     static QString memoLine(int count, const QString &packetDumpLine);
     // The same into `line`, whose buffer is used again when nothing shares it.
-    static void PacketDumpLine(const LinkFrame &frame, QString &line);
+    static void packetDumpLine(const LinkFrame &frame, QString &line);
     static void memoLine(int count, const QString &packetDumpLine, QString &line);
 };

@@ -2,9 +2,9 @@
 
 #include "DecoderEvents.h"
 #include "PacketDump.h"
+#include "RangeCheckError.h"
 
 #include <array>
-#include <exception>
 
 namespace {
 
@@ -90,12 +90,13 @@ void TelemetryDecoder::completeFrame(int count)
     if (frame.type() == LinkFrame::TypeLinkStatus) {
         m_linkStatus.apply(frame.at(2), frame.at(3), frame.at(4), frame.at(5));
         m_events.linkStatusChanged(m_linkStatus);
+        m_events.linkFrame(frame.at(2), frame.at(3), frame.at(4), frame.at(5));
     }
     if (frame.type() == LinkFrame::TypeUserData)
         m_hub.decodeUserData(frame, *this);
 
     if (PacketDump::selects(m_filters, frame.type())) {
-        PacketDump::PacketDumpLine(frame, m_packetDumpLine);
+        PacketDump::packetDumpLine(frame, m_packetDumpLine);
         PacketDump::memoLine(count, m_packetDumpLine, m_memoLine);
         m_events.packetDumpLine(m_memoLine);
     }
@@ -108,7 +109,7 @@ void TelemetryDecoder::decodeChunk(QByteArrayView chunk)
     for (const char c : chunk) {
         try {
             ProcessByte(static_cast<quint8>(c), 1);
-        } catch (const std::exception &error) {
+        } catch (const RangeCheckError &error) {
             m_events.logLine(QStringLiteral("ERR ON READING: ") + QString::fromUtf8(error.what()));
             return;
         }
@@ -118,6 +119,11 @@ void TelemetryDecoder::decodeChunk(QByteArrayView chunk)
 void TelemetryDecoder::sensorFrame(int dataId, int value)
 {
     m_events.sensorFrame(dataId, value);
+}
+
+void TelemetryDecoder::hubFrameFound(int dataId, qint16 value)
+{
+    m_events.hubFrame(dataId, value);
 }
 
 void TelemetryDecoder::hubLogLine(const QString &line)

@@ -22,7 +22,8 @@ public:
 
     // Throws RangeCheckError; the byte then leaves PrevByte untouched.
     void ProcessByte(quint8 b, int count);
-    // Decodes a chunk; a failing byte drops the rest of the chunk and is logged.
+    // Decodes a chunk; a byte failing its range check drops the rest of the
+    // chunk and is logged. Any other exception is a fault and passes through.
     void decodeChunk(QByteArrayView chunk);
 
     void setStreamEnabled(bool enabled) { m_streamEnabled = enabled; }
@@ -31,10 +32,11 @@ public:
     const LinkFrameAssembler &assembler() const { return m_assembler; }
     const HubDecoder &hub() const { return m_hub; }
     const LinkStatus &linkStatus() const { return m_linkStatus; }
-    const QString &PacketDumpLine() const { return m_packetDumpLine; }
+    const QString &packetDumpLine() const { return m_packetDumpLine; }
 
 private:
     void sensorFrame(int dataId, int value) override;
+    void hubFrameFound(int dataId, qint16 value) override;
     void hubLogLine(const QString &line) override;
     void completeFrame(int count);
 

@@ -2,13 +2,42 @@
 
 #include "TemplateOutputWriter.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+
+#include <cstring>
+#include <unistd.h>
 
 #if defined(Q_OS_UNIX)
 #include <sys/stat.h>
 #endif
 
 namespace {
+
+// strerror_r in either flavour: GNU returns its text, XSI fills the buffer.
+[[maybe_unused]] const char *errorText(const char *text, const char *)
+{
+    return text;
+}
+[[maybe_unused]] const char *errorText(int, const char *buffer)
+{
+    return buffer;
+}
+
+// The system's own text for an errno. QFile says "Unknown error" for a short
+// write, which is how a full disk usually shows.
+QString systemText(int errorCode)
+{
+    char buffer[256] = {};
+    return QString::fromLocal8Bit(errorText(strerror_r(errorCode, buffer, sizeof buffer), buffer));
+}
+
+qint64 monotonicMs()
+{
+    QElapsedTimer clock;
+    clock.start();
+    return clock.msecsSinceReference();
+}
 
 // telemetry.csv -> telemetry_2026-12-15_17-45-01.csv, with a counter when taken.
 QString keptName(const QString &fileName, const QDateTime &now)
@@ -31,7 +60,7 @@ OutputFile::~OutputFile() = default;
 QStringList OutputFile::start(const QString &fileName, const QDateTime &now)
 {
     close();
-    m_failureLogged = false;
+    m_state = {};
     if (fileName.isEmpty())
         return {};
 
@@ -76,14 +105,63 @@ QString OutputFile::fileName() const
 
 QString OutputFile::append(const QString &text)
 {
+    return append(text, monotonicMs());
+}
+
+QString OutputFile::append(const QString &text, qint64 nowMs)
+{
     if (!m_file)
         return {};
-    QString reason;
-    if (TemplateOutputWriter::write(*m_file, text, &reason) || m_failureLogged)
+    if (m_state.failing && nowMs - m_state.lastTryMs < RetryIntervalMs) {
+        countMissed();
         return {};
-    m_failureLogged = true;
+    }
+    int errorCode = 0;
+    const qint64 bytes = TemplateOutputWriter::write(m_file->handle(), text, &errorCode);
+    return bytes == text.size() * 2 ? written(bytes) : failed(errorCode, nowMs);
+}
+
+QString OutputFile::written(qint64 bytes)
+{
+    ++m_state.recordsWritten;
+    m_state.fileSize += bytes;
+    if (!m_state.failing)
+        return {};
+    const qint64 missed = m_state.missedInStreak;
+    m_state.failing = false;
+    m_state.failureReason.clear();
+    m_state.missedInStreak = 0;
+    return QStringLiteral("запись возобновлена, пропущено %1 записей").arg(missed);
+}
+
+QString OutputFile::failed(int errorCode, qint64 nowMs)
+{
+    cutBack();
+    countMissed();
+    m_state.lastTryMs = nowMs;
+    m_state.failureReason = systemText(errorCode);
+    if (m_state.failing)
+        return {};
+    m_state.failing = true;
     return QStringLiteral("ошибка записи в файл телеметрии ") + m_file->fileName() + QStringLiteral(": ") +
-           reason;
+           m_state.failureReason;
+}
+
+void OutputFile::countMissed()
+{
+    ++m_state.missedInStreak;
+    ++m_state.missedTotal;
+}
+
+// A short write leaves the start of a text behind, which the next text would
+// glue onto; the file goes back to the end of its last whole text.
+void OutputFile::cutBack()
+{
+    const int fd = m_file->handle();
+    // A device or pipe cannot be cut, and has nothing kept to cut either.
+    [[maybe_unused]] const int cut = ::ftruncate(fd, m_state.fileSize);
+    // Without this the next write would land past the end, after a hole.
+    ::lseek(fd, m_state.fileSize, SEEK_SET);
 }
 
 bool OutputFile::isSameFile(const QString &path) const

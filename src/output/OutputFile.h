@@ -24,15 +24,51 @@ public:
     bool isOpen() const;
     QString fileName() const;
 
-    // Appends one text in a single write. Returns a log line for the first
-    // failure of the connection, an empty text otherwise.
+    // Appends one text in a single write. `nowMs` is a monotonic time in
+    // milliseconds; it paces the retries while writing fails. A text that
+    // could not be written whole is cut back off the file and counted as
+    // missed. Returns a log line at the start of a failure streak and when
+    // writing resumes after one, an empty text otherwise.
+    QString append(const QString &text, qint64 nowMs);
+    // The same at the time of the system's monotonic clock.
     QString append(const QString &text);
 
     // True when `path` names the open file itself (same device and inode),
     // whatever the spelling of the name.
     bool isSameFile(const QString &path) const;
 
+    // The state of the connection's file, for a status indicator; a new
+    // connection starts it afresh.
+    qint64 recordsWritten() const { return m_state.recordsWritten; }
+    // Only whole records are ever left in the file.
+    qint64 fileSize() const { return m_state.fileSize; }
+    bool isFailing() const { return m_state.failing; }
+    // The system's text for the latest failure; empty while writing works.
+    const QString &failureReason() const { return m_state.failureReason; }
+    qint64 recordsMissedInStreak() const { return m_state.missedInStreak; }
+    qint64 recordsMissed() const { return m_state.missedTotal; }
+
+    // While writing fails, a record is tried at most this often; the ones in
+    // between are missed without a try.
+    static constexpr qint64 RetryIntervalMs = 5000;
+
 private:
+    struct State
+    {
+        qint64 recordsWritten = 0;
+        qint64 fileSize = 0;
+        bool failing = false;
+        QString failureReason;
+        qint64 lastTryMs = 0;
+        qint64 missedInStreak = 0;
+        qint64 missedTotal = 0;
+    };
+
+    QString written(qint64 bytes);
+    QString failed(int errorCode, qint64 nowMs);
+    void countMissed();
+    void cutBack();
+
     std::unique_ptr<QFile> m_file;
-    bool m_failureLogged = false;
+    State m_state;
 };

@@ -1,5 +1,6 @@
 #include "TelemetryTableModel.h"
 
+#include "records/RecordSlots.h"
 #include "records/TTelemetryRecord.h"
 
 #include <QByteArray>
@@ -11,21 +12,8 @@
 
 namespace {
 
-constexpr int FirstValueRow = 3;
-constexpr int LastValueRow = 25;
-
-// The record slots of rows 3 to 25 in order, a two-part text as whole and
-// fraction; rows 23 to 25 take slots 22, 21, 23.
-struct RowSource
-{
-    int whole;
-    int fraction; // -1 for a single slot
-};
-constexpr std::array<RowSource, LastValueRow - FirstValueRow + 1> RowSources{{
-    {41, -1}, {42, -1}, {43, -1}, {44, -1}, {40, -1}, {16, -1}, {17, 25}, {3, -1},
-    {4, -1},  {20, 28}, {19, 27}, {18, 26}, {34, -1}, {35, -1}, {1, 9},   {2, -1},
-    {5, -1},  {36, -1}, {37, -1}, {38, -1}, {22, -1}, {21, -1}, {23, -1},
-}};
+constexpr auto RowSources = RecordSlots::tableRows();
+static_assert(RowSources.size() == TableColumnStore::FieldCount);
 
 // The bytes of one field: a slot's text, or a two-part text, as UTF-8. Inline
 // slot texts are ASCII already; others take a conversion.
@@ -46,6 +34,28 @@ QString formatTime(quint32 msOfDay)
 }
 
 } // namespace
+
+QString TelemetryTableModel::defaultCaption(int row)
+{
+    static constexpr auto Rows = RecordSlots::tableRows();
+    const int valueRow = row - RecordSlots::FirstTableRow;
+    if (valueRow >= 0 && valueRow < int(Rows.size()))
+        return QString::fromUtf8(Rows[valueRow].caption);
+    switch (row) {
+    case 0:
+        return QStringLiteral("Параметр");
+    case 1:
+        return QStringLiteral("мс");
+    case 2:
+        return QStringLiteral("Номер пакета");
+    case 26:
+        return QStringLiteral("GPS Час");
+    case 27:
+        return QStringLiteral("GPS Сек");
+    default:
+        return {};
+    }
+}
 
 TelemetryTableModel::TelemetryTableModel(QObject *parent) : QAbstractTableModel(parent)
 {
@@ -72,7 +82,7 @@ void TelemetryTableModel::FillTableColumn(qint64 column, const TTelemetryRecord 
     std::array<qsizetype, TableColumnStore::FieldCount + 1> offset{};
     for (int f = 0; f < TableColumnStore::FieldCount; ++f) {
         offset[f] = bytes.size();
-        appendSlot(bytes, record, RowSources[f].whole);
+        appendSlot(bytes, record, RowSources[f].slot);
         if (RowSources[f].fraction >= 0)
             appendSlot(bytes, record, RowSources[f].fraction);
     }
@@ -108,7 +118,7 @@ QString TelemetryTableModel::cellText(qint64 column, int row) const
     case 26:
         return {};
     default:
-        return QString::fromUtf8(m_store.field(column, row - FirstValueRow));
+        return QString::fromUtf8(m_store.field(column, row - RecordSlots::FirstTableRow));
     }
 }
 

@@ -28,6 +28,9 @@ public:
 
     explicit TelemetryTableModel(QObject *parent = nullptr);
 
+    // The caption the window gives row `row` (0 to CaptionCount - 1).
+    static QString defaultCaption(int row);
+
     void setCaption(int row, const QString &text);
     // Writes column `column` from the record as it is now.
     void FillTableColumn(qint64 column, const TTelemetryRecord &record, qint64 msCounter, QTime now);

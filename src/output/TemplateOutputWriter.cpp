@@ -3,13 +3,31 @@
 #include "AsciiText.h"
 #include "TemplatePlan.h"
 #include "TemplateStepValues.h"
+#include "records/RecordSlots.h"
 #include "records/TTelemetryRecord.h"
 
 #include <QIODevice>
 #include <QSysInfo>
 #include <QtEndian>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace {
+
+// The text's UTF-16 code units, little-endian; `converted` holds them only on
+// a big-endian machine.
+QByteArrayView littleEndianBytes(const QString &text, QByteArray &converted)
+{
+    const qsizetype size = text.size() * 2;
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        return QByteArrayView(reinterpret_cast<const char *>(text.utf16()), size);
+    } else {
+        converted.resize(size);
+        qToLittleEndian<quint16>(text.utf16(), text.size(), converted.data());
+        return converted;
+    }
+}
 
 // What QString::replace(tag, value, Qt::CaseInsensitive) does, with the usual
 // ASCII text searched by plain ASCII folding.
@@ -38,13 +56,13 @@ void replaceIgnoringCase(QString &line, bool lineIsAscii, const QString &tag, co
 
 const TemplateOutputWriter::Tags &TemplateOutputWriter::defaultTags()
 {
-    static const Tags tags{
-        QStringLiteral("temp1"),         QStringLiteral("temp2"),     QStringLiteral("altitude"),
-        QStringLiteral("ampere"),        QStringLiteral("gpsspeed"),  QStringLiteral("gpslatitude"),
-        QStringLiteral("gpslongtitude"), QStringLiteral("gpscourse"), QStringLiteral("rpm"),
-        QStringLiteral("fuel"),          QStringLiteral("A1"),        QStringLiteral("A2"),
-        QStringLiteral("gpsa_ltitude"),  QStringLiteral("rssitx"),    QStringLiteral("rssirx"),
-    };
+    static const Tags tags = [] {
+        Tags result;
+        const auto steps = RecordSlots::templateSteps();
+        for (int step = 0; step < TagCount; ++step)
+            result[step] = QString::fromUtf8(steps[step].templateTag);
+        return result;
+    }();
     return tags;
 }
 
@@ -100,18 +118,33 @@ QString TemplateOutputWriter::fillStepByStep(const QString &templateText,
 
 bool TemplateOutputWriter::write(QIODevice &device, const QString &text, QString *error)
 {
-    const qint64 size = text.size() * 2;
-    qint64 written;
-    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        written = device.write(reinterpret_cast<const char *>(text.utf16()), size);
-    } else {
-        QByteArray bytes(size, Qt::Uninitialized);
-        qToLittleEndian<quint16>(text.utf16(), text.size(), bytes.data());
-        written = device.write(bytes);
-    }
-    if (written == size)
+    QByteArray converted;
+    const QByteArrayView bytes = littleEndianBytes(text, converted);
+    if (device.write(bytes.data(), bytes.size()) == bytes.size())
         return true;
     if (error)
         *error = device.errorString();
     return false;
+}
+
+qint64 TemplateOutputWriter::write(int fd, const QString &text, int *errorCode)
+{
+    QByteArray converted;
+    const QByteArrayView bytes = littleEndianBytes(text, converted);
+    qint64 written = 0;
+    // A short write is followed by one for the rest, which either finishes the
+    // text or fails with the reason that cut the first one short.
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, size_t(bytes.size() - written));
+        if (n > 0) {
+            written += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (errorCode)
+            *errorCode = n < 0 ? errno : ENOSPC; // nothing taken at all: the device is full
+        break;
+    }
+    return written;
 }

@@ -34,6 +34,10 @@ public:
     // One write of the text's UTF-16 code units, little-endian, nothing added.
     // Returns false and the device's reason when not every byte was written.
     static bool write(QIODevice &device, const QString &text, QString *error = nullptr);
+    // The same straight to a file descriptor, where a short write still tells
+    // its reason: returns the bytes that reached the file and, when fewer than
+    // all, puts the errno that stopped them into `errorCode`.
+    static qint64 write(int fd, const QString &text, int *errorCode = nullptr);
 
 private:
     QString fillStepByStep(const QString &templateText, const TTelemetryRecord &record) const;

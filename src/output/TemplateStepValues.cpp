@@ -1,40 +1,20 @@
 #include "TemplateStepValues.h"
 
+#include "records/RecordSlots.h"
+
 #include <cstring>
 
 namespace {
 
-// The record slots of each tag step, in step order; a two-part value as whole
-// and fraction.
-struct StepSource
-{
-    int whole;
-    int fraction; // -1 for a single slot
-};
-constexpr std::array<StepSource, TemplateOutputWriter::TagCount> StepSources{{
-    {2, -1},
-    {5, -1},
-    {16, -1},
-    {40, -1},
-    {17, 25},
-    {19, 27},
-    {18, 26},
-    {20, 28},
-    {3, -1},
-    {4, -1},
-    {43, -1},
-    {44, -1},
-    {1, 9},
-    {41, -1},
-    {42, -1},
-}};
+constexpr auto StepSources = RecordSlots::templateSteps();
+static_assert(StepSources.size() == TemplateOutputWriter::TagCount);
 
 } // namespace
 
 QString TemplateStepValues::stepValue(int step, const TTelemetryRecord &r)
 {
-    const StepSource source = StepSources[step];
-    return source.fraction < 0 ? r.slot(source.whole) : r.slot(source.whole) + r.slot(source.fraction);
+    const RecordSlots::Value &source = StepSources[step];
+    return source.isTwoPart() ? r.joined(source.slot, source.fraction) : r.slot(source.slot);
 }
 
 bool TemplateStepValues::gather(const TTelemetryRecord &r)
@@ -42,8 +22,8 @@ bool TemplateStepValues::gather(const TTelemetryRecord &r)
     if (!r.isAscii())
         return false;
     for (int step = 0; step < TemplateOutputWriter::TagCount; ++step) {
-        const StepSource source = StepSources[step];
-        const QAnyStringView whole = r.slotView(source.whole);
+        const RecordSlots::Value &source = StepSources[step];
+        const QAnyStringView whole = r.slotView(source.slot);
         const auto *wholeData = static_cast<const char *>(whole.data());
         if (source.fraction < 0 || r.isEmpty(source.fraction)) {
             text[step] = QLatin1StringView(wholeData, whole.size());

@@ -1,48 +1,17 @@
 #include "LiveValues.h"
 
+#include "RecordSlots.h"
 #include "TTelemetryRecord.h"
 
 namespace {
 
-// Each edit's slot, which is also its test slot, and for a two-part value the
-// fraction slot.
-struct Source
-{
-    const char *editName;
-    int slot;
-    int fraction; // -1 for a single slot
-};
-
-constexpr std::array<Source, LiveValues::EditCount> Sources{{
-    {"eGpsAltitude", 1, 9},
-    {"eTemp1", 2, -1},
-    {"eTemp2", 5, -1},
-    {"eRPM", 3, -1},
-    {"eFuel", 4, -1},
-    {"eAltitude", 16, -1},
-    {"eSpeed", 17, 25},
-    {"eLongtitude", 18, 26},
-    {"eLatitude", 19, 27},
-    {"eCourse", 20, 28},
-    {"eAmpere", 40, -1},
-}};
+using Source = RecordSlots::Value;
+constexpr auto Sources = RecordSlots::liveEdits();
+static_assert(Sources.size() == LiveValues::EditCount);
 
 QString text(const TTelemetryRecord &r, const Source &source)
 {
-    switch (source.slot) {
-    case 1:
-        return r.GpsAltitudeText();
-    case 17:
-        return r.GpsSpeedText();
-    case 18:
-        return r.LongitudeText();
-    case 19:
-        return r.LatitudeText();
-    case 20:
-        return r.CourseText();
-    default:
-        return r.slot(source.slot);
-    }
+    return source.isTwoPart() ? r.joined(source.slot, source.fraction) : r.slot(source.slot);
 }
 
 // Inline slot texts are ASCII bytes: compared here code unit by code unit.
@@ -58,7 +27,7 @@ bool sameAscii(const QChar *shown, QAnyStringView text)
 
 bool sameText(const QString &shown, const TTelemetryRecord &r, const Source &source)
 {
-    const bool twoPart = source.fraction >= 0;
+    const bool twoPart = source.isTwoPart();
     if (!r.isAscii(source.slot) || (twoPart && !r.isAscii(source.fraction)))
         return false;
     const QAnyStringView whole = r.slotView(source.slot);
@@ -94,5 +63,5 @@ const LiveValues::Texts &LiveValues::update(const TTelemetryRecord &record)
 
 const char *LiveValues::editName(Edit edit)
 {
-    return Sources.at(edit).editName;
+    return Sources.at(edit).liveEdit;
 }

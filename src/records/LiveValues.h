@@ -7,7 +7,8 @@
 
 class TTelemetryRecord;
 
-// The eleven live value edits of the telemetry page, in update order. An edit
+// The eleven live value edits of the telemetry page, in update order (the
+// order of RecordSlots::liveEdits()). An edit
 // whose test slot is empty keeps its text (nullopt).
 class LiveValues
 {
@@ -20,7 +21,7 @@ public:
         Fuel,
         Altitude,
         Speed,
-        Longtitude,
+        Longitude,
         Latitude,
         Course,
         Ampere,

@@ -50,6 +50,7 @@ public:
     }
 
     // Two-part values: the whole part's text followed directly by the fraction's.
+    QString joined(int whole, int fraction) const;
     QString GpsAltitudeText() const { return joined(1, 9); }
     QString GpsSpeedText() const { return joined(17, 25); }
     QString LongitudeText() const { return joined(18, 26); }
@@ -67,7 +68,6 @@ private:
         QString text;
     };
 
-    QString joined(int whole, int fraction) const;
     const QString &wideText(int n) const;
     void dropWide(int n);
 

@@ -1,5 +1,6 @@
 #include "TelemetryRecordStore.h"
 
+#include "RecordSlots.h"
 #include "decode/LinkStatus.h"
 
 #include <algorithm>
@@ -114,10 +115,10 @@ bool TelemetryRecordStore::StoreSensorValue(int dataId, int value, const LinkTex
         StartNewRecord();
 
     m_current.setSlotNumber(dataId, value);
-    m_current.setSlot(41, link.rssiTx);
-    m_current.setSlot(42, link.rssiRx);
-    m_current.setSlot(43, link.a1);
-    m_current.setSlot(44, link.a2);
+    m_current.setSlot(RecordSlots::RssiTx, link.rssiTx);
+    m_current.setSlot(RecordSlots::RssiRx, link.rssiRx);
+    m_current.setSlot(RecordSlots::A1, link.a1);
+    m_current.setSlot(RecordSlots::A2, link.a2);
     return started;
 }
 
@@ -129,14 +130,14 @@ void TelemetryRecordStore::StartNewRecord()
     // The carried slots already hold their values; the rest start empty.
     for (const int slot : clearedSlots())
         m_current.clearSlot(slot);
-    m_started.push_back(CurrentRecordIndex());
+    m_started.push_back(currentRecordIndex());
 }
 
 TTelemetryRecord TelemetryRecordStore::record(qint64 index) const
 {
-    if (index == CurrentRecordIndex())
+    if (index == currentRecordIndex())
         return m_current;
-    if (index == CurrentRecordIndex() - 1)
+    if (index == currentRecordIndex() - 1)
         return m_lastFrozen;
     TTelemetryRecord record;
     for (qint64 i = index - index % KeyframeInterval; i <= index; ++i)

@@ -23,8 +23,8 @@ public:
 
     bool isEmpty() const { return !m_hasRecords; }
     qint64 recordCount() const { return m_hasRecords ? m_frozen.size() + 1 : 0; }
-    const TTelemetryRecord &CurrentRecord() const { return m_current; }
-    qint64 CurrentRecordIndex() const { return recordCount() - 1; }
+    const TTelemetryRecord &currentRecord() const { return m_current; }
+    qint64 currentRecordIndex() const { return recordCount() - 1; }
     // Any record by index, the current one included.
     TTelemetryRecord record(qint64 index) const;
 

@@ -14,7 +14,6 @@ public:
     qsizetype append(QByteArrayView bytes);
     QByteArrayView at(qsizetype index) const;
     qsizetype size() const { return qsizetype(m_entries.size()); }
-    void reserveEntries(qsizetype count) { m_entries.reserve(size_t(count)); }
 
 private:
     static constexpr qsizetype BlockSize = 256 * 1024;

@@ -5,6 +5,7 @@
 #include "TCommThread.h"
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <cerrno>
 
@@ -41,7 +42,7 @@ bool CommConnection::isPortOpen() const
     return m_port.isOpen();
 }
 
-QString CommConnection::PortName() const
+QString CommConnection::portName() const
 {
     return m_portName;
 }
@@ -54,7 +55,7 @@ bool CommConnection::StartCommThread(const QString &portName, QString *error)
     closePort();
 
     m_portName = portName;
-    auto reader = std::make_unique<TCommThread>(m_portName, m_port, m_handOver);
+    auto reader = std::make_unique<TCommThread>(m_portName, m_port, m_handOver, ++m_generation);
     reader->setStackSize(m_readerStackSize);
     reader->start(QThread::HighestPriority);
     // A thread that never ran is neither running nor finished. QThread keeps
@@ -71,13 +72,16 @@ bool CommConnection::StartCommThread(const QString &portName, QString *error)
 
 void CommConnection::StopCommThread()
 {
-    if (!m_commThread)
+    // A hand-over carried out while stopping may ask for the stop again.
+    if (!m_commThread || m_stopping)
         return;
+    m_stopping = true;
+    const auto reset = qScopeGuard([this] { m_stopping = false; });
     m_commThread->requestInterruption();
     while (!m_commThread->wait(StopWaitMs))
-        m_handOver.drain(m_target);
+        m_handOver.drainThrough(m_generation, m_target);
     // What it pushed just before it ended.
-    m_handOver.drain(m_target);
+    m_handOver.drainThrough(m_generation, m_target);
     m_commThread.reset();
     m_target.AddLogLine(QStringLiteral("поток остановлен"));
 }

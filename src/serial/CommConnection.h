@@ -25,7 +25,7 @@ public:
 
     bool hasReader() const; // also when it has ended on its own
     bool isPortOpen() const;
-    QString PortName() const;
+    QString portName() const;
 
     // False with the system's message text when the thread cannot be created.
     bool StartCommThread(const QString &portName, QString *error);
@@ -46,4 +46,6 @@ private:
     std::unique_ptr<TCommThread> m_commThread;
     QString m_portName;
     uint m_readerStackSize = 0;
+    quint64 m_generation = 0; // of the current reader
+    bool m_stopping = false;
 };

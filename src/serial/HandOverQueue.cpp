@@ -10,24 +10,24 @@ HandOverQueue::HandOverQueue(QObject *context, std::function<void()> wake)
 {
 }
 
-void HandOverQueue::pushConnectionState(const QString &text)
+void HandOverQueue::pushConnectionState(const QString &text, quint64 generation)
 {
-    push({Item::Kind::ConnectionState, text, {}});
+    push({Item::Kind::ConnectionState, text, {}, generation});
 }
 
-void HandOverQueue::pushLogLine(const QString &text)
+void HandOverQueue::pushLogLine(const QString &text, quint64 generation)
 {
-    push({Item::Kind::LogLine, text, {}});
+    push({Item::Kind::LogLine, text, {}, generation});
 }
 
-void HandOverQueue::pushOutputStart()
+void HandOverQueue::pushOutputStart(quint64 generation)
 {
-    push({Item::Kind::OutputStart, {}, {}});
+    push({Item::Kind::OutputStart, {}, {}, generation});
 }
 
-void HandOverQueue::pushChunk(const QByteArray &chunk)
+void HandOverQueue::pushChunk(const QByteArray &chunk, quint64 generation, qint64 receivedMs)
 {
-    push({Item::Kind::Chunk, {}, chunk});
+    push({Item::Kind::Chunk, {}, chunk, generation, receivedMs});
 }
 
 void HandOverQueue::push(Item item)
@@ -43,10 +43,10 @@ void HandOverQueue::push(Item item)
         QMetaObject::invokeMethod(m_context, m_wake, Qt::QueuedConnection);
 }
 
-std::optional<HandOverQueue::Item> HandOverQueue::takeFirst()
+std::optional<HandOverQueue::Item> HandOverQueue::takeFirst(quint64 lastGeneration)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_items.isEmpty())
+    if (m_items.isEmpty() || m_items.head().generation > lastGeneration)
         return std::nullopt;
     return m_items.dequeue();
 }
@@ -63,6 +63,15 @@ void HandOverQueue::drain(HandOverTarget &target)
         carryOut(*item, target);
 }
 
+void HandOverQueue::drainThrough(quint64 generation, HandOverTarget &target)
+{
+    const bool nested = m_draining;
+    m_draining = true;
+    const auto reset = qScopeGuard([this, nested] { m_draining = nested; });
+    while (const std::optional<Item> item = takeFirst(generation))
+        carryOut(*item, target);
+}
+
 void HandOverQueue::carryOut(const Item &item, HandOverTarget &target)
 {
     switch (item.kind) {
@@ -76,7 +85,7 @@ void HandOverQueue::carryOut(const Item &item, HandOverTarget &target)
         target.outputStart();
         break;
     case Item::Kind::Chunk:
-        target.decodeChunk(item.chunk);
+        target.decodeStampedChunk(item.chunk, item.receivedMs);
         break;
     }
 }

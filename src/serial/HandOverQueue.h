@@ -22,24 +22,32 @@ public:
         Kind kind;
         QString text;
         QByteArray chunk;
+        quint64 generation = 0; // the reader that pushed it
+        qint64 receivedMs = 0;  // a chunk's receive time, monotonic ms
     };
 
     // `wake` runs on `context`'s thread each time the queue stops being empty.
     HandOverQueue(QObject *context, std::function<void()> wake);
 
-    void pushConnectionState(const QString &text);
-    void pushLogLine(const QString &text);
-    void pushOutputStart();
-    void pushChunk(const QByteArray &chunk);
+    // Each item carries the generation of the reader that pushed it.
+    void pushConnectionState(const QString &text, quint64 generation = 0);
+    void pushLogLine(const QString &text, quint64 generation = 0);
+    void pushOutputStart(quint64 generation = 0);
+    void pushChunk(const QByteArray &chunk, quint64 generation = 0, qint64 receivedMs = 0);
 
     // Window's thread: carries out every item, those pushed meanwhile too.
+    // Does nothing when called from inside a drain.
     void drain(HandOverTarget &target);
+    // Window's thread: carries out every item up to the first of a later
+    // generation, also from inside a drain, so that a reader stopped from
+    // inside a hand-over still has all its results carried out in order.
+    void drainThrough(quint64 generation, HandOverTarget &target);
     void clear();
     bool isEmpty() const;
 
 private:
     void push(Item item);
-    std::optional<Item> takeFirst();
+    std::optional<Item> takeFirst(quint64 lastGeneration = ~quint64(0));
     static void carryOut(const Item &item, HandOverTarget &target);
 
     mutable QMutex m_mutex;

@@ -6,9 +6,17 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 
 namespace {
+
+// The same clock the core stamps frames with when given none.
+qint64 monotonicMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 struct SetupStep
 {
@@ -19,8 +27,9 @@ struct SetupStep
 
 } // namespace
 
-TCommThread::TCommThread(const QString &portName, SerialPort &port, HandOverQueue &handOver)
-    : m_portName(portName), m_port(port), m_handOver(handOver)
+TCommThread::TCommThread(const QString &portName, SerialPort &port, HandOverQueue &handOver,
+                         quint64 generation)
+    : m_portName(portName), m_port(port), m_handOver(handOver), m_generation(generation)
 {
 }
 
@@ -28,20 +37,20 @@ void TCommThread::run()
 {
     if (!setUpPort())
         return;
-    m_handOver.pushConnectionState(QStringLiteral("Состояние подключения: порт открыт, получаем данные"));
-    m_handOver.pushLogLine(QStringLiteral("поток стартовал, опрос порта запущен"));
-    m_handOver.pushOutputStart();
+    m_handOver.pushConnectionState(QStringLiteral("Состояние подключения: порт открыт, получаем данные"), m_generation);
+    m_handOver.pushLogLine(QStringLiteral("поток стартовал, опрос порта запущен"), m_generation);
+    m_handOver.pushOutputStart(m_generation);
     readLoop();
 }
 
 bool TCommThread::setUpPort()
 {
-    m_handOver.pushConnectionState(QStringLiteral("Состояние подключения: Инициация"));
+    m_handOver.pushConnectionState(QStringLiteral("Состояние подключения: Инициация"), m_generation);
     if (!m_port.open(m_portName)) {
         m_handOver.pushConnectionState(QStringLiteral("Состояние подключения: ошибка открытия порта ") +
-                                       m_portName);
+                                       m_portName, m_generation);
         m_handOver.pushLogLine(QStringLiteral("ошибка открытия порта ") + m_portName + QLatin1Char(' ') +
-                               m_port.errorString());
+                               m_port.errorString(), m_generation);
         return false;
     }
     const SetupStep steps[] = {
@@ -60,8 +69,8 @@ bool TCommThread::setUpPort()
         if ((m_port.*step.call)())
             continue;
         if (!step.label.isEmpty())
-            m_handOver.pushConnectionState(step.label);
-        m_handOver.pushLogLine(step.logLine);
+            m_handOver.pushConnectionState(step.label, m_generation);
+        m_handOver.pushLogLine(step.logLine, m_generation);
         return false;
     }
     return true;
@@ -72,7 +81,7 @@ void TCommThread::readLoop()
     char buffer[ReadSize + 1];
     do {
         if (!m_port.clearErrors()) {
-            m_handOver.pushLogLine(QStringLiteral("не получается очистить ошибки порта ") + m_portName);
+            m_handOver.pushLogLine(QStringLiteral("не получается очистить ошибки порта ") + m_portName, m_generation);
             return;
         }
         std::fill(std::begin(buffer), std::end(buffer), 0);
@@ -80,10 +89,10 @@ void TCommThread::readLoop()
         if (bytesRead < 0) {
             // A failed read reports no count.
             m_handOver.pushLogLine(QStringLiteral("не могу считать из порта ") + m_portName +
-                                   QStringLiteral("(0) : ") + m_port.errorString());
+                                   QStringLiteral("(0) : ") + m_port.errorString(), m_generation);
             return;
         }
         if (bytesRead > 0)
-            m_handOver.pushChunk(QByteArray(buffer, bytesRead));
+            m_handOver.pushChunk(QByteArray(buffer, bytesRead), m_generation, monotonicMs());
     } while (!isInterruptionRequested());
 }

@@ -19,7 +19,8 @@ public:
     // Bounds the wait for data, and so how late a stop request is seen.
     static constexpr std::chrono::milliseconds ReadWait{50};
 
-    TCommThread(const QString &portName, SerialPort &port, HandOverQueue &handOver);
+    // `generation` tags everything this reader hands over.
+    TCommThread(const QString &portName, SerialPort &port, HandOverQueue &handOver, quint64 generation = 0);
 
 protected:
     void run() override; // Execute
@@ -31,4 +32,5 @@ private:
     const QString m_portName;
     SerialPort &m_port;
     HandOverQueue &m_handOver;
+    const quint64 m_generation;
 };

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-class tst_LocalClock : public QObject
+class TestLocalClock : public QObject
 {
     Q_OBJECT
 
@@ -25,7 +25,7 @@ qint64 utc(int hour, int minute, int second, int ms)
 
 } // namespace
 
-void tst_LocalClock::timeOfDay_data()
+void TestLocalClock::timeOfDay_data()
 {
     QTest::addColumn<qint64>("utcMs");
     QTest::addColumn<int>("offset");
@@ -39,7 +39,7 @@ void tst_LocalClock::timeOfDay_data()
     QTest::newRow("before 1970") << qint64(-1) << 0 << "23:59:59:999";
 }
 
-void tst_LocalClock::timeOfDay()
+void TestLocalClock::timeOfDay()
 {
     QFETCH(qint64, utcMs);
     QFETCH(int, offset);
@@ -49,7 +49,7 @@ void tst_LocalClock::timeOfDay()
     QCOMPARE(clock.now().toString(QStringLiteral("hh:mm:ss:zzz")), expected);
 }
 
-void tst_LocalClock::offsetAskedOncePerMinute()
+void TestLocalClock::offsetAskedOncePerMinute()
 {
     // A daylight saving change at 01:00 UTC: +1 h before, +2 h from then on.
     const qint64 change = utc(1, 0, 0, 0);
@@ -72,7 +72,7 @@ void tst_LocalClock::offsetAskedOncePerMinute()
     QCOMPARE(asked, (std::vector<qint64>{utc(0, 59, 0, 0), change}));
 }
 
-void tst_LocalClock::followsTheSystemClock()
+void TestLocalClock::followsTheSystemClock()
 {
     LocalClock clock;
     const QTime before = QTime::currentTime();
@@ -85,5 +85,5 @@ void tst_LocalClock::followsTheSystemClock()
     QVERIFY2(since(got) <= since(after), qPrintable(got.toString(QStringLiteral("hh:mm:ss:zzz"))));
 }
 
-QTEST_GUILESS_MAIN(tst_LocalClock)
+QTEST_GUILESS_MAIN(TestLocalClock)
 #include "tst_LocalClock.moc"

@@ -1,11 +1,12 @@
 #include "core/TelemetryCore.h"
 #include "core/TelemetryView.h"
 #include "decode/LinkStatus.h"
+#include "decode/TelemetrySubscriber.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
-class tst_TelemetryCore : public QObject
+class TestTelemetryCore : public QObject
 {
     Q_OBJECT
 
@@ -16,6 +17,8 @@ private slots:
     void laterValuesShowInNextColumn();
     void triggerlessHubNeverPresented();
     void numberingContinuesAfterNewConnection();
+    void everySubscriberGetsTheNumbers();
+    void replayedChunksPublishAsLive();
 
 private:
     QTemporaryDir m_dir;
@@ -65,6 +68,26 @@ private:
     }
 };
 
+// Keeps every number published, with its time.
+class RecordingSubscriber : public TelemetrySubscriber
+{
+public:
+    QStringList seen;
+    void hubFrame(const HubFrameSample &s) override
+    {
+        seen << QStringLiteral("hub %1=%2 @%3").arg(s.dataId, 2, 16, QLatin1Char('0')).arg(s.value).arg(s.timeMs);
+    }
+    void linkFrame(const LinkFrameSample &s) override
+    {
+        seen << QStringLiteral("link %1 %2 %3 %4 @%5")
+                    .arg(s.a1)
+                    .arg(s.a2)
+                    .arg(s.uplinkRssi)
+                    .arg(s.downlinkRssi)
+                    .arg(s.timeMs);
+    }
+};
+
 QByteArray hexBytes(const char *text)
 {
     return QByteArray::fromHex(QByteArray(text));
@@ -72,12 +95,12 @@ QByteArray hexBytes(const char *text)
 
 } // namespace
 
-void tst_TelemetryCore::init()
+void TestTelemetryCore::init()
 {
     QVERIFY(m_dir.isValid());
 }
 
-void tst_TelemetryCore::oneLinkFrameInOrder()
+void TestTelemetryCore::oneLinkFrameInOrder()
 {
     RecordingView view;
     TelemetryCore core(view);
@@ -107,7 +130,7 @@ void tst_TelemetryCore::oneLinkFrameInOrder()
                               "log:20;200|filled=2",
                               "hub:3",
                           }));
-    QCOMPARE(core.OutputLine(), QStringLiteral("20;200"));
+    QCOMPARE(core.outputLine(), QStringLiteral("20;200"));
 
     // Each column is its record: record 1 still has the carried RPM.
     TelemetryTableModel &table = core.table();
@@ -131,7 +154,7 @@ void tst_TelemetryCore::oneLinkFrameInOrder()
                      "link:140 90 110 111", "dump:t: 2    FE  8C  5A  6E  6F  00  00  00  00", "hub:3"}));
 }
 
-void tst_TelemetryCore::linkValuesReachRecords()
+void TestTelemetryCore::linkValuesReachRecords()
 {
     RecordingView view;
     TelemetryCore core(view);
@@ -139,14 +162,14 @@ void tst_TelemetryCore::linkValuesReachRecords()
     QCOMPARE(view.events.filter("link:"), QStringList{"link:140 90 110 111"});
     core.decodeChunk(hexBytes("FD 06 00 5E 24 01 00 5E 24 7E FD 03 00 02 00 5E 00 00 00 7E"));
 
-    QCOMPARE(core.records().CurrentRecordIndex(), 1);
+    QCOMPARE(core.records().currentRecordIndex(), 1);
     QCOMPARE(
         (QStringList{core.table().cellText(1, 3), core.table().cellText(1, 4), core.table().cellText(1, 5),
                      core.table().cellText(1, 6), core.table().cellText(1, 20)}),
         (QStringList{"110", "111", "140", "90", "2"}));
 }
 
-void tst_TelemetryCore::laterValuesShowInNextColumn()
+void TestTelemetryCore::laterValuesShowInNextColumn()
 {
     RecordingView view;
     TelemetryCore core(view);
@@ -157,21 +180,21 @@ void tst_TelemetryCore::laterValuesShowInNextColumn()
 
     // Fuel and link values after the presentation: stored in record 1, not shown in its column.
     core.decodeChunk(hexBytes("FD 06 00 04 09 00 5E 24 03 7E FE 8C 5A 6E 6F 00 00 00 00 7E"));
-    QCOMPARE(core.records().CurrentRecord().slot(4), QStringLiteral("9"));
+    QCOMPARE(core.records().currentRecord().slot(4), QStringLiteral("9"));
     QCOMPARE(view.events.filter("live:"), QStringList{});
     QCOMPARE(core.table().cellText(1, 11), QString());
     QCOMPARE(core.table().cellText(1, 5), QStringLiteral("A1"));
 
     // The next start carries them into column 2 and the live view.
     core.decodeChunk(hexBytes("FD 02 00 00 5E 00 00 00 00 7E"));
-    QCOMPARE(core.records().CurrentRecordIndex(), 2);
+    QCOMPARE(core.records().currentRecordIndex(), 2);
     QCOMPARE(core.table().cellText(2, 11), QStringLiteral("9"));
     QCOMPARE(core.table().cellText(2, 5), QStringLiteral("140"));
     QCOMPARE(core.table().cellText(2, 20), QStringLiteral("3"));
     QCOMPARE(view.events.filter("live:"), QStringList{"live:- - - - 9 - - - - - -"});
 }
 
-void tst_TelemetryCore::triggerlessHubNeverPresented()
+void TestTelemetryCore::triggerlessHubNeverPresented()
 {
     RecordingView view;
     TelemetryCore core(view);
@@ -182,14 +205,14 @@ void tst_TelemetryCore::triggerlessHubNeverPresented()
         core.decodeChunk(hexBytes("7E FD 06 00 5E 13 2B 00 5E 12 7E FD 06 00 2A 00 5E 01 64 00 7E"));
 
     QCOMPARE(core.records().recordCount(), 1);
-    QCOMPARE(core.records().CurrentRecord().slot(19), QStringLiteral("43"));
+    QCOMPARE(core.records().currentRecord().slot(19), QStringLiteral("43"));
     QCOMPARE(view.events.filter("live:"), QStringList{});
     QCOMPARE(view.events.filter("log:"), QStringList{});
     QCOMPARE(core.table().columnCount(), 2);
     QCOMPARE(core.table().cellText(1, 2), QString());
 }
 
-void tst_TelemetryCore::numberingContinuesAfterNewConnection()
+void TestTelemetryCore::numberingContinuesAfterNewConnection()
 {
     RecordingView view;
     TelemetryCore core(view);
@@ -198,7 +221,7 @@ void tst_TelemetryCore::numberingContinuesAfterNewConnection()
     // Accelerometer X every sensor frame: records 1 to 3.
     core.decodeChunk(hexBytes("7E 7E FD 06 00 5E 24 01 00 5E 24 7E FD 06 00 02 00 5E 24 03 00 7E"
                               "FD 06 00 5E 24 04 00 5E 24 7E"));
-    QCOMPARE(core.records().CurrentRecordIndex(), 3);
+    QCOMPARE(core.records().currentRecordIndex(), 3);
     QCOMPARE(core.table().cellText(3, 1), QStringLiteral("123456"));
 
     // A new connection: new output file and template, counter restarted.
@@ -207,7 +230,7 @@ void tst_TelemetryCore::numberingContinuesAfterNewConnection()
     view.events.clear();
     core.decodeChunk(hexBytes("FD 03 00 05 00 5E 00 00 00 7E"));
 
-    QCOMPARE(core.records().CurrentRecordIndex(), 4);
+    QCOMPARE(core.records().currentRecordIndex(), 4);
     QCOMPARE(core.table().columnCount(), 5);
     QCOMPARE(core.table().cellText(4, 2), QStringLiteral("4"));
     QCOMPARE(core.table().cellText(4, 1), QStringLiteral("7"));
@@ -215,5 +238,71 @@ void tst_TelemetryCore::numberingContinuesAfterNewConnection()
     QCOMPARE(view.events.filter("log:"), QStringList{"log:b|filled=0"});
 }
 
-QTEST_GUILESS_MAIN(tst_TelemetryCore)
+// A link frame and hub frames, one of a battery ID the records never see.
+const char *const SubscribedStream = "7E 7E FE 8C 5A 6E 6F 00 00 00 00 7E"
+                                     "FD 06 00 5E 3A 0C 00 5E 28 7E"
+                                     "FD 06 00 0A 00 5E 24 FF FF 7E"
+                                     "FD 01 00 5E 00 00 00 00 00 7E";
+
+void TestTelemetryCore::everySubscriberGetsTheNumbers()
+{
+    RecordingView view;
+    qint64 now = 1000;
+    TelemetryCore core(view, [&now] { return now; });
+    view.core = &core;
+    RecordingSubscriber first;
+    RecordingSubscriber second;
+    core.addSubscriber(&first);
+    core.addSubscriber(&second);
+    core.addSubscriber(&first); // once is enough
+
+    const QByteArray stream = hexBytes(SubscribedStream);
+    core.decodeChunk(stream.left(12));
+    now = 1036;
+    core.decodeChunk(stream.mid(12));
+    const QStringList expected{"link 140 90 110 111 @1000", "hub 3a=12 @1036", "hub 28=10 @1036",
+                               "hub 24=-1 @1036"};
+    QCOMPARE(first.seen, expected);
+    QCOMPARE(second.seen, expected);
+    // The battery ID stays off the record path.
+    QCOMPARE(core.records().recordCount(), qint64(1));
+    QVERIFY(core.records().currentRecord().isEmpty(0x3A));
+    QCOMPARE(core.records().currentRecord().slot(0x28), QStringLiteral("10"));
+
+    core.removeSubscriber(&first);
+    core.decodeChunk(stream.left(12), 5000);
+    QCOMPARE(first.seen.size(), expected.size());
+    QCOMPARE(second.seen.last(), QStringLiteral("link 140 90 110 111 @5000"));
+}
+
+// A recording replayed with its stamps publishes what the live port did, at
+// the times the port received it.
+void TestTelemetryCore::replayedChunksPublishAsLive()
+{
+    const QByteArray stream = hexBytes(SubscribedStream);
+    RecordingView liveView;
+    qint64 now = 0;
+    TelemetryCore live(liveView, [&now] { return now; });
+    RecordingSubscriber liveSeen;
+    live.addSubscriber(&liveSeen);
+    QList<qint64> stamps;
+    for (qsizetype at = 0; at < stream.size(); at += 10) {
+        now += 10;
+        stamps << now;
+        live.decodeChunk(stream.mid(at, 10));
+    }
+
+    RecordingView replayView;
+    TelemetryCore replay(replayView, [] { return qint64(-777); }); // never asked
+    RecordingSubscriber replaySeen;
+    replay.addSubscriber(&replaySeen);
+    for (qsizetype i = 0; i < stamps.size(); ++i)
+        replay.decodeChunk(stream.mid(i * 10, 10), stamps[i]);
+
+    QCOMPARE(liveSeen.seen.size(), 4);
+    QCOMPARE(replaySeen.seen, liveSeen.seen);
+    QCOMPARE(replayView.events, liveView.events);
+}
+
+QTEST_GUILESS_MAIN(TestTelemetryCore)
 #include "tst_TelemetryCore.moc"

@@ -38,6 +38,16 @@ public:
         events << QStringLiteral("dump:") + line;
     }
     void linkFrameDone() override { events << QStringLiteral("done"); }
+    // The numbers published beside the texts, kept apart so `events` stays as it was.
+    QStringList numbers;
+    void hubFrame(int dataId, qint16 value) override
+    {
+        numbers << QStringLiteral("%1=%2").arg(dataId, 2, 16, QLatin1Char('0')).toUpper().arg(value);
+    }
+    void linkFrame(int a1, int a2, int uplinkRssi, int downlinkRssi) override
+    {
+        numbers << QStringLiteral("link %1 %2 %3 %4").arg(a1).arg(a2).arg(uplinkRssi).arg(downlinkRssi);
+    }
     void hubFrameCount(int count) override
     {
         if (recordHubCounts)

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-class tst_HubDecoder : public QObject
+class TestHubDecoder : public QObject
 {
     Q_OBJECT
 
@@ -10,6 +10,8 @@ private slots:
     void sensorFrames_data();
     void sensorFrames();
     void overflowRecovers();
+    void numbersOfEveryId_data();
+    void numbersOfEveryId();
     void chunkSplits();
 };
 
@@ -78,7 +80,7 @@ QStringList decodeInChunks(const QByteArray &stream, const QList<qsizetype> &cut
 
 } // namespace
 
-void tst_HubDecoder::sensorFrames_data()
+void TestHubDecoder::sensorFrames_data()
 {
     QTest::addColumn<QStringList>("frames");
     QTest::addColumn<QStringList>("expected"); // sensor frames and hub log lines, in order
@@ -128,7 +130,7 @@ void tst_HubDecoder::sensorFrames_data()
         << QStringList{"sensor:02=25"};
 }
 
-void tst_HubDecoder::sensorFrames()
+void TestHubDecoder::sensorFrames()
 {
     QFETCH(QStringList, frames);
     QFETCH(QStringList, expected);
@@ -145,7 +147,7 @@ void tst_HubDecoder::sensorFrames()
     QCOMPARE(decoder.hub().HubFrameCount(), int(events.only("sensor:").size()) - 1);
 }
 
-void tst_HubDecoder::overflowRecovers()
+void TestHubDecoder::overflowRecovers()
 {
     RecordingEvents events;
     events.recordHubCounts = true;
@@ -168,6 +170,8 @@ void tst_HubDecoder::overflowRecovers()
     decoder.decodeChunk(failing + userFrame("06 00 | 5E 02 19 00 5E 00"));
     QCOMPARE(events.only("log:"), QStringList{error.mid(4)});
     QCOMPARE(events.only("dump:").size(), 0);
+    // The failing frame never completes: no end of frame is reported for it.
+    QCOMPARE(events.only("done").size(), 0);
     QCOMPARE(events.only("hub:").size(), failing.size() - 1);
     QCOMPARE(events.only("sensor:"), QStringList{});
     QVERIFY(!decoder.hub().InHubFrame());
@@ -178,11 +182,51 @@ void tst_HubDecoder::overflowRecovers()
     events.events.clear();
     decoder.decodeChunk(userFrame("06 00 | 5E 02 19 00 5E 00"));
     QCOMPARE(events.only("sensor:"), QStringList{"02=25"});
+    QCOMPARE(events.only("done").size(), 1);
     QCOMPARE(events.only("log:"), QStringList{});
     QCOMPARE(decoder.hub().HubFrameCount(), 0);
 }
 
-void tst_HubDecoder::chunkSplits()
+// Subscribers get every ID up to 0x3F; the record path still sees only IDs
+// below 0x32, and exactly what it saw before.
+void TestHubDecoder::numbersOfEveryId_data()
+{
+    QTest::addColumn<QStringList>("frames");
+    QTest::addColumn<QStringList>("sensors");
+    QTest::addColumn<QStringList>("numbers");
+
+    QTest::newRow("record ID") << QStringList{"06 00 | 5E 02 19 00 5E 00"} << QStringList{"02=25"}
+                               << QStringList{"02=25"};
+    QTest::newRow("battery IDs beside the record path")
+        << QStringList{"06 00 | 5E 3A 0C 00 5E 3B", "04 00 | 32 00 5E 10 00 00"} << QStringList{}
+        << QStringList{"3A=12", "3B=50"};
+    QTest::newRow("0x3F is the last ID") << QStringList{"06 00 | 5E 3F 01 00 5E 40", "03 00 | 01 00 5E 00 00 00"}
+                                         << QStringList{} << QStringList{"3F=1"};
+    QTest::newRow("hub stuffing in the value") << QStringList{"06 00 | 5E 39 5D 3E 5D 3D", "01 00 | 5E 00 00 00 00 00"}
+                                               << QStringList{} << QStringList{"39=23902"};
+    QTest::newRow("negative value") << QStringList{"06 00 | 5E 24 FF FF 5E 00"} << QStringList{"24=-1"}
+                                    << QStringList{"24=-1"};
+    QTest::newRow("fifth byte not a delimiter") << QStringList{"06 00 | 5E 3A 01 02 03 5E"} << QStringList{}
+                                                << QStringList{};
+    QTest::newRow("a stuffed 5E is no delimiter")
+        << QStringList{"06 00 | 5E 3A 01 02 5D 3E", "04 00 | 5E 3A 01 00 00 00"} << QStringList{}
+        << QStringList{};
+}
+
+void TestHubDecoder::numbersOfEveryId()
+{
+    QFETCH(QStringList, frames);
+    QFETCH(QStringList, sensors);
+    QFETCH(QStringList, numbers);
+
+    RecordingEvents events;
+    TelemetryDecoder decoder(events);
+    decoder.decodeChunk(userFrames(frames));
+    QCOMPARE(events.only("sensor:"), sensors);
+    QCOMPARE(events.numbers, numbers);
+}
+
+void TestHubDecoder::chunkSplits()
 {
     const QByteArray stream = realisticStream();
     const QStringList whole = decodeInChunks(stream, {});
@@ -205,5 +249,5 @@ void tst_HubDecoder::chunkSplits()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_HubDecoder)
+QTEST_GUILESS_MAIN(TestHubDecoder)
 #include "tst_HubDecoder.moc"

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-class tst_LinkFrameAssembler : public QObject
+class TestLinkFrameAssembler : public QObject
 {
     Q_OBJECT
 
@@ -14,7 +14,7 @@ private slots:
     void streamText();
 };
 
-void tst_LinkFrameAssembler::frames_data()
+void TestLinkFrameAssembler::frames_data()
 {
     QTest::addColumn<QString>("bytes");
     QTest::addColumn<QStringList>("frames");
@@ -71,7 +71,7 @@ void tst_LinkFrameAssembler::frames_data()
         << QStringList{"00 00 00 02 03 04 05 06 07 08 09 00", fd} << QStringList{bad + "9"};
 }
 
-void tst_LinkFrameAssembler::frames()
+void TestLinkFrameAssembler::frames()
 {
     QFETCH(QString, bytes);
     QFETCH(QStringList, frames);
@@ -89,7 +89,7 @@ void tst_LinkFrameAssembler::frames()
     QCOMPARE(decoder.assembler().linkPos(), 0);
 }
 
-void tst_LinkFrameAssembler::countAboveOne()
+void TestLinkFrameAssembler::countAboveOne()
 {
     RecordingEvents events;
     TelemetryDecoder decoder(events);
@@ -104,7 +104,7 @@ void tst_LinkFrameAssembler::countAboveOne()
                                          "dump:t: 3    FE  01  02  03  04  05  06  07  08", "done"}));
 }
 
-void tst_LinkFrameAssembler::streamText_data()
+void TestLinkFrameAssembler::streamText_data()
 {
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<QString>("bytes");
@@ -115,7 +115,7 @@ void tst_LinkFrameAssembler::streamText_data()
     QTest::newRow("unticked") << false << "7E 05 FE" << QStringList{};
 }
 
-void tst_LinkFrameAssembler::streamText()
+void TestLinkFrameAssembler::streamText()
 {
     QFETCH(bool, enabled);
     QFETCH(QString, bytes);
@@ -128,5 +128,5 @@ void tst_LinkFrameAssembler::streamText()
     QCOMPARE(events.only("stream:"), texts);
 }
 
-QTEST_GUILESS_MAIN(tst_LinkFrameAssembler)
+QTEST_GUILESS_MAIN(TestLinkFrameAssembler)
 #include "tst_LinkFrameAssembler.moc"

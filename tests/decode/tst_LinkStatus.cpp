@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-class tst_LinkStatus : public QObject
+class TestLinkStatus : public QObject
 {
     Q_OBJECT
 
@@ -13,8 +13,6 @@ private slots:
     void signalBar();
     void linkStatusFrame();
     void textsFollowEveryFrame();
-    void packetDump_data();
-    void packetDump();
 };
 
 namespace {
@@ -30,7 +28,7 @@ void feed(TelemetryDecoder &decoder, const QString &bytes)
 }
 } // namespace
 
-void tst_LinkStatus::signalBar_data()
+void TestLinkStatus::signalBar_data()
 {
     QTest::addColumn<QList<int>>("values");
     QTest::addColumn<QStringList>("shown"); // "position/maximum" after each value
@@ -45,7 +43,7 @@ void tst_LinkStatus::signalBar_data()
     QTest::newRow("lowered, then raised") << QList<int>{57, 115} << QStringList{"57/57", "57/115"};
 }
 
-void tst_LinkStatus::signalBar()
+void TestLinkStatus::signalBar()
 {
     QFETCH(QList<int>, values);
     QFETCH(QStringList, shown);
@@ -60,7 +58,7 @@ void tst_LinkStatus::signalBar()
     QCOMPARE(seen, shown);
 }
 
-void tst_LinkStatus::linkStatusFrame()
+void TestLinkStatus::linkStatusFrame()
 {
     RecordingEvents events;
     TelemetryDecoder decoder(events);
@@ -92,7 +90,7 @@ void tst_LinkStatus::linkStatusFrame()
     QCOMPARE(events.only("link:").size(), 2);
 }
 
-void tst_LinkStatus::textsFollowEveryFrame()
+void TestLinkStatus::textsFollowEveryFrame()
 {
     // Values that stay, swap between fields and change length; texts handed
     // out before a frame keep what they said.
@@ -111,41 +109,5 @@ void tst_LinkStatus::textsFollowEveryFrame()
         QCOMPARE(kept[i][2], QString::number(frames[i][2]));
 }
 
-void tst_LinkStatus::packetDump_data()
-{
-    QTest::addColumn<bool>("fe");
-    QTest::addColumn<bool>("fd");
-    QTest::addColumn<bool>("others");
-    QTest::addColumn<QStringList>("lines");
-
-    const QString feLine = QStringLiteral("t: 1    FE  8C  5A  6E  6F  00  00  00  00");
-    const QString fdLine = QStringLiteral("t: 1    FD  03  00  5E  7E  7D  0A  00  FF");
-    const QString badLine = QStringLiteral("t: 1    00  00  0C  0D  0E  0F  10  11  12");
-
-    QTest::newRow("none") << false << false << false << QStringList{};
-    QTest::newRow("FE") << true << false << false << QStringList{feLine};
-    QTest::newRow("FD") << false << true << false << QStringList{fdLine};
-    QTest::newRow("others: bad format only") << false << false << true << QStringList{badLine};
-    QTest::newRow("all") << true << true << true << QStringList{feLine, fdLine, badLine};
-}
-
-void tst_LinkStatus::packetDump()
-{
-    QFETCH(bool, fe);
-    QFETCH(bool, fd);
-    QFETCH(bool, others);
-    QFETCH(QStringList, lines);
-
-    RecordingEvents events;
-    TelemetryDecoder decoder(events);
-    decoder.setPacketFilters({fe, fd, others});
-    feed(decoder, "7E FE 8C 5A 6E 6F 00 00 00 00 7E");
-    QCOMPARE(decoder.PacketDumpLine().isEmpty(), !fe);
-    // The dump shows the frame after link unescaping (7D 5E → 7E, 7D 5D → 7D).
-    feed(decoder, "FD 03 00 5E 7D 5E 7D 5D 0A 00 FF 7E");
-    feed(decoder, "FE 0B 0C 0D 0E 0F 10 11 12 13");
-    QCOMPARE(events.only("dump:"), lines);
-}
-
-QTEST_GUILESS_MAIN(tst_LinkStatus)
+QTEST_GUILESS_MAIN(TestLinkStatus)
 #include "tst_LinkStatus.moc"

@@ -4,11 +4,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <functional>
+#include <numeric>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +34,98 @@ QString systemText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+QString failureLine(const QString &path, int error)
+{
+    return QStringLiteral("ошибка записи в файл телеметрии ") + path + QStringLiteral(": ") +
+           systemText(error);
+}
+
+// Numbered records of one length, so that a whole number of them has a known size.
+QString record(int number)
+{
+    return QStringLiteral("%1;телеметрия\r\n").arg(number, 4, 10, QLatin1Char('0'));
+}
+const qint64 RecordBytes = record(0).size() * 2;
+
+QByteArray recordBytes(const QList<int> &numbers)
+{
+    QString text;
+    for (const int number : numbers)
+        text += record(number);
+    return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+// What a status indicator would show, in one comparable line.
+QString status(const OutputFile &output)
+{
+    return QStringLiteral("written %1, %2 bytes, %3 \"%4\", missed %5 of %6")
+        .arg(QString::number(output.recordsWritten()), QString::number(output.fileSize()),
+             output.isFailing() ? QStringLiteral("failing") : QStringLiteral("writing"),
+             output.failureReason(), QString::number(output.recordsMissedInStreak()),
+             QString::number(output.recordsMissed()));
+}
+
+bool fileSizeCanBeLimited()
+{
+    rlimit limit{};
+    return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+           (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > 1024 * 1024);
+}
+
+// Only the soft limit moves, so that it can be raised again up to the hard one.
+bool limitFileSize(qint64 bytes)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return false;
+    limit.rlim_cur = rlim_t(bytes);
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+bool liftFileSizeLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return false;
+    limit.rlim_cur = limit.rlim_max;
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+// Runs `scenario` in a child process, where a file-size limit cannot reach the
+// test's own output, and hands back the lines it reports through a pipe. The
+// child asserts nothing; the test compares the report.
+void runInChild(const std::function<QStringList()> &scenario, QStringList &report)
+{
+    int channel[2];
+    QCOMPARE(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        // Over the limit a write then fails with EFBIG instead of the signal ending the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const QByteArray text = scenario().join(QLatin1Char('\n')).toUtf8();
+        const bool sent = ::write(channel[1], text.constData(), size_t(text.size())) == text.size();
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(channel[1]);
+    QByteArray text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
+        if (n > 0)
+            text.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(channel[0]);
+    int exitStatus = 0;
+    QCOMPARE(::waitpid(child, &exitStatus, 0), child);
+    QVERIFY2(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0,
+             qPrintable(QStringLiteral("child status %1").arg(exitStatus)));
+    report = QString::fromUtf8(text).split(QLatin1Char('\n'));
+}
+
 } // namespace
 
 class TestOutputFile : public QObject
@@ -43,6 +141,9 @@ private slots:
     void logsWhatCannotBeCreated();
     void emptyNameCreatesNothing();
     void writeFailureIsLoggedOncePerConnection();
+    void fileSizeLimitCutsBackCountsAndResumes();
+    void resumedFileHoldsNoTornLine_data();
+    void resumedFileHoldsNoTornLine();
     void isSameFileGoesByIdentity_data();
     void isSameFileGoesByIdentity();
 };
@@ -178,10 +279,138 @@ void TestOutputFile::writeFailureIsLoggedOncePerConnection()
     QCOMPARE(output.start(path, Now), QStringList());
     QVERIFY(output.isOpen());
     QCOMPARE(output.append(QStringLiteral("1;")), failure);
+    QCOMPARE(status(output),
+             QStringLiteral("written 0, 0 bytes, failing \"%1\", missed 1 of 1").arg(systemText(ENOSPC)));
     QCOMPARE(output.append(QStringLiteral("2;")), QString());
+    QCOMPARE(status(output),
+             QStringLiteral("written 0, 0 bytes, failing \"%1\", missed 2 of 2").arg(systemText(ENOSPC)));
 
     output.start(path, Now);
+    QCOMPARE(status(output), QStringLiteral("written 0, 0 bytes, writing \"\", missed 0 of 0"));
     QCOMPARE(output.append(QStringLiteral("3;")), failure);
+    QCOMPARE(status(output),
+             QStringLiteral("written 0, 0 bytes, failing \"%1\", missed 1 of 1").arg(systemText(ENOSPC)));
+}
+
+void TestOutputFile::fileSizeLimitCutsBackCountsAndResumes()
+{
+    if (!fileSizeCanBeLimited())
+        QSKIP("the hard file-size limit is too low here");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("telemetry.csv");
+    const qint64 limit = 29 * RecordBytes + 14;
+    QStringList report;
+    runInChild(
+        [&] {
+            QStringList seen;
+            OutputFile output;
+            output.start(path, Now);
+            const auto add = [&](int number, qint64 nowMs) {
+                const QString line = output.append(record(number), nowMs);
+                if (!line.isEmpty())
+                    seen << QString::number(number) + QStringLiteral(": ") + line;
+            };
+            const auto look = [&] {
+                seen << status(output) + QStringLiteral(", on disk ") +
+                            QString::number(QFileInfo(path).size());
+            };
+            if (!limitFileSize(limit))
+                return QStringList{QStringLiteral("limit not set")};
+            for (int number = 0; number < 100 && !output.isFailing(); ++number)
+                add(number, 0);
+            look();
+            add(30, 4999);
+            add(31, 5000);
+            look();
+            if (!liftFileSizeLimit())
+                seen << QStringLiteral("limit not lifted");
+            add(32, 9999);
+            add(33, 10000);
+            add(34, 10001);
+            look();
+            if (!limitFileSize(output.fileSize() + 10))
+                seen << QStringLiteral("limit not set again");
+            add(35, 10002);
+            look();
+            return seen;
+        },
+        report);
+    if (QTest::currentTestFailed())
+        return;
+
+    const QString tooLarge = systemText(EFBIG);
+    const QString atLimit = QString::number(29 * RecordBytes);
+    const QString resumed = QString::number(31 * RecordBytes);
+    QCOMPARE(report,
+             (QStringList{
+                 // Record 29 only partly fits, and is cut back off the file.
+                 QStringLiteral("29: ") + failureLine(path, EFBIG),
+                 QStringLiteral("written 29, %1 bytes, failing \"%2\", missed 1 of 1, on disk %1")
+                     .arg(atLimit, tooLarge),
+                 // 30 comes too soon for a retry; 31 is retried and fails without a new log line.
+                 QStringLiteral("written 29, %1 bytes, failing \"%2\", missed 3 of 3, on disk %1")
+                     .arg(atLimit, tooLarge),
+                 // The next retry is due 5 s after the last one, not after the first failure.
+                 QStringLiteral("33: запись возобновлена, пропущено 4 записей"),
+                 QStringLiteral("written 31, %1 bytes, writing \"\", missed 0 of 4, on disk %1").arg(resumed),
+                 // A failure after a resume starts a new streak, logged again.
+                 QStringLiteral("35: ") + failureLine(path, EFBIG),
+                 QStringLiteral("written 31, %1 bytes, failing \"%2\", missed 1 of 5, on disk %1")
+                     .arg(resumed, tooLarge),
+             }));
+    QList<int> kept(29);
+    std::iota(kept.begin(), kept.end(), 0);
+    QCOMPARE(readFile(path), recordBytes(kept << 33 << 34));
+}
+
+void TestOutputFile::resumedFileHoldsNoTornLine_data()
+{
+    QTest::addColumn<qint64>("bytesThatFit");
+    QTest::newRow("nothing of the record") << qint64(0);
+    QTest::newRow("half a code unit") << qint64(1);
+    QTest::newRow("part of the record") << qint64(16);
+    QTest::newRow("all but the last byte") << RecordBytes - 1;
+}
+
+void TestOutputFile::resumedFileHoldsNoTornLine()
+{
+    QFETCH(qint64, bytesThatFit);
+    if (!fileSizeCanBeLimited())
+        QSKIP("the hard file-size limit is too low here");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("telemetry.csv");
+    QStringList report;
+    runInChild(
+        [&] {
+            QStringList seen;
+            OutputFile output;
+            output.start(path, Now);
+            for (int number = 0; number < 3; ++number)
+                seen << output.append(record(number), 0);
+            if (!limitFileSize(3 * RecordBytes + bytesThatFit))
+                seen << QStringLiteral("limit not set");
+            seen << output.append(record(3), 0);
+            if (!liftFileSizeLimit())
+                seen << QStringLiteral("limit not lifted");
+            seen << output.append(record(4), OutputFile::RetryIntervalMs);
+            seen << output.append(record(5), OutputFile::RetryIntervalMs + 1);
+            return seen;
+        },
+        report);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(report, (QStringList{QString(), QString(), QString(), failureLine(path, EFBIG),
+                                  QStringLiteral("запись возобновлена, пропущено 1 записей"), QString()}));
+
+    const QByteArray bytes = readFile(path);
+    QCOMPARE(bytes.size() % 2, 0);
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    QStringList expected;
+    for (const int number : {0, 1, 2, 4, 5})
+        expected << record(number).chopped(2);
+    expected << QString();
+    QCOMPARE(text.split(QStringLiteral("\r\n")), expected);
 }
 
 void TestOutputFile::isSameFileGoesByIdentity_data()

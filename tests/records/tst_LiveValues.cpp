@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-class tst_LiveValues : public QObject
+class TestLiveValues : public QObject
 {
     Q_OBJECT
 
@@ -14,7 +14,7 @@ private slots:
     void updateKeepsUpWithChangingRecords();
 };
 
-void tst_LiveValues::texts_data()
+void TestLiveValues::texts_data()
 {
     QTest::addColumn<QString>("cells");     // "17=12 25=5"; "*" fills every slot n with "sn"
     QTest::addColumn<QStringList>("texts"); // per edit in update order; "-" leaves the edit unchanged
@@ -36,7 +36,7 @@ void tst_LiveValues::texts_data()
     QTest::newRow("ampere") << "28=15 40=7" << with(LiveValues::Ampere, "7");
 }
 
-void tst_LiveValues::texts()
+void TestLiveValues::texts()
 {
     QFETCH(QString, cells);
     QFETCH(QStringList, texts);
@@ -58,7 +58,7 @@ void tst_LiveValues::texts()
     QCOMPARE(seen, texts);
 }
 
-void tst_LiveValues::editNames()
+void TestLiveValues::editNames()
 {
     QStringList names;
     for (int e = 0; e < LiveValues::EditCount; ++e)
@@ -67,7 +67,7 @@ void tst_LiveValues::editNames()
                                  "eLongtitude", "eLatitude", "eCourse", "eAmpere"}));
 }
 
-void tst_LiveValues::updateKeepsUpWithChangingRecords()
+void TestLiveValues::updateKeepsUpWithChangingRecords()
 {
     // One LiveValues over a run of records: a text it hands out again must
     // still be the record's text, whichever part of it changed.
@@ -86,5 +86,5 @@ void tst_LiveValues::updateKeepsUpWithChangingRecords()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_LiveValues)
+QTEST_GUILESS_MAIN(TestLiveValues)
 #include "tst_LiveValues.moc"

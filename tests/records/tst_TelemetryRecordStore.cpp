@@ -6,7 +6,7 @@
 
 #include <vector>
 
-class tst_TelemetryRecordStore : public QObject
+class TestTelemetryRecordStore : public QObject
 {
     Q_OBJECT
 
@@ -37,7 +37,7 @@ const QList<int> Carried{1,  9,  2,  3,  4,  5,  6,  16, 17, 28, 18, 26, 34,
 
 } // namespace
 
-void tst_TelemetryRecordStore::records_data()
+void TestTelemetryRecordStore::records_data()
 {
     QTest::addColumn<QString>("frames");
     QTest::addColumn<int>("recordCount");
@@ -74,7 +74,7 @@ void tst_TelemetryRecordStore::records_data()
         << "21=4 02=1 02=2" << 2 << QList<qint64>{1} << QStringList{"0:33=4", "1:33="};
 }
 
-void tst_TelemetryRecordStore::records()
+void TestTelemetryRecordStore::records()
 {
     QFETCH(QString, frames);
     QFETCH(int, recordCount);
@@ -85,7 +85,7 @@ void tst_TelemetryRecordStore::records()
     QVERIFY(s.isEmpty());
     store(s, frames);
     QCOMPARE(s.recordCount(), qint64(recordCount));
-    QCOMPARE(s.CurrentRecordIndex(), qint64(recordCount - 1));
+    QCOMPARE(s.currentRecordIndex(), qint64(recordCount - 1));
     QCOMPARE(QList<qint64>(s.startedRecords().begin(), s.startedRecords().end()), started);
     for (const QString &check : cells) {
         const int colon = check.indexOf(QLatin1Char(':'));
@@ -97,7 +97,7 @@ void tst_TelemetryRecordStore::records()
     }
 }
 
-void tst_TelemetryRecordStore::carryForward()
+void TestTelemetryRecordStore::carryForward()
 {
     TelemetryRecordStore s;
     for (int id = 0; id < 0x32; ++id)
@@ -105,7 +105,7 @@ void tst_TelemetryRecordStore::carryForward()
     QCOMPARE(s.recordCount(), 1);
     QVERIFY(s.StoreSensorValue(0x02, 7, {}));
 
-    const TTelemetryRecord &next = s.CurrentRecord();
+    const TTelemetryRecord &next = s.currentRecord();
     for (int slot = 0; slot < 0x32; ++slot) {
         if (slot >= 41 && slot <= 44)
             continue;
@@ -118,7 +118,7 @@ void tst_TelemetryRecordStore::carryForward()
     QCOMPARE(s.record(0).slot(2), QStringLiteral("1002"));
 }
 
-void tst_TelemetryRecordStore::linkTextsPerRecord()
+void TestTelemetryRecordStore::linkTextsPerRecord()
 {
     TelemetryRecordStore s;
     store(s, "02=1", {"10", "11", "12", "13"});
@@ -128,12 +128,12 @@ void tst_TelemetryRecordStore::linkTextsPerRecord()
 
     QCOMPARE(s.record(0).slot(41), QStringLiteral("10"));
     QCOMPARE(s.record(0).slot(44), QStringLiteral("13"));
-    const TTelemetryRecord &r = s.CurrentRecord();
+    const TTelemetryRecord &r = s.currentRecord();
     QCOMPARE((QStringList{r.slot(41), r.slot(42), r.slot(43), r.slot(44)}),
              (QStringList{"30", "31", "32", "33"}));
 }
 
-void tst_TelemetryRecordStore::cutTo100()
+void TestTelemetryRecordStore::cutTo100()
 {
     TTelemetryRecord r;
     r.setSlot(5, QString(150, QLatin1Char('x')));
@@ -147,12 +147,12 @@ void tst_TelemetryRecordStore::cutTo100()
         longText += QStringLiteral("%1abcdefgh").arg(i);
     TelemetryRecordStore s;
     store(s, "02=1", {longText, "", "", ""});
-    QCOMPARE(s.CurrentRecord().slot(41), longText.left(100));
+    QCOMPARE(s.currentRecord().slot(41), longText.left(100));
     store(s, "02=2");
     QCOMPARE(s.record(0).slot(41), longText.left(100));
 }
 
-void tst_TelemetryRecordStore::pastRecordsKeepTheirValues()
+void TestTelemetryRecordStore::pastRecordsKeepTheirValues()
 {
     // A day of records is kept compactly; each one must come back exactly as it
     // was when the next one started.
@@ -168,18 +168,18 @@ void tst_TelemetryRecordStore::pastRecordsKeepTheirValues()
         link.rssiTx = QString::number(i % 256);
         link.a1 = i % 3 ? QStringLiteral("A1") : QString(100 + i % 7, QChar(0x0416)); // non-ASCII, long
         if (s.StoreSensorValue(id, value, link))
-            QCOMPARE(s.CurrentRecordIndex(), qint64(expected.size()));
-        if (qint64(expected.size()) == s.CurrentRecordIndex())
-            expected.push_back(s.CurrentRecord());
+            QCOMPARE(s.currentRecordIndex(), qint64(expected.size()));
+        if (qint64(expected.size()) == s.currentRecordIndex())
+            expected.push_back(s.currentRecord());
         else
-            expected.back() = s.CurrentRecord();
+            expected.back() = s.currentRecord();
     }
     QVERIFY(expected.size() > 100);
     for (qint64 i = 0; i < qint64(expected.size()); ++i)
         QVERIFY2(s.record(i) == expected[size_t(i)], qPrintable(QStringLiteral("record %1").arg(i)));
 }
 
-void tst_TelemetryRecordStore::twoPartTexts_data()
+void TestTelemetryRecordStore::twoPartTexts_data()
 {
     QTest::addColumn<QString>("whole");
     QTest::addColumn<QString>("fraction");
@@ -201,7 +201,7 @@ void tst_TelemetryRecordStore::twoPartTexts_data()
                                     << QString(100, QLatin1Char('1')) + QString(100, QLatin1Char('2'));
 }
 
-void tst_TelemetryRecordStore::twoPartTexts()
+void TestTelemetryRecordStore::twoPartTexts()
 {
     QFETCH(QString, whole);
     QFETCH(QString, fraction);
@@ -228,5 +228,5 @@ void tst_TelemetryRecordStore::twoPartTexts()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_TelemetryRecordStore)
+QTEST_GUILESS_MAIN(TestTelemetryRecordStore)
 #include "tst_TelemetryRecordStore.moc"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-class tst_TextArena : public QObject
+class TestTextArena : public QObject
 {
     Q_OBJECT
 
@@ -14,7 +14,7 @@ private slots:
     void emptyFirstEntry();
 };
 
-void tst_TextArena::entriesKeepTheirBytes()
+void TestTextArena::entriesKeepTheirBytes()
 {
     // Enough entries to fill several blocks, one larger than a block among them.
     TextArena arena;
@@ -30,7 +30,7 @@ void tst_TextArena::entriesKeepTheirBytes()
         QVERIFY2(arena.at(i) == expected[size_t(i)], qPrintable(QString::number(i)));
 }
 
-void tst_TextArena::emptyFirstEntry()
+void TestTextArena::emptyFirstEntry()
 {
     TextArena arena;
     QCOMPARE(arena.append({}), 0);
@@ -39,5 +39,5 @@ void tst_TextArena::emptyFirstEntry()
     QCOMPARE(arena.at(1), QByteArrayView("abc"));
 }
 
-QTEST_GUILESS_MAIN(tst_TextArena)
+QTEST_GUILESS_MAIN(TestTextArena)
 #include "tst_TextArena.moc"

@@ -39,7 +39,7 @@ QByteArray everyByteValue(int repeats)
 
 } // namespace
 
-class tst_CommConnection : public QObject
+class TestCommConnection : public QObject
 {
     Q_OBJECT
 
@@ -51,10 +51,11 @@ private slots:
     void hangUpEndsTheReaderAndReconnectWorks();
     void typingANameStartsOneConnectionPerChange();
     void stopCarriesOutQueuedBytesFirst();
+    void stopFromInsideAHandOverCarriesOutTheRest();
     void threadCreationFailureLeavesNoReader();
 };
 
-void tst_CommConnection::bytesArriveInOrderAndComplete_data()
+void TestCommConnection::bytesArriveInOrderAndComplete_data()
 {
     QTest::addColumn<QByteArray>("sent");
     QTest::addColumn<bool>("inPieces");
@@ -64,7 +65,7 @@ void tst_CommConnection::bytesArriveInOrderAndComplete_data()
     QTest::newRow("burst of 64 KiB") << everyByteValue(256) << false;
 }
 
-void tst_CommConnection::bytesArriveInOrderAndComplete()
+void TestCommConnection::bytesArriveInOrderAndComplete()
 {
     QFETCH(QByteArray, sent);
     QFETCH(bool, inPieces);
@@ -76,7 +77,7 @@ void tst_CommConnection::bytesArriveInOrderAndComplete()
     QTRY_VERIFY(target.events.contains(OutputStart));
     QCOMPARE(target.events, QStringList({Starting, Reading, Started, OutputStart}));
     QVERIFY(connection.isPortOpen());
-    QCOMPARE(connection.PortName(), pty.slavePath());
+    QCOMPARE(connection.portName(), pty.slavePath());
 
     if (inPieces) {
         for (qsizetype at = 0; at < sent.size(); at += 7) {
@@ -96,7 +97,7 @@ void tst_CommConnection::bytesArriveInOrderAndComplete()
     QVERIFY(!connection.isPortOpen());
 }
 
-void tst_CommConnection::setupFailureEndsOnlyTheReader_data()
+void TestCommConnection::setupFailureEndsOnlyTheReader_data()
 {
     QTest::addColumn<QString>("name"); // "<pty>" and "<file>" stand for paths made by the test
     QTest::addColumn<bool>("holdPort");
@@ -127,7 +128,7 @@ void tst_CommConnection::setupFailureEndsOnlyTheReader_data()
                                   << QStringLiteral("не могу получить настройки порта") << true;
 }
 
-void tst_CommConnection::setupFailureEndsOnlyTheReader()
+void TestCommConnection::setupFailureEndsOnlyTheReader()
 {
     QFETCH(QString, name);
     QFETCH(bool, holdPort);
@@ -176,7 +177,7 @@ void tst_CommConnection::setupFailureEndsOnlyTheReader()
     QTRY_COMPARE(target.decoded, QByteArray("ok"));
 }
 
-void tst_CommConnection::hangUpEndsTheReaderAndReconnectWorks()
+void TestCommConnection::hangUpEndsTheReaderAndReconnectWorks()
 {
     auto pty = std::make_unique<PtyPair>();
     QVERIFY(pty->isValid());
@@ -210,7 +211,7 @@ void tst_CommConnection::hangUpEndsTheReaderAndReconnectWorks()
     QTRY_COMPARE(target.decoded, last + "!");
 }
 
-void tst_CommConnection::typingANameStartsOneConnectionPerChange()
+void TestCommConnection::typingANameStartsOneConnectionPerChange()
 {
     PtyPair pty;
     QVERIFY(pty.isValid());
@@ -235,7 +236,7 @@ void tst_CommConnection::typingANameStartsOneConnectionPerChange()
     QTRY_COMPARE(target.decoded, QByteArray("C"));
 }
 
-void tst_CommConnection::stopCarriesOutQueuedBytesFirst()
+void TestCommConnection::stopCarriesOutQueuedBytesFirst()
 {
     PtyPair pty;
     QVERIFY(pty.isValid());
@@ -266,7 +267,46 @@ void tst_CommConnection::stopCarriesOutQueuedBytesFirst()
     QVERIFY(!connection.isPortOpen());
 }
 
-void tst_CommConnection::threadCreationFailureLeavesNoReader()
+// An alarm or a replay control may end the connection while a chunk is being
+// decoded: every result of that reader is still carried out before the stop is logged.
+void TestCommConnection::stopFromInsideAHandOverCarriesOutTheRest()
+{
+    class StoppingTarget : public RecordingTarget
+    {
+    public:
+        CommConnection *connection = nullptr;
+        void decodeChunk(const QByteArray &chunk) override
+        {
+            RecordingTarget::decodeChunk(chunk);
+            if (connection && connection->hasReader())
+                connection->StopCommThread();
+        }
+    };
+
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    StoppingTarget target;
+    CommConnection connection(target);
+    portChanged(connection, pty.slavePath());
+    QTRY_VERIFY(target.events.contains(OutputStart));
+
+    const QByteArray sent = everyByteValue(2);
+    QVERIFY(pty.write(sent));
+    QTest::qSleep(200);
+    for (int i = 0; i < 1000 && pty.pendingOnSlave() != 0; ++i)
+        QTest::qSleep(2);
+    QCOMPARE(pty.pendingOnSlave(), 0);
+    QVERIFY(target.decoded.isEmpty());
+
+    target.connection = &connection;
+    QTRY_VERIFY(!connection.hasReader());
+    QVERIFY(target.decoded == sent);
+    QCOMPARE(target.events.last(), Stopped);
+    QCOMPARE(target.events.count(Stopped), 1);
+    QVERIFY(target.count(QStringLiteral("chunk")) > 1);
+}
+
+void TestCommConnection::threadCreationFailureLeavesNoReader()
 {
     PtyPair pty;
     QVERIFY(pty.isValid());
@@ -287,5 +327,5 @@ void tst_CommConnection::threadCreationFailureLeavesNoReader()
     QTRY_VERIFY(target.events.contains(OutputStart));
 }
 
-QTEST_GUILESS_MAIN(tst_CommConnection)
+QTEST_GUILESS_MAIN(TestCommConnection)
 #include "tst_CommConnection.moc"

@@ -26,7 +26,7 @@ private:
 
 } // namespace
 
-class tst_HandOverQueue : public QObject
+class TestHandOverQueue : public QObject
 {
     Q_OBJECT
 
@@ -35,7 +35,7 @@ private slots:
     void nestedEventLoopDoesNotOvertake();
 };
 
-void tst_HandOverQueue::wakesOncePerBatchAndKeepsOrder()
+void TestHandOverQueue::wakesOncePerBatchAndKeepsOrder()
 {
     QObject context;
     RecordingTarget target;
@@ -58,7 +58,7 @@ void tst_HandOverQueue::wakesOncePerBatchAndKeepsOrder()
     QCOMPARE(wakes, 2);
 }
 
-void tst_HandOverQueue::nestedEventLoopDoesNotOvertake()
+void TestHandOverQueue::nestedEventLoopDoesNotOvertake()
 {
     QObject context;
     NestingTarget *target = nullptr;
@@ -70,5 +70,5 @@ void tst_HandOverQueue::nestedEventLoopDoesNotOvertake()
     QCOMPARE(nesting.events, QStringList({"log: box", "log done", "chunk"}));
 }
 
-QTEST_GUILESS_MAIN(tst_HandOverQueue)
+QTEST_GUILESS_MAIN(TestHandOverQueue)
 #include "tst_HandOverQueue.moc"

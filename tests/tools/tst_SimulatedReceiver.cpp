@@ -1,6 +1,7 @@
 // The simulated receiver's stream, decoded by the core, must give back
-// exactly what the simulator says it sent: every sensor frame with its value,
-// every link status frame, and no error on the way.
+// exactly what the simulator says it sent: every sensor frame with its value
+// (those with an ID from 0x32 on stay out of the records), every link status
+// frame, and no error on the way.
 
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr qint64 SixtySecondsUs = 60'000'000;
+// IDs from here on never start a frame on the record path.
+constexpr int FirstNonRecordId = 0x32;
 
 // What was sent, in the order the decoder meets it.
 struct Capture : dtsim::StreamSink
@@ -37,14 +40,17 @@ struct Capture : dtsim::StreamSink
     }
     void sensorFrameSent(const dtsim::SensorValue &v) override { events.push_back({false, v, {}}); }
     void linkStatusSent(const dtsim::LinkValues &v) override { events.push_back({true, {}, v}); }
+    void groupTruthSent(const dtsim::GroupTruth &t) override { truths.push_back({events.size(), t.group}); }
 
-    qint64 sensorFrames() const
+    qint64 recordPathFrames() const
     {
-        return std::count_if(events.begin(), events.end(), [](const Event &e) { return !e.isLink; });
+        return std::count_if(events.begin(), events.end(),
+                             [](const Event &e) { return !e.isLink && e.sensor.id < FirstNonRecordId; });
     }
 
     QByteArray bytes;
     std::vector<Event> events;
+    std::vector<std::pair<size_t, std::string>> truths; // (events before it, group)
 };
 
 struct RecordingView : TelemetryView
@@ -96,7 +102,7 @@ struct ExpectedSlot
 
 } // namespace
 
-class tst_SimulatedReceiver : public QObject
+class TestSimulatedReceiver : public QObject
 {
     Q_OBJECT
 
@@ -106,7 +112,7 @@ private slots:
     void coreDecodesEverythingSent();
 };
 
-void tst_SimulatedReceiver::streamExercisesTheAwkwardCases()
+void TestSimulatedReceiver::streamExercisesTheAwkwardCases()
 {
     dtsim::ReceiverSimulator sim(7);
     Capture c;
@@ -128,15 +134,31 @@ void tst_SimulatedReceiver::streamExercisesTheAwkwardCases()
     QVERIFY(qAbs(s.linkStatusFrames - 60'000 / 36) < 10);
 
     // Every group of every cycle went out: ten frames every 200 ms, twelve
-    // every second, four every five seconds.
+    // GPS and four battery frames every second, four every five seconds.
     std::map<int, int> perId;
     for (const Capture::Event &e : c.events)
         if (!e.isLink)
             ++perId[e.sensor.id];
     QVERIFY(qAbs(perId[0x24] - 300) <= 1);
     QVERIFY(qAbs(perId[0x13] - 60) <= 1);
+    QVERIFY(qAbs(perId[0x3B] - 60) <= 1);
     QVERIFY(qAbs(perId[0x17] - 12) <= 1);
-    QCOMPARE(perId.size(), size_t(10 + 12 + 4));
+    QCOMPARE(perId.size(), size_t(10 + 12 + 4 + 4));
+
+    // A group's truth comes right after its last frame, once per group.
+    static const std::map<std::string, int> LastId{
+        {"fast", 0x28}, {"gps", 0x23}, {"battery", 0x3B}, {"datetime", 0x18}};
+    std::map<std::string, int> truthsPerGroup;
+    for (const auto &[before, group] : c.truths) {
+        QVERIFY2(LastId.count(group), group.c_str());
+        QVERIFY(before > 0 && !c.events[before - 1].isLink);
+        QCOMPARE(c.events[before - 1].sensor.id, LastId.at(group));
+        ++truthsPerGroup[group];
+    }
+    QCOMPARE(truthsPerGroup["fast"], perId[0x28]);
+    QCOMPARE(truthsPerGroup["gps"], perId[0x23]);
+    QCOMPARE(truthsPerGroup["battery"], perId[0x3B]);
+    QCOMPARE(truthsPerGroup["datetime"], perId[0x18]);
 
     // Negative words travel as two's complement and must be seen.
     const auto negative = [&](int id) {
@@ -153,7 +175,7 @@ void tst_SimulatedReceiver::streamExercisesTheAwkwardCases()
     QVERIFY(capture(8, SixtySecondsUs).bytes != c.bytes);
 }
 
-void tst_SimulatedReceiver::coreDecodesEverythingSent_data()
+void TestSimulatedReceiver::coreDecodesEverythingSent_data()
 {
     QTest::addColumn<quint64>("seed");
     QTest::addColumn<bool>("randomChunks");
@@ -164,7 +186,7 @@ void tst_SimulatedReceiver::coreDecodesEverythingSent_data()
     QTest::newRow("seed 99, chunks of 1-10") << quint64(99) << true;
 }
 
-void tst_SimulatedReceiver::coreDecodesEverythingSent()
+void TestSimulatedReceiver::coreDecodesEverythingSent()
 {
     QFETCH(quint64, seed);
     QFETCH(bool, randomChunks);
@@ -198,7 +220,7 @@ void tst_SimulatedReceiver::coreDecodesEverythingSent()
     QCOMPARE(view.linesStartingWith(QStringLiteral("получена последовательность 5D3E")), s.hubStuffed5E);
     QCOMPARE(view.linesStartingWith(QStringLiteral("получена последовательность 5D3D")), s.hubStuffed5D);
 
-    QCOMPARE(view.hubFrameCount, int(sent.sensorFrames() - 1));
+    QCOMPARE(view.hubFrameCount, int(sent.recordPathFrames() - 1));
 
     std::vector<LinkTexts> sentLinks;
     for (const Capture::Event &e : sent.events)
@@ -216,6 +238,7 @@ void tst_SimulatedReceiver::coreDecodesEverythingSent()
     std::map<qint64, LinkTexts> expectedLink; // as the record's last frame saw them
     qint64 record = -1;
     qsizetype overwritten = 0;
+    qsizetype beyondRecordPath = 0;
     LinkTexts link;
     for (qsizetype i = 0; i < qsizetype(sent.events.size()); ++i) {
         const Capture::Event &e = sent.events[size_t(i)];
@@ -224,6 +247,10 @@ void tst_SimulatedReceiver::coreDecodesEverythingSent()
             continue;
         }
         const int id = e.sensor.id;
+        if (id >= FirstNonRecordId) {
+            ++beyondRecordPath;
+            continue;
+        }
         if (record < 0)
             record = 0;
         else if (Triggers.count(id) && triggersFilled.count(id))
@@ -237,6 +264,14 @@ void tst_SimulatedReceiver::coreDecodesEverythingSent()
     // A frame overwritten in its own record could not be checked below.
     QCOMPARE(overwritten, 0);
     QCOMPARE(core.records().recordCount(), record + 1);
+    // Frames with IDs from 0x32 on were sent, and left no trace in any record.
+    QVERIFY(beyondRecordPath > 100);
+    for (qint64 r = 0; r < core.records().recordCount(); ++r) {
+        const TTelemetryRecord got = core.records().record(r);
+        for (int slot = FirstNonRecordId; slot < 0x40; ++slot)
+            QVERIFY2(got.slot(slot).isEmpty(),
+                     qPrintable(QStringLiteral("record %1 slot %2").arg(r).arg(slot)));
+    }
 
     for (const auto &[key, want] : expected) {
         const TTelemetryRecord got = core.records().record(key.first);
@@ -255,5 +290,5 @@ void tst_SimulatedReceiver::coreDecodesEverythingSent()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_SimulatedReceiver)
+QTEST_GUILESS_MAIN(TestSimulatedReceiver)
 #include "tst_SimulatedReceiver.moc"

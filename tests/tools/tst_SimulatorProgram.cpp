@@ -32,6 +32,13 @@ struct Expected : dtsim::StreamSink
         truth +=
             QStringLiteral("link %1 %2 %3 %4\n").arg(v.a1).arg(v.a2).arg(v.rssiTx).arg(v.rssiRx).toUtf8();
     }
+    void groupTruthSent(const dtsim::GroupTruth &t) override
+    {
+        truth += "truth " + QByteArray::fromStdString(t.group);
+        for (const dtsim::TruthValue &v : t.values)
+            truth += ' ' + QByteArray::fromStdString(v.name) + '=' + QByteArray::number(v.value, 'f', 7);
+        truth += '\n';
+    }
 
     QByteArray bytes;
     QByteArray truth;
@@ -75,7 +82,7 @@ QByteArray readFor(const QString &device, int ms)
 
 } // namespace
 
-class tst_SimulatorProgram : public QObject
+class TestSimulatorProgram : public QObject
 {
     Q_OBJECT
 
@@ -84,7 +91,7 @@ private slots:
     void ptyCarriesTheStreamUntouchedAndTheLinkGoesOnStop();
 };
 
-void tst_SimulatorProgram::captureFileHoldsTheGeneratedStreamAndItsTruth()
+void TestSimulatorProgram::captureFileHoldsTheGeneratedStreamAndItsTruth()
 {
     QTemporaryDir dir;
     const QString capture = dir.filePath(QStringLiteral("capture.bin"));
@@ -101,7 +108,7 @@ void tst_SimulatorProgram::captureFileHoldsTheGeneratedStreamAndItsTruth()
     QCOMPARE(readFile(truth), expected.truth);
 }
 
-void tst_SimulatorProgram::ptyCarriesTheStreamUntouchedAndTheLinkGoesOnStop()
+void TestSimulatorProgram::ptyCarriesTheStreamUntouchedAndTheLinkGoesOnStop()
 {
     QTemporaryDir dir;
     const QString link = dir.filePath(QStringLiteral("receiver"));
@@ -132,5 +139,5 @@ void tst_SimulatorProgram::ptyCarriesTheStreamUntouchedAndTheLinkGoesOnStop()
     QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
 }
 
-QTEST_GUILESS_MAIN(tst_SimulatorProgram)
+QTEST_GUILESS_MAIN(TestSimulatorProgram)
 #include "tst_SimulatorProgram.moc"

@@ -25,6 +25,20 @@ constexpr double HomeLongitude = 37 + 37.5 / 60;
 constexpr double HomeElevation = 150;
 constexpr double MetresPerDegree = 111320;
 constexpr double KnotsPerMetreSecond = 1.943844;
+constexpr double KmhPerKnot = 1.852;
+
+// The GPS: no fix until a few seconds after power-up, and a fix lost and
+// regained in every cruise.
+constexpr double GpsColdStartSeconds = 4;
+constexpr double GpsLostFrom = 300;
+constexpr double GpsLostUntil = 330;
+
+// A 4S 2200 mAh pack, changed on the ground before every take-off.
+constexpr double PackMah = 2200;
+constexpr std::array<double, FlightModel::Cells> CellOffset{0.0, -0.006, 0.004, -0.018};
+constexpr std::array<double, FlightModel::Cells> CellOhms{0.012, 0.012, 0.013, 0.016};
+// What the FAS sends is the pack voltage times 110/210 (its divider).
+constexpr double FasScale = 110.0 / 210.0;
 
 // 14 June 2024, 11:58:40 at the simulator's start.
 constexpr std::int64_t StartDay = 19888; // days since 1970-01-01
@@ -35,12 +49,34 @@ int word(double v)
     return std::clamp(int(std::lround(v)), -32768, 32767);
 }
 
-// Whole and fraction words of a value with two decimals (metres, knots, degrees).
+// Whole and hundredths words of a value, both cut toward zero so that the
+// hundredths carry the sign of a value between -1 and 0.
 void twoPart(std::vector<SensorValue> &out, int wholeId, int fractionId, double v)
 {
     const double whole = std::trunc(v);
     out.push_back({wholeId, word(whole)});
-    out.push_back({fractionId, std::min(99, int(std::fabs(v - whole) * 100))});
+    out.push_back({fractionId, std::clamp(int(std::trunc((v - whole) * 100)), -99, 99)});
+}
+
+// A word from its first (low) and second (high) byte on the wire.
+int bytesWord(int first, int second)
+{
+    return std::int16_t(std::uint16_t(first | second << 8));
+}
+
+// Open-circuit voltage of a cell at a remaining charge (0 to 1).
+double restingVolts(double remaining)
+{
+    static constexpr std::array<std::array<double, 2>, 6> Curve{
+        {{0.0, 3.30}, {0.1, 3.60}, {0.2, 3.70}, {0.5, 3.82}, {0.8, 3.98}, {1.0, 4.18}}};
+    remaining = std::clamp(remaining, 0.0, 1.0);
+    for (std::size_t i = 1; i < Curve.size(); ++i) {
+        if (remaining <= Curve[i][0]) {
+            const double f = (remaining - Curve[i - 1][0]) / (Curve[i][0] - Curve[i - 1][0]);
+            return Curve[i - 1][1] + f * (Curve[i][1] - Curve[i - 1][1]);
+        }
+    }
+    return Curve.back()[1];
 }
 
 // Degrees as ddmm.mmmm: the whole word ddmm, the fraction word mmmm.
@@ -100,6 +136,24 @@ double FlightModel::altitude(double t)
     return CruiseHeight + (GroundHeight - CruiseHeight) * (p - CruiseEnd) / (Landing - CruiseEnd);
 }
 
+double FlightModel::climbRate(double t)
+{
+    const double p = phase(t);
+    if (p < TakeOff || p >= Landing)
+        return 0;
+    if (p < ClimbEnd)
+        return (CruiseHeight - GroundHeight) / (ClimbEnd - TakeOff);
+    if (p < CruiseEnd)
+        return 15 * 2 * Pi / 90 * std::cos(2 * Pi * (p - ClimbEnd) / 90);
+    return (GroundHeight - CruiseHeight) / (Landing - CruiseEnd);
+}
+
+bool FlightModel::gpsFix(double t)
+{
+    const double p = phase(t);
+    return t >= GpsColdStartSeconds && !(p >= GpsLostFrom && p < GpsLostUntil);
+}
+
 double FlightModel::throttle(double t)
 {
     const double p = phase(t);
@@ -131,64 +185,153 @@ FlightModel::Position FlightModel::position(double t)
     return p;
 }
 
-std::vector<SensorValue> FlightModel::fastGroup(double t)
+int FlightModel::drawCurrent(double t)
+{
+    const double thr = throttle(t);
+    if (!airborne(t))
+        return 5; // 0.1 A steps
+    return thr > 0.9   ? 125 + m_random.between(0, 1)
+           : thr > 0.5 ? 93 + m_random.between(0, 1)
+                       : 30 + m_random.between(-3, 3);
+}
+
+// Charge drawn since the last sample, the last current holding until now.
+void FlightModel::drawCharge(double t)
+{
+    const std::int64_t cycle = std::int64_t(t / CycleSeconds);
+    if (m_lastFastT >= 0) {
+        const double mah = m_currentA * (t - m_lastFastT) / 3.6;
+        m_chargeMah += mah;
+        m_packChargeMah += mah;
+    }
+    if (cycle != m_packCycle) {
+        m_packCycle = cycle;
+        m_packChargeMah = 0;
+    }
+    m_lastFastT = t;
+}
+
+double FlightModel::cellVolts(int cell) const
+{
+    const auto i = std::size_t(cell);
+    return restingVolts(1 - m_packChargeMah / PackMah) + CellOffset[i] - m_currentA * CellOhms[i];
+}
+
+SensorGroup FlightModel::fastGroup(double t)
 {
     const Position pos = position(t);
     const double thr = throttle(t);
     const double alt = altitude(t) + noise(0.3);
+    const double vario = climbRate(t) + noise(0.05);
     const double turnG = pos.speed * pos.speed / CircuitRadius / 9.81;
+    drawCharge(t);
+    const double chargeMah = m_chargeMah;
+    const int current = drawCurrent(t);
+    m_currentA = current / 10.0;
 
-    std::vector<SensorValue> out;
+    SensorGroup g;
+    std::vector<SensorValue> &out = g.frames;
     out.push_back({0x24, word(-turnG * 1000 + noise(40))});
     out.push_back({0x25, word(noise(60) + (thr > 0.9 ? 80 : 0))});
     out.push_back({0x26, word(1000 + noise(80))});
-    out.push_back({0x10, word(std::trunc(alt))});
-    out.push_back({0x21, std::min(99, int(std::fabs(alt - std::trunc(alt)) * 100))});
+    twoPart(out, 0x10, 0x21, alt);
+    out.push_back({0x30, word(vario * 100)});
     out.push_back({0x02, word(-8 - 0.0065 * alt + noise(0.6))});
     out.push_back({0x05, word(-6 + 31 * flightProgress(t) + noise(0.6))});
-    out.push_back({0x03, airborne(t) ? word(23810 + 500 * thr + noise(30)) : 0});
 
-    int current = 5; // 0.1 A steps
-    if (airborne(t))
-        current = thr > 0.9   ? 125 + m_random.between(0, 1)
-                  : thr > 0.5 ? 93 + m_random.between(0, 1)
-                              : 30 + m_random.between(-3, 3);
+    out.push_back({0x03, airborne(t) ? word(23810 + 500 * thr + noise(30)) : 0});
     out.push_back({0x28, current});
-    out.push_back({0x04, word(100 - 90 * phase(t) / CycleSeconds)});
-    return out;
+
+    g.truth.group = "fast";
+    g.truth.values = {{"alt", alt},
+                      {"vario", vario},
+                      {"current", m_currentA},
+                      {"charge", chargeMah},
+                      {"airborne", airborne(t) ? 1.0 : 0.0}};
+    return g;
 }
 
-std::vector<SensorValue> FlightModel::gpsGroup(double t)
+SensorGroup FlightModel::gpsGroup(double t)
 {
-    const Position pos = position(t);
-    const double latitude = HomeLatitude + (pos.north + noise(0.8)) / MetresPerDegree;
-    const double longitude =
-        HomeLongitude + (pos.east + noise(0.8)) / (MetresPerDegree * std::cos(HomeLatitude * Pi / 180));
+    SensorGroup g;
+    std::vector<SensorValue> &out = g.frames;
+    g.truth.group = "gps";
+    if (!gpsFix(t)) {
+        // Without a fix the GPS sends a zero position and nothing else.
+        coordinate(out, 0x12, 0x1A, 0);
+        coordinate(out, 0x13, 0x1B, 0);
+        out.push_back({0x22, 'E'});
+        out.push_back({0x23, 'N'});
+        g.truth.values = {{"fix", 0}};
+        return g;
+    }
 
-    std::vector<SensorValue> out;
-    twoPart(out, 0x01, 0x09, HomeElevation + altitude(t) + noise(1.5));
-    twoPart(out, 0x11, 0x19, std::max(0.0, pos.speed * KnotsPerMetreSecond + noise(0.4)));
+    const Position pos = position(t);
+    const double north = pos.north + noise(0.8);
+    const double east = pos.east + noise(0.8);
+    const double latitude = HomeLatitude + north / MetresPerDegree;
+    const double longitude = HomeLongitude + east / (MetresPerDegree * std::cos(HomeLatitude * Pi / 180));
+    const double gpsAltitude = HomeElevation + altitude(t) + noise(1.5);
+    const double knots = std::max(0.0, pos.speed * KnotsPerMetreSecond + noise(0.4));
+
+    twoPart(out, 0x01, 0x09, gpsAltitude);
+    twoPart(out, 0x11, 0x19, knots);
     coordinate(out, 0x12, 0x1A, longitude);
     coordinate(out, 0x13, 0x1B, latitude);
     twoPart(out, 0x14, 0x1C, pos.course);
     out.push_back({0x22, 'E'});
     out.push_back({0x23, 'N'});
-    return out;
+
+    g.truth.values = {{"fix", 1},
+                      {"lat", latitude},
+                      {"lon", longitude},
+                      {"gps_alt", gpsAltitude},
+                      {"speed", knots * KmhPerKnot},
+                      {"course", pos.course},
+                      {"north", north},
+                      {"east", east}};
+    return g;
 }
 
-std::vector<SensorValue> FlightModel::dateTimeGroup(double t)
+SensorGroup FlightModel::batteryGroup(double t)
+{
+    // Cells take turns, the index in the first byte's high half.
+    const int cell = m_nextCell;
+    m_nextCell = (m_nextCell + 1) % Cells;
+    const double cellSent = cellVolts(cell) + noise(0.002);
+    const int steps = std::clamp(int(std::lround(cellSent * 500)), 1, 0xFFF);
+
+    double pack = noise(0.02);
+    for (int i = 0; i < Cells; ++i)
+        pack += cellVolts(i);
+    const double fas = pack * FasScale;
+    const double whole = std::trunc(fas);
+
+    SensorGroup g;
+    g.frames = {{0x06, bytesWord(cell << 4 | steps >> 8, steps & 0xFF)},
+                {0x04, word(100 - 90 * phase(t) / CycleSeconds)},
+                {0x3A, int(whole)},
+                {0x3B, int(std::lround((fas - whole) * 10))}};
+    g.truth = {"battery", {{"cell" + std::to_string(cell), cellSent}, {"pack", pack}}};
+    return g;
+}
+
+SensorGroup FlightModel::dateTimeGroup(double t)
 {
     const std::int64_t seconds = StartSecondOfDay + std::int64_t(t);
     const CivilDate date = civilFromDays(StartDay + seconds / 86400);
     const int secondOfDay = int(seconds % 86400);
     const int hour = secondOfDay / 3600;
     const int minute = secondOfDay / 60 % 60;
-    return {
+    SensorGroup g;
+    g.frames = {
         {0x15, date.day | date.month << 8},
         {0x16, date.year - 2000},
         {0x17, hour | minute << 8},
         {0x18, secondOfDay % 60},
     };
+    g.truth = {"datetime", {{"utc", double(StartDay * 86400 + seconds)}}};
+    return g;
 }
 
 LinkValues FlightModel::link(double t)

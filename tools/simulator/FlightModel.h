@@ -3,6 +3,7 @@
 #include "Random.h"
 #include "SensorValue.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -10,7 +11,9 @@ namespace dtsim {
 
 // A model aircraft flying circuits from its launch point, again and again:
 // on the ground, climb, five laps with gentle height changes, descent,
-// landing. Sampled at a time in seconds since the simulator started.
+// landing, a fresh 4S pack before the next take-off. Sampled at a time in
+// seconds since the simulator started. The GPS has no fix for its first
+// seconds and loses it for a while in every cruise.
 //
 // Several values sit on purpose where their bytes equal the link and hub
 // markers 0x5E, 0x5D, 0x7E and 0x7D: RPM around 0x5D00-0x5EFF, current
@@ -19,14 +22,19 @@ namespace dtsim {
 class FlightModel
 {
 public:
+    static constexpr int Cells = 4;
+
     explicit FlightModel(std::uint64_t seed) : m_random(seed) {}
 
-    // Accelerometer, altitude, temperatures, RPM, current, fuel (every 200 ms).
-    std::vector<SensorValue> fastGroup(double t);
+    // Accelerometer, altitude, vario, temperatures, one cell, RPM, current,
+    // fuel (every 200 ms); call in time order.
+    SensorGroup fastGroup(double t);
     // GPS altitude, speed, position and course (every second).
-    std::vector<SensorValue> gpsGroup(double t);
+    SensorGroup gpsGroup(double t);
+    // Battery voltage as the FAS current sensor sends it (every second).
+    SensorGroup batteryGroup(double t);
     // GPS date and time (every 5 s).
-    std::vector<SensorValue> dateTimeGroup(double t);
+    SensorGroup dateTimeGroup(double t);
     LinkValues link(double t);
 
 private:
@@ -41,12 +49,23 @@ private:
     static double phase(double t);
     static bool airborne(double t);
     static double altitude(double t);
+    static double climbRate(double t);
     static double throttle(double t);
     static double flightProgress(double t);
     static Position position(double t);
+    static bool gpsFix(double t);
+    int drawCurrent(double t);
+    void drawCharge(double t);
+    double cellVolts(int cell) const;
     double noise(double amplitude) { return (m_random.unit() * 2 - 1) * amplitude; }
 
     Random m_random;
+    double m_chargeMah = 0;     // since the simulator started
+    double m_packChargeMah = 0; // since the pack was changed
+    double m_currentA = 0;      // the last current sent
+    double m_lastFastT = -1;
+    std::int64_t m_packCycle = 0;
+    int m_nextCell = 0;
 };
 
 } // namespace dtsim

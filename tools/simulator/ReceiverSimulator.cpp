@@ -19,6 +19,7 @@ ReceiverSimulator::ReceiverSimulator(std::uint64_t seed) : m_random(seed), m_fli
     // The receiver is switched on before the hub has said anything.
     m_nextFastUs = 100000;
     m_nextGpsUs = 500000;
+    m_nextBatteryUs = 300000;
     m_nextDateTimeUs = 700000;
 }
 
@@ -37,8 +38,8 @@ void ReceiverSimulator::runUntil(std::int64_t timeUs, StreamSink &sink)
             continue;
         }
         // Idle line: wait for whatever comes first.
-        std::int64_t next =
-            std::min({m_nextLinkStatusUs, m_nextFastUs, m_nextGpsUs, m_nextDateTimeUs, timeUs});
+        std::int64_t next = std::min(
+            {m_nextLinkStatusUs, m_nextFastUs, m_nextGpsUs, m_nextBatteryUs, m_nextDateTimeUs, timeUs});
         if (!m_hub.empty())
             next = std::min(next, m_hub.nextArrivalUs());
         m_nowUs = std::max(next, m_nowUs + 1);
@@ -55,6 +56,10 @@ void ReceiverSimulator::feedHub()
     if (m_nowUs >= m_nextGpsUs) {
         m_hub.sendGroup(m_flight.gpsGroup(double(m_nextGpsUs) / 1e6), m_nextGpsUs);
         m_nextGpsUs += GpsPeriodUs;
+    }
+    if (m_nowUs >= m_nextBatteryUs) {
+        m_hub.sendGroup(m_flight.batteryGroup(double(m_nextBatteryUs) / 1e6), m_nextBatteryUs);
+        m_nextBatteryUs += BatteryPeriodUs;
     }
     if (m_nowUs >= m_nextDateTimeUs) {
         m_hub.sendGroup(m_flight.dateTimeGroup(double(m_nextDateTimeUs) / 1e6), m_nextDateTimeUs);
@@ -80,6 +85,8 @@ void ReceiverSimulator::sendUserData(int available, StreamSink &sink)
         n = m_random.between(1, available);
 
     std::vector<SensorValue> closed;
+    // Each group's truth follows its last frame: (frames closed before it, truth).
+    std::vector<std::pair<std::size_t, GroupTruth>> truths;
     for (int i = 0; i < n; ++i) {
         const SensorHubStream::Byte b = m_hub.take();
         m_userBytes[std::size_t(i)] = b.value;
@@ -99,6 +106,8 @@ void ReceiverSimulator::sendUserData(int available, StreamSink &sink)
                 ++m_stats.sensorFramesSplit;
             m_frameOpen = false;
         }
+        if (b.endsGroup)
+            truths.emplace_back(closed.size(), m_hub.takeTruth());
         if (b.frameStart) {
             m_frameOpen = true;
             m_frameFromEarlierFrame = false;
@@ -115,9 +124,14 @@ void ReceiverSimulator::sendUserData(int available, StreamSink &sink)
     ++m_stats.userDataFrames;
     if (n < UserBytes)
         ++m_stats.shortUserDataFrames;
-    for (const SensorValue &f : closed) {
-        ++m_stats.sensorFrames;
-        sink.sensorFrameSent(f);
+    auto truth = truths.begin();
+    for (std::size_t i = 0; i <= closed.size(); ++i) {
+        for (; truth != truths.end() && truth->first == i; ++truth)
+            sink.groupTruthSent(truth->second);
+        if (i < closed.size()) {
+            ++m_stats.sensorFrames;
+            sink.sensorFrameSent(closed[i]);
+        }
     }
 }
 

@@ -24,6 +24,7 @@ public:
     static constexpr std::int64_t LinkStatusPeriodUs = 36000;
     static constexpr std::int64_t FastPeriodUs = 200000;
     static constexpr std::int64_t GpsPeriodUs = 1000000;
+    static constexpr std::int64_t BatteryPeriodUs = 1000000;
     static constexpr std::int64_t DateTimePeriodUs = 5000000;
 
     explicit ReceiverSimulator(std::uint64_t seed);
@@ -51,6 +52,7 @@ private:
     std::int64_t m_nextLinkStatusUs = 0;
     std::int64_t m_nextFastUs = 0;
     std::int64_t m_nextGpsUs = 0;
+    std::int64_t m_nextBatteryUs = 0;
     std::int64_t m_nextDateTimeUs = 0;
     std::array<std::uint8_t, 6> m_userBytes{}; // the receiver's buffer: stale bytes stay
     std::uint8_t m_sequence = 0;

@@ -9,17 +9,18 @@ constexpr std::uint8_t Delimiter = 0x5E;
 constexpr std::uint8_t Escape = 0x5D;
 } // namespace
 
-void SensorHubStream::sendGroup(const std::vector<SensorValue> &frames, std::int64_t nowUs)
+void SensorHubStream::sendGroup(const SensorGroup &group, std::int64_t nowUs)
 {
     m_lineFreeUs = std::max(m_lineFreeUs, nowUs);
-    for (const SensorValue &f : frames) {
+    for (const SensorValue &f : group.frames) {
         push(Delimiter, false, true);
         m_open = f;
         push(std::uint8_t(f.id));
         pushValueByte(f.value & 0xFF);
         pushValueByte((f.value >> 8) & 0xFF);
     }
-    push(Delimiter);
+    push(Delimiter, false, false, true);
+    m_truths.push_back(group.truth);
 }
 
 void SensorHubStream::pushValueByte(int value)
@@ -32,7 +33,7 @@ void SensorHubStream::pushValueByte(int value)
     }
 }
 
-void SensorHubStream::push(std::uint8_t value, bool escape, bool frameStart)
+void SensorHubStream::push(std::uint8_t value, bool escape, bool frameStart, bool endsGroup)
 {
     m_lineFreeUs += ByteTimeUs;
     Byte b;
@@ -40,6 +41,7 @@ void SensorHubStream::push(std::uint8_t value, bool escape, bool frameStart)
     b.arrivalUs = m_lineFreeUs;
     b.escape = escape;
     b.frameStart = frameStart;
+    b.endsGroup = endsGroup;
     if (value == Delimiter && !escape && m_open) {
         b.closes = m_open;
         m_open.reset();
@@ -60,6 +62,13 @@ SensorHubStream::Byte SensorHubStream::take()
     Byte b = m_bytes.front();
     m_bytes.pop_front();
     return b;
+}
+
+GroupTruth SensorHubStream::takeTruth()
+{
+    GroupTruth t = std::move(m_truths.front());
+    m_truths.pop_front();
+    return t;
 }
 
 } // namespace dtsim

@@ -24,22 +24,26 @@ public:
         std::int64_t arrivalUs = 0;
         bool escape = false;               // the 0x5D opening a stuffing pair
         bool frameStart = false;           // the 0x5E opening a sensor frame
+        bool endsGroup = false;            // the 0x5E closing a group's last frame
         std::optional<SensorValue> closes; // the frame this 0x5E completes
     };
 
-    void sendGroup(const std::vector<SensorValue> &frames, std::int64_t nowUs);
+    void sendGroup(const SensorGroup &group, std::int64_t nowUs);
 
     bool empty() const { return m_bytes.empty(); }
     // How many queued bytes have reached the receiver by nowUs.
     int arrived(std::int64_t nowUs, int atMost) const;
     std::int64_t nextArrivalUs() const { return m_bytes.front().arrivalUs; }
     Byte take();
+    // The truth of the oldest group whose end byte was taken.
+    GroupTruth takeTruth();
 
 private:
-    void push(std::uint8_t value, bool escape = false, bool frameStart = false);
+    void push(std::uint8_t value, bool escape = false, bool frameStart = false, bool endsGroup = false);
     void pushValueByte(int value);
 
     std::deque<Byte> m_bytes;
+    std::deque<GroupTruth> m_truths;
     std::optional<SensorValue> m_open; // sent, waiting for the 0x5E after it
     std::int64_t m_lineFreeUs = 0;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace dtsim {
 
 // One hub sensor frame's content; value is the signed 16-bit word.
@@ -16,6 +19,28 @@ struct LinkValues
     int a2 = 0;
     int rssiTx = 0;
     int rssiRx = 0;
+};
+
+// A real quantity behind a group of sensor frames, before it was encoded:
+// decimal degrees, metres, volts, amperes, km/h, mAh, seconds.
+struct TruthValue
+{
+    std::string name;
+    double value = 0;
+};
+
+// The real quantities one group of sensor frames encodes.
+struct GroupTruth
+{
+    std::string group;
+    std::vector<TruthValue> values;
+};
+
+// The frames a sensor sends together, and the truth they encode.
+struct SensorGroup
+{
+    std::vector<SensorValue> frames;
+    GroupTruth truth;
 };
 
 } // namespace dtsim

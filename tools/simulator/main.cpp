@@ -43,8 +43,11 @@ void usage(std::FILE *to)
                "  --duration SECONDS  simulated time to send (default: endless at real time, 60 otherwise)\n"
                "  --seed N            seed of the simulated flight (default 1)\n"
                "  --output FILE       write the byte stream to FILE, as fast as possible, instead of a pty\n"
-               "  --truth FILE        write one line per sensor frame sent (\"<id hex> <value>\") and per\n"
-               "                      link status frame (\"link <A1> <A2> <RSSI TX> <RSSI RX>\")\n"
+               "  --truth FILE        write one line per sensor frame sent (\"<id hex> <value>\"), per\n"
+               "                      link status frame (\"link <A1> <A2> <RSSI TX> <RSSI RX>\") and\n"
+               "                      per group of sensor frames, after its last, the real values it\n"
+               "                      encodes (\"truth <group> <name>=<value> ...\" in degrees, m,\n"
+               "                      m/s, km/h, V, A, mAh, seconds since 1970)\n"
                "  --link PATH         symlink to the pty (default /tmp/dtelemetry-sim)\n",
                to);
 }
@@ -115,6 +118,18 @@ public:
     {
         if (m_truth)
             *m_truth << "link " << v.a1 << ' ' << v.a2 << ' ' << v.rssiTx << ' ' << v.rssiRx << '\n';
+    }
+    void groupTruthSent(const dtsim::GroupTruth &t) override
+    {
+        if (!m_truth)
+            return;
+        *m_truth << "truth " << t.group;
+        for (const dtsim::TruthValue &v : t.values) {
+            char number[48];
+            std::snprintf(number, sizeof number, "%.7f", v.value);
+            *m_truth << ' ' << v.name << '=' << number;
+        }
+        *m_truth << '\n';
     }
 
 private:

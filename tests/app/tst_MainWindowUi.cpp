@@ -556,4 +556,4 @@ void TestMainWindowUi::icon()
 }
 
 QTEST_MAIN(TestMainWindowUi)
-#include "tst_mainwindowui.moc"
+#include "tst_MainWindowUi.moc"

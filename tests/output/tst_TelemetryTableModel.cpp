@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-class tst_TelemetryTableModel : public QObject
+class TestTelemetryTableModel : public QObject
 {
     Q_OBJECT
 
@@ -43,7 +43,7 @@ const std::pair<int, int> ValueRowSlots[] = {
 
 } // namespace
 
-void tst_TelemetryTableModel::columnsGrow()
+void TestTelemetryTableModel::columnsGrow()
 {
     TelemetryTableModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -66,7 +66,7 @@ void tst_TelemetryTableModel::columnsGrow()
     QCOMPARE(model.cellText(1, 1), QStringLiteral("10"));
 }
 
-void tst_TelemetryTableModel::rows_data()
+void TestTelemetryTableModel::rows_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("text");
@@ -79,7 +79,7 @@ void tst_TelemetryTableModel::rows_data()
         QTest::addRow("row %d", row) << row << texts[row];
 }
 
-void tst_TelemetryTableModel::rows()
+void TestTelemetryTableModel::rows()
 {
     QFETCH(int, row);
     QFETCH(QString, text);
@@ -91,7 +91,7 @@ void tst_TelemetryTableModel::rows()
     QCOMPARE(model.data(model.index(row, 3)).toString(), text);
 }
 
-void tst_TelemetryTableModel::gpsRowsEmptyWithoutGps()
+void TestTelemetryTableModel::gpsRowsEmptyWithoutGps()
 {
     TTelemetryRecord r;
     for (const int n : {2, 3, 4, 5, 16, 36, 37, 38, 40, 41, 42, 43, 44})
@@ -104,7 +104,7 @@ void tst_TelemetryTableModel::gpsRowsEmptyWithoutGps()
         QVERIFY2(model.cellText(1, row).isEmpty() == gpsRows.contains(row), qPrintable(QString::number(row)));
 }
 
-void tst_TelemetryTableModel::longTexts()
+void TestTelemetryTableModel::longTexts()
 {
     // Texts are kept compactly; a long one must not spill into the next row.
     TTelemetryRecord r = markedRecord();
@@ -117,7 +117,7 @@ void tst_TelemetryTableModel::longTexts()
     QCOMPARE(model.cellText(1, 25), QStringLiteral("s23"));
 }
 
-void tst_TelemetryTableModel::captions()
+void TestTelemetryTableModel::captions()
 {
     TelemetryTableModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -140,7 +140,7 @@ void tst_TelemetryTableModel::captions()
     QCOMPARE(model.cellText(1, -1), QString());
 }
 
-void tst_TelemetryTableModel::snapshot()
+void TestTelemetryTableModel::snapshot()
 {
     TelemetryTableModel model;
     TTelemetryRecord r = markedRecord();
@@ -151,7 +151,7 @@ void tst_TelemetryTableModel::snapshot()
     QCOMPARE(model.cellText(1, 3), QStringLiteral("s41"));
 }
 
-void tst_TelemetryTableModel::deferredPublishing()
+void TestTelemetryTableModel::deferredPublishing()
 {
     TelemetryTableModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -180,13 +180,13 @@ void tst_TelemetryTableModel::deferredPublishing()
     QCOMPARE(model.columnCount(), 7);
 }
 
-QTEST_GUILESS_MAIN(tst_TelemetryTableModel)
+QTEST_GUILESS_MAIN(TestTelemetryTableModel)
 #include "tst_TelemetryTableModel.moc"
 
 // Columns are kept as changes against the column before; every cell of a long
 // session must still read back exactly as written, across keyframes, a clock
 // passing midnight, and texts that are long or not ASCII.
-void tst_TelemetryTableModel::longSessionReadsBackEveryCell()
+void TestTelemetryTableModel::longSessionReadsBackEveryCell()
 {
     TelemetryTableModel model;
     TTelemetryRecord record = markedRecord();

@@ -485,4 +485,4 @@ void TestCompactTextView::doubleClickSignals()
 }
 
 QTEST_MAIN(TestCompactTextView)
-#include "tst_compacttextview.moc"
+#include "tst_CompactTextView.moc"

@@ -1,6 +1,8 @@
 #include "CompactTextView.h"
+#include "ErrorBox.h"
 #include "SaveFileChooser.h"
 #include "TfrmMain.h"
+#include "serial/CommConnection.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +15,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <pty.h>
@@ -34,6 +37,17 @@ public:
 
 private:
     std::optional<QString> *m_answer;
+};
+
+// Keeps the errors the window shows instead of opening a modal box.
+class RecordingErrorBox : public ErrorBox
+{
+public:
+    void showError(QWidget *, const QString &title, const QString &text) override
+    {
+        shown << title + QStringLiteral(" | ") + text;
+    }
+    QStringList shown;
 };
 
 QByteArray linkStatusFrame(int a1, int a2, int tx, int rx)
@@ -89,7 +103,9 @@ private slots:
         m_answer.reset();
         auto chooser = std::make_unique<ScriptedChooser>(&m_answer);
         m_chooser = chooser.get();
-        m_window = std::make_unique<TfrmMain>(std::move(chooser));
+        auto errors = std::make_unique<RecordingErrorBox>();
+        m_errors = errors.get();
+        m_window = std::make_unique<TfrmMain>(std::move(chooser), std::move(errors));
     }
     void cleanup() { m_window.reset(); }
 
@@ -148,7 +164,7 @@ private slots:
 
     void linkStatusFrameReachesBarsAndEdits()
     {
-        m_window->decodeChunk(QByteArray(1, '\x7E') + linkStatusFrame(0x8C, 0x5A, 0x6E, 0x6F));
+        m_window->session().decodeChunk(QByteArray(1, '\x7E') + linkStatusFrame(0x8C, 0x5A, 0x6E, 0x6F));
         auto *rx = m_window->findChild<QProgressBar *>("pbRx");
         QCOMPARE(rx->maximum(), 115);
         QCOMPARE(rx->value(), 111);
@@ -157,11 +173,11 @@ private slots:
         QCOMPARE(m_window->findChild<QLineEdit *>("eA2")->text(), QStringLiteral("90"));
 
         // Above the maximum: shown as the old maximum against the new one.
-        m_window->decodeChunk(linkStatusFrame(1, 2, 3, 200));
+        m_window->session().decodeChunk(linkStatusFrame(1, 2, 3, 200));
         QCOMPARE(rx->maximum(), 200);
         QCOMPARE(rx->value(), 115);
         // Zero: an empty bar, not Qt's busy indicator.
-        m_window->decodeChunk(linkStatusFrame(1, 2, 3, 0));
+        m_window->session().decodeChunk(linkStatusFrame(1, 2, 3, 0));
         QCOMPARE(rx->value(), 0);
         QVERIFY(rx->maximum() > rx->minimum());
     }
@@ -170,7 +186,7 @@ private slots:
     {
         m_window->findChild<QCheckBox *>("chkStream")->setChecked(true);
         m_window->findChild<QCheckBox *>("chkFE")->setChecked(true);
-        m_window->decodeChunk(QByteArray(1, '\x7E') + linkStatusFrame(0x8C, 0x5A, 0x6E, 0x6F) +
+        m_window->session().decodeChunk(QByteArray(1, '\x7E') + linkStatusFrame(0x8C, 0x5A, 0x6E, 0x6F) +
                               userDataFrame("\x5E"));
         m_window->flushViews();
         const QString stream = m_window->findChild<CompactTextView *>("memDataStream")->toPlainText();
@@ -186,10 +202,10 @@ private slots:
         QTemporaryDir dir;
         const QString output = dir.filePath(QStringLiteral("flight.csv"));
         m_window->findChild<QLineEdit *>("eTelemetryFile")->setText(output);
-        m_window->outputStart();
+        m_window->session().outputStart();
         QVERIFY(QFile::exists(output));
 
-        m_window->decodeChunk(QByteArray(1, '\x7E') + sensorFrames({{0x02, 25}, {0x28, 13}, {0x11, 7}}) +
+        m_window->session().decodeChunk(QByteArray(1, '\x7E') + sensorFrames({{0x02, 25}, {0x28, 13}, {0x11, 7}}) +
                               sensorFrames({{0x02, -3}, {0x19, 25}}) + sensorFrames({{0x02, 26}}));
         m_window->flushViews();
 
@@ -224,14 +240,14 @@ private slots:
         QByteArray stream(1, '\x7E');
         for (int i = 0; i < 40; ++i)
             stream += sensorFrames({{0x24, i}});
-        m_window->decodeChunk(stream);
+        m_window->session().decodeChunk(stream);
         m_window->flushViews();
         QCoreApplication::processEvents();
         view->horizontalScrollBar()->setValue(5 * 64);
         view->setCurrentIndex(view->model()->index(8, 7));
         const int scrolled = view->horizontalScrollBar()->value();
 
-        m_window->decodeChunk(sensorFrames({{0x24, 100}, {0x24, 101}, {0x24, 102}}));
+        m_window->session().decodeChunk(sensorFrames({{0x24, 100}, {0x24, 101}, {0x24, 102}}));
         m_window->flushViews();
         QCoreApplication::processEvents();
         QCOMPARE(view->model()->columnCount(), 43);
@@ -269,6 +285,30 @@ private slots:
         const QByteArray bytes = file.readAll();
         QVERIFY(bytes.startsWith("\xCF\xE0\xF0\xE0\xEC\xE5\xF2\xF0;")); // "Параметр" in Windows-1251
         QCOMPARE(bytes.count("\r\n"), 2);                               // captions + the empty column 1
+    }
+
+    void failedExportShowsTheError()
+    {
+        QTemporaryDir dir;
+        m_answer = dir.filePath(QStringLiteral("missing/table.csv"));
+        QTest::mouseDClick(m_window->findChild<QTableView *>("sgTelemetryData")->viewport(), Qt::LeftButton);
+        QCOMPARE(m_errors->shown.size(), 1);
+        QVERIFY2(m_errors->shown[0].contains(QStringLiteral("Не удаётся сохранить файл \"") + *m_answer +
+                                             QLatin1Char('"')),
+                 qPrintable(m_errors->shown[0]));
+        QVERIFY(!QFile::exists(*m_answer));
+    }
+
+    void threadCreationFailureShowsTheError()
+    {
+        m_window->connection().setReaderStackSize(1);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("QThread::start")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be created")));
+        m_window->findChild<QComboBox *>("cmbComPort")->setEditText(QStringLiteral("/dev/null"));
+        const QString message = QStringLiteral("Ошибка создания потока: Resource temporarily unavailable");
+        QCOMPARE(m_errors->shown, QStringList{m_window->windowTitle() + QStringLiteral(" | ") + message});
+        QVERIFY(logText(*m_window).endsWith(QStringLiteral("запускаю поток\n") + message));
+        QVERIFY(!m_window->connection().hasReader());
     }
 
     void selectFileButtonSetsTheName()
@@ -316,8 +356,9 @@ private slots:
 private:
     std::optional<QString> m_answer;
     ScriptedChooser *m_chooser = nullptr;
+    RecordingErrorBox *m_errors = nullptr;
     std::unique_ptr<TfrmMain> m_window;
 };
 
 QTEST_MAIN(TestTfrmMain)
-#include "tst_tfrmmain.moc"
+#include "tst_TfrmMain.moc"

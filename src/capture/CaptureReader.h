@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Reads a capture back as the reads it was made of, for a replay through the
+// decoder.
+//
+// Which files are read: a file that starts with the .dtlog magic is a capture
+// (a wrong version is an error); a file without it is raw bytes when its name
+// ends in .bin or Format::Raw is asked for, and an error otherwise. Raw bytes
+// come as reads of 10 bytes, each stamped when its last byte would have
+// arrived at 960 bytes/s.
+//
+// The whole file is read at once and checked on opening: errors() says why
+// nothing can be read (unreadable, wrong magic or version); anything wrong
+// further on is a warning, and every whole record before it is still read. A
+// cut tail, a cut header, a record length past the end of the file and a
+// garbled number all stop there; time going backwards is only reported and
+// the records play in file order. Every message names the file and the byte
+// offset.
+class CaptureReader
+{
+public:
+    enum class Format { Detect, Raw };
+
+    struct Record
+    {
+        // ms since the start of the capture
+        qint64 receivedMs = 0;
+        // points into the reader's copy of the file
+        QByteArrayView bytes;
+    };
+
+    struct Gap
+    {
+        qint64 afterMs = 0; // the time of the record before the silence
+        qint64 lengthMs = 0;
+    };
+
+    struct Summary
+    {
+        qint64 durationMs = 0; // the latest receive time
+        qint64 bytes = 0;
+        qint64 records = 0;
+        QList<Gap> gaps; // longer than GapMs
+        qint64 backwardSteps = 0;
+    };
+
+    static constexpr int RawChunkBytes = 10;
+    static constexpr int RawBytesPerSecond = 960;
+    static constexpr qint64 GapMs = 1000;
+    // Past this many, steps back in time are only counted.
+    static constexpr int MaxBackwardWarnings = 10;
+
+    explicit CaptureReader(const QString &path, Format format = Format::Detect);
+    // Reads `content` as if it were a file called `name`; the name decides
+    // raw files and appears in the messages.
+    CaptureReader(const QByteArray &content, const QString &name, Format format = Format::Detect);
+
+    bool isValid() const { return m_error.isEmpty(); }
+    const QString &errorText() const { return m_error; }
+    const QStringList &warnings() const { return m_warnings; }
+
+    bool isRaw() const { return m_raw; }
+    // Empty and 0 for raw bytes, and for a header cut before them.
+    const QString &portName() const { return m_portName; }
+    qint64 startUtcMs() const { return m_startUtcMs; }
+    const Summary &summary() const { return m_summary; }
+
+    // The next record in file order; false at the end.
+    bool next(Record &record);
+    void rewind();
+
+private:
+    void load(Format format);
+    bool readHeader();
+    void scanRecords();
+    void scanRaw();
+    void backwardStep(qint64 offset, qint64 stepMs);
+    void warn(qint64 offset, const QString &text);
+    QString at(qint64 offset) const;
+    Record rawRecord(qint64 offset) const;
+
+    QString m_name;
+    QByteArray m_data;
+    QString m_error;
+    QStringList m_warnings;
+    bool m_raw = false;
+    QString m_portName;
+    qint64 m_startUtcMs = 0;
+    Summary m_summary;
+
+    qint64 m_firstRecord = 0;
+    // Where the whole records end; next() trusts everything before it.
+    qint64 m_recordsEnd = 0;
+    qint64 m_position = 0;
+    qint64 m_timeMs = 0;
+};

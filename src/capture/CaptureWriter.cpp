@@ -1,0 +1,216 @@
+#include "CaptureWriter.h"
+
+#include "CaptureFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// strerror_r in either flavour: GNU returns its text, XSI fills the buffer.
+[[maybe_unused]] const char *errorText(const char *text, const char *)
+{
+    return text;
+}
+[[maybe_unused]] const char *errorText(int, const char *buffer)
+{
+    return buffer;
+}
+
+QString systemText(int errorCode)
+{
+    char buffer[256] = {};
+    return QString::fromLocal8Bit(errorText(strerror_r(errorCode, buffer, sizeof buffer), buffer));
+}
+
+// A new file, or a device (/dev/null, a pipe) that cannot be overwritten
+// anyway. Returns the descriptor or -errno.
+int createNew(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST)
+        return fd >= 0 ? fd : -errno;
+    struct stat existing
+    {
+    };
+    if (::stat(name.constData(), &existing) != 0 || S_ISREG(existing.st_mode) || S_ISDIR(existing.st_mode))
+        return -EEXIST;
+    const int device = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    return device >= 0 ? device : -errno;
+}
+
+// Writes all of `bytes`; returns 0 or the errno that stopped it.
+int writeAll(int fd, const QByteArray &bytes, qint64 &written)
+{
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        p += n;
+        left -= n;
+        written += n;
+    }
+    return 0;
+}
+
+} // namespace
+
+CaptureWriter::~CaptureWriter()
+{
+    close();
+}
+
+QString CaptureWriter::fileNameFor(const QString &folder, const QDateTime &start, int counter)
+{
+    QString name = QStringLiteral("telemetry_") + start.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    if (counter > 1)
+        name += QLatin1Char('_') + QString::number(counter);
+    return QDir(folder).filePath(name + QStringLiteral(".dtlog"));
+}
+
+bool CaptureWriter::create(const QString &folder, const QString &portName, const QDateTime &start,
+                           qint64 startMonotonicMs)
+{
+    close();
+    // A bound, so a folder that refuses every name oddly cannot spin forever.
+    constexpr int MaxCounter = 10000;
+    int result = -EEXIST;
+    QString path;
+    for (int counter = 1; result == -EEXIST && counter <= MaxCounter; ++counter) {
+        path = fileNameFor(folder, start, counter);
+        result = createNew(path);
+    }
+    if (result < 0) {
+        m_fileName = path;
+        m_failureText = QStringLiteral("не удалось создать файл захвата ") + path + QStringLiteral(": ") +
+                        systemText(-result);
+        return false;
+    }
+    startFile(result, path, portName, start.toMSecsSinceEpoch(), startMonotonicMs);
+    return true;
+}
+
+bool CaptureWriter::open(const QString &path, const QString &portName, qint64 startUtcMs,
+                         qint64 startMonotonicMs)
+{
+    close();
+    const int result = createNew(path);
+    if (result < 0) {
+        m_fileName = path;
+        m_failureText = QStringLiteral("не удалось создать файл захвата ") + path + QStringLiteral(": ") +
+                        systemText(-result);
+        return false;
+    }
+    startFile(result, path, portName, startUtcMs, startMonotonicMs);
+    return true;
+}
+
+void CaptureWriter::startFile(int fd, const QString &path, const QString &portName, qint64 startUtcMs,
+                              qint64 startMonotonicMs)
+{
+    m_fd = fd;
+    m_fileName = path;
+    m_failed = false;
+    m_failureText.clear();
+    m_bytesWritten = 0;
+    m_lastRecordMs = startMonotonicMs;
+    m_lastFlushMs = startMonotonicMs;
+
+    // The header waits in the buffer with the first records: one write.
+    const QByteArray port = portName.toUtf8();
+    m_buffer.clear();
+    m_buffer.reserve(FlushBytes + 1024);
+    m_buffer.append(CaptureFormat::Magic, CaptureFormat::MagicSize);
+    m_buffer.append(char(CaptureFormat::Version));
+    char start[CaptureFormat::StartTimeSize];
+    qToLittleEndian<qint64>(startUtcMs, start);
+    m_buffer.append(start, sizeof start);
+    CaptureFormat::appendVarint(m_buffer, quint64(port.size()));
+    m_buffer.append(port);
+}
+
+QString CaptureWriter::append(QByteArrayView bytes, qint64 monotonicMs)
+{
+    if (m_fd < 0 || m_failed)
+        return {};
+    if (!bytes.isEmpty()) {
+        // Unsigned, so that any pair of stamps has a defined difference.
+        encode(bytes, qint64(quint64(monotonicMs) - quint64(m_lastRecordMs)));
+        m_lastRecordMs = monotonicMs;
+    }
+    return flushIfDue(monotonicMs);
+}
+
+void CaptureWriter::encode(QByteArrayView bytes, qint64 deltaMs)
+{
+    const quint64 length = quint64(bytes.size());
+    const bool shortDelta = deltaMs >= 0 && deltaMs < CaptureFormat::DeltaFollows;
+    const bool shortLength = length < 16;
+    const unsigned high = shortDelta ? unsigned(deltaMs) : CaptureFormat::DeltaFollows;
+    const unsigned low = shortLength ? unsigned(length) : CaptureFormat::LengthFollows;
+    m_buffer.append(char(high << 4 | low));
+    if (!shortDelta)
+        CaptureFormat::appendVarint(m_buffer, CaptureFormat::zigzag(deltaMs));
+    if (!shortLength)
+        CaptureFormat::appendVarint(m_buffer, length);
+    m_buffer.append(bytes);
+}
+
+QString CaptureWriter::flushIfDue(qint64 monotonicMs)
+{
+    if (m_fd < 0 || m_failed)
+        return {};
+    const qint64 sinceFlush = qint64(quint64(monotonicMs) - quint64(m_lastFlushMs));
+    // A clock stepping back would otherwise hold everything until close.
+    if (sinceFlush >= FlushIntervalMs || sinceFlush < 0 || m_buffer.size() >= FlushBytes)
+        return flush(monotonicMs);
+    return {};
+}
+
+QString CaptureWriter::flush(qint64 monotonicMs)
+{
+    m_lastFlushMs = monotonicMs;
+    if (m_buffer.isEmpty())
+        return {};
+    const int error = writeAll(m_fd, m_buffer, m_bytesWritten);
+    m_buffer.clear();
+    return error ? fail(QStringLiteral("ошибка записи захвата "), error) : QString();
+}
+
+QString CaptureWriter::close()
+{
+    if (m_fd < 0)
+        return {};
+    QString line;
+    if (!m_failed)
+        line = flush(m_lastFlushMs);
+    const int closed = ::close(m_fd);
+    const int error = errno;
+    m_fd = -1;
+    m_buffer.clear();
+    m_buffer.squeeze();
+    // Some file systems report a lost write only at close.
+    if (closed != 0 && error != EINTR && !m_failed)
+        line = fail(QStringLiteral("ошибка записи захвата "), error);
+    return line;
+}
+
+QString CaptureWriter::fail(const QString &what, int errorCode)
+{
+    m_failed = true;
+    m_buffer.clear();
+    m_failureText = what + m_fileName + QStringLiteral(": ") + systemText(errorCode);
+    return m_failureText;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+
+// Writes a connection's received bytes to a .dtlog capture, one record per
+// read. Runs on the serial reader's thread: no event loop, not shared.
+//
+// Records are kept in memory and written when a second of the caller's
+// monotonic time has passed since the last write, when 64 KiB have gathered,
+// and on close; so a killed program loses at most the last second. The
+// reader thread should call flushIfDue() on its idle wake-ups too, or a
+// silent port would hold its last second back.
+//
+// The first write failure (a full disk included) is returned once as a log
+// line; from then on the writer drops everything without trying again, so the
+// file keeps whole records up to the failure and at most one cut record,
+// which the reader tolerates. Nothing here throws.
+class CaptureWriter
+{
+public:
+    static constexpr qint64 FlushIntervalMs = 1000;
+    static constexpr qsizetype FlushBytes = 64 * 1024;
+
+    CaptureWriter() = default;
+    ~CaptureWriter();
+    CaptureWriter(const CaptureWriter &) = delete;
+    CaptureWriter &operator=(const CaptureWriter &) = delete;
+
+    // <folder>/telemetry_2026-12-16_14-03-22.dtlog from `start` in its own
+    // time zone; counter 2 and up adds _2, _3 ...
+    static QString fileNameFor(const QString &folder, const QDateTime &start, int counter = 1);
+
+    // Creates fileNameFor(folder, start) or, when taken, the first free
+    // name with a counter; an existing file is never opened.
+    bool create(const QString &folder, const QString &portName, const QDateTime &start,
+                qint64 startMonotonicMs);
+    // Creates `path`; an existing regular file is refused, a device is opened.
+    bool open(const QString &path, const QString &portName, qint64 startUtcMs, qint64 startMonotonicMs);
+
+    // Adds one read, stamped when it was received. An empty read has nothing
+    // to replay and is left out. Returns the failure line the first time
+    // writing fails, an empty text otherwise.
+    QString append(QByteArrayView bytes, qint64 monotonicMs);
+    // Writes what is kept when a second has passed since the last write.
+    QString flushIfDue(qint64 monotonicMs);
+    // Writes what is kept and closes the file.
+    QString close();
+
+    bool isOpen() const { return m_fd >= 0; }
+    bool hasFailed() const { return m_failed; }
+    const QString &fileName() const { return m_fileName; }
+    // Why opening or writing failed; empty while all is well.
+    const QString &failureText() const { return m_failureText; }
+    // Bytes handed to the file so far, header included.
+    qint64 bytesWritten() const { return m_bytesWritten; }
+
+private:
+    void startFile(int fd, const QString &path, const QString &portName, qint64 startUtcMs,
+                   qint64 startMonotonicMs);
+    void encode(QByteArrayView bytes, qint64 deltaMs);
+    QString flush(qint64 monotonicMs);
+    QString fail(const QString &what, int errorCode);
+
+    int m_fd = -1;
+    QString m_fileName;
+    QByteArray m_buffer;
+    qint64 m_lastRecordMs = 0;
+    qint64 m_lastFlushMs = 0;
+    qint64 m_bytesWritten = 0;
+    bool m_failed = false;
+    QString m_failureText;
+};

@@ -1,0 +1,65 @@
+#include "TelemetrySession.h"
+
+#include "core/TelemetryView.h"
+#include "serial/CommConnection.h"
+
+TelemetrySession::TelemetrySession(TelemetryView &view, QObject *parent)
+    : QObject(parent), m_view(view), m_core(view), m_connection(std::make_unique<CommConnection>(*this))
+{
+}
+
+TelemetrySession::~TelemetrySession()
+{
+    m_connection.reset();
+}
+
+void TelemetrySession::setOutputFileName(const QString &fileName)
+{
+    m_outputFileName = fileName;
+    m_core.setTelemetryFileName(fileName);
+}
+
+void TelemetrySession::endConnection()
+{
+    if (m_connection->hasReader())
+        m_connection->StopCommThread();
+    m_connection->closePort();
+}
+
+bool TelemetrySession::startConnection(const QString &portName, QString *error)
+{
+    m_view.AddLogLine(QStringLiteral("запускаю поток"));
+    m_core.setMsCounter(0);
+    return m_connection->StartCommThread(portName, error);
+}
+
+void TelemetrySession::close()
+{
+    m_connection->windowClose();
+}
+
+void TelemetrySession::setConnectionState(const QString &text)
+{
+    emit connectionStateChanged(text);
+}
+
+void TelemetrySession::AddLogLine(const QString &text)
+{
+    m_view.AddLogLine(text);
+}
+
+void TelemetrySession::outputStart()
+{
+    m_core.startOutput(m_outputFileName, m_templateText);
+    emit outputStarted();
+}
+
+void TelemetrySession::decodeChunk(const QByteArray &chunk)
+{
+    m_core.decodeChunk(chunk);
+}
+
+void TelemetrySession::decodeStampedChunk(const QByteArray &chunk, qint64 receivedMs)
+{
+    m_core.decodeChunk(chunk, receivedMs);
+}

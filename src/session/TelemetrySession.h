@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/TelemetryCore.h"
+#include "serial/HandOverTarget.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class CommConnection;
+class TelemetryView;
+
+// One telemetry session: a core and the source of its bytes, which today is
+// the serial connection. It routes what the reader hands over into the core
+// and starts the output with the file name and template it was last given,
+// so the window and the command line drive it alike.
+class TelemetrySession : public QObject, public HandOverTarget
+{
+    Q_OBJECT
+public:
+    explicit TelemetrySession(TelemetryView &view, QObject *parent = nullptr);
+    // Stops the reader first: it hands over to this session.
+    ~TelemetrySession() override;
+
+    TelemetryCore &core() { return m_core; }
+    CommConnection &connection() { return *m_connection; }
+
+    // The output file and template the next output start uses. An empty file
+    // name stops the writes at once.
+    void setOutputFileName(const QString &fileName);
+    void setTemplateText(const QString &templateText) { m_templateText = templateText; }
+    const QString &outputFileName() const { return m_outputFileName; }
+    const QString &templateText() const { return m_templateText; }
+
+    // A change of port, in two steps. The first ends the connection,
+    // carrying out what its reader handed over, and closes the port.
+    void endConnection();
+    // The second logs "запускаю поток", resets MsCounter and starts a reader
+    // on `portName`. False with the system's text when the reader cannot be created.
+    bool startConnection(const QString &portName, QString *error);
+    // Window close: ends the connection.
+    void close();
+
+    // HandOverTarget
+    void setConnectionState(const QString &text) override;
+    void AddLogLine(const QString &text) override;
+    void outputStart() override;
+    void decodeChunk(const QByteArray &chunk) override;
+    void decodeStampedChunk(const QByteArray &chunk, qint64 receivedMs) override;
+
+signals:
+    void connectionStateChanged(const QString &text);
+    // The output of a connection has started; MsCounter runs from here.
+    void outputStarted();
+
+private:
+    TelemetryView &m_view;
+    TelemetryCore m_core;
+    std::unique_ptr<CommConnection> m_connection;
+    QString m_outputFileName;
+    QString m_templateText;
+};
