@@ -20,20 +20,19 @@ export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 summary=()
 status=0
-for seeds in "$root"/fuzz/corpus/*/; do
-  target=$(basename "$seeds")
+while read -r target seeds; do
   corpus="$build/fuzz/corpus/$target"
   log="$build/fuzz/$target.log"
   mkdir -p "$corpus"
   echo "== $target, $seconds s"
   if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$build/fuzz/$target-" "$corpus" "$seeds" >"$log" 2>&1; then
+    -artifact_prefix="$build/fuzz/$target-" "$corpus" "$seeds" >"$log" 2>&1 </dev/null; then
     tail -n 40 "$log"
     status=1
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -n 1)
   summary+=("$target: ${runs:-?} executions, ${coverage:-no coverage line}, corpus $(ls "$corpus" | wc -l) inputs")
-done
+done <"$build/fuzz/fuzzers.txt"
 printf '%s\n' "${summary[@]}"
 exit $status

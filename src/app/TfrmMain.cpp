@@ -4,6 +4,7 @@
 #include "CompactTextView.h"
 #include "serial/PortNames.h"
 #include "QMessageBoxErrorBox.h"
+#include "RecordingIndicator.h"
 #include "SaveFileChooser.h"
 #include "TableCornerCaption.h"
 #include "decode/LinkStatus.h"
@@ -24,11 +25,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTableView>
 
 namespace {
 
-constexpr int FlushIntervalMs = 30;
+// At most about 30 repaints a second, however fast frames arrive.
+constexpr int FlushIntervalMs = 33;
+constexpr int IndicatorIntervalMs = 500;
 
 // A bar with maximum 0 would turn into Qt's busy indicator; show it empty.
 void showBar(QProgressBar &bar, const SignalBar &state)
@@ -68,6 +72,7 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<Err
     ui.sgTelemetryData->setColumnHidden(0, true);
     new TableCornerCaption(*ui.sgTelemetryData, this);
 
+    createStatusWidgets();
     FormCreate();
     wireSession();
     wireControls();
@@ -93,17 +98,82 @@ void TfrmMain::wireSession()
     m_session->setTemplateText(templateText());
     connect(ui.mTemplate, &QPlainTextEdit::textChanged, this,
             [this] { m_session->setTemplateText(templateText()); });
-    connect(m_session.get(), &TelemetrySession::connectionStateChanged, ui.lblConnectioState, &QLabel::setText);
-    connect(m_session.get(), &TelemetrySession::outputStarted, ui.tmrMSCounter, qOverload<>(&QTimer::start));
+    connect(m_session.get(), &TelemetrySession::connectionStateChanged, this, &TfrmMain::showConnectionState);
+    connect(m_session.get(), &TelemetrySession::outputStarted, this, [this] {
+        m_outputStarted = true;
+        showConnectionLost(false);
+        refreshRecordingIndicator();
+    });
+    connect(m_session.get(), &TelemetrySession::connectionLost, this, [this] { showConnectionLost(true); });
+    connect(m_session.get(), &TelemetrySession::connectionRestored, this, [this] { showConnectionLost(false); });
+}
+
+void TfrmMain::createStatusWidgets()
+{
+    // The status bar comes on top of the fixed client area, so the window grows by its height.
+    const QSize client = size();
+    m_recordingIndicator = new RecordingIndicator(this);
+    statusBar()->addWidget(m_recordingIndicator, 1);
+    statusBar()->setSizeGripEnabled(true);
+    resize(client.width(), client.height() + statusBar()->sizeHint().height());
+    connect(m_recordingIndicator, &RecordingIndicator::failureStarted, this,
+            [this](const QString &text) { m_errors->showWarning(this, windowTitle(), text); });
+    m_indicatorTimer.setInterval(IndicatorIntervalMs);
+    connect(&m_indicatorTimer, &QTimer::timeout, this, &TfrmMain::refreshRecordingIndicator);
+    m_indicatorTimer.start();
+
+    m_noLinkLabel = new QLabel(QStringLiteral("нет связи"), ui.pgPagesTelemetry);
+    m_noLinkLabel->setObjectName(QStringLiteral("noLinkLabel"));
+    QFont big = m_noLinkLabel->font();
+    if (big.pointSizeF() > 0)
+        big.setPointSizeF(big.pointSizeF() * 2);
+    else
+        big.setPixelSize(big.pixelSize() * 2);
+    big.setBold(true);
+    m_noLinkLabel->setFont(big);
+    m_noLinkLabel->setStyleSheet(QStringLiteral("color: #c00000;"));
+    m_noLinkLabel->adjustSize();
+    m_noLinkLabel->move(ui.pbTx->x(), ui.pbTx->geometry().bottom() + 8);
+    m_noLinkLabel->hide();
+}
+
+void TfrmMain::refreshRecordingIndicator()
+{
+    m_recordingIndicator->refresh(m_session->outputFileName(), m_outputStarted, core().outputFile());
+}
+
+void TfrmMain::showConnectionState(const QString &text)
+{
+    ui.lblConnectioState->setText(text);
+    // The label was sized to its first caption; every state must read whole.
+    QLabel *label = ui.lblConnectioState;
+    const int room = label->parentWidget()->width() - label->x();
+    label->resize(qMin(room, label->sizeHint().width()), label->height());
+}
+
+// A lost port leaves its last values on screen, greyed, with "нет связи".
+void TfrmMain::showConnectionLost(bool lost)
+{
+    flushViews();
+    QWidget *const stale[] = {ui.pbRx, ui.pbTx, ui.lblRxVal, ui.lblTxVal, ui.eRSSIRX, ui.eRSSITX, ui.eA1, ui.eA2};
+    for (QWidget *widget : stale)
+        widget->setEnabled(!lost);
+    for (QLineEdit *edit : m_liveEdits) {
+        if (edit)
+            edit->setEnabled(!lost);
+    }
+    m_noLinkLabel->setVisible(lost);
 }
 
 void TfrmMain::wireControls()
 {
     connect(ui.cmbComPort, &QComboBox::currentTextChanged, this, &TfrmMain::cmbComPortChange);
-    connect(ui.tmrMSCounter, &QTimer::timeout, this, &TfrmMain::tmrMSCounterTimer);
     connect(ui.butSelectFile, &QPushButton::clicked, this, &TfrmMain::butSelectFileClick);
     connect(ui.eTelemetryFile, &QLineEdit::textChanged, this,
-            [this](const QString &name) { m_session->setOutputFileName(name); });
+            [this](const QString &name) {
+                m_session->setOutputFileName(name);
+                refreshRecordingIndicator();
+            });
     connect(ui.chkStream, &QCheckBox::toggled, this,
             [this](bool on) { core().decoder().setStreamEnabled(on); });
     for (QCheckBox *box : {ui.chkFE, ui.chkFD, ui.chkOthers})
@@ -158,6 +228,30 @@ void TfrmMain::appendStreamText(QLatin1StringView text)
 
 void TfrmMain::showLinkStatus(const LinkStatus &status)
 {
+    m_pendingLink = status;
+    scheduleFlush();
+}
+
+void TfrmMain::applyLiveState()
+{
+    if (m_pendingLink) {
+        showLinkStatusNow(*m_pendingLink);
+        m_pendingLink.reset();
+    }
+    for (int edit = 0; edit < LiveValues::EditCount; ++edit) {
+        if (m_pendingLive[edit] && m_liveEdits[edit])
+            m_liveEdits[edit]->setText(*m_pendingLive[edit]);
+        m_pendingLive[edit].reset();
+    }
+    if (m_pendingHubCount && *m_pendingHubCount != m_shownHubCount) {
+        m_shownHubCount = *m_pendingHubCount;
+        ui.lblHubTelemetryPacketsCount->setText(QString::number(m_shownHubCount));
+    }
+    m_pendingHubCount.reset();
+}
+
+void TfrmMain::showLinkStatusNow(const LinkStatus &status)
+{
     showBar(*ui.pbRx, status.rxBar());
     showBar(*ui.pbTx, status.txBar());
     const LinkTexts &texts = status.texts();
@@ -177,19 +271,20 @@ void TfrmMain::appendPacketDumpLine(const QString &line)
 
 void TfrmMain::showLiveValues(const LiveValues::Texts &texts)
 {
+    // An edit left out keeps the text an earlier frame of this repaint gave it.
     for (int edit = 0; edit < LiveValues::EditCount; ++edit) {
-        if (texts[edit] && m_liveEdits[edit])
-            m_liveEdits[edit]->setText(*texts[edit]);
+        if (texts[edit])
+            m_pendingLive[edit] = texts[edit];
     }
-    scheduleFlush(); // the table column of this record
+    scheduleFlush(); // and the table column of this record
 }
 
 void TfrmMain::showHubFrameCount(int count)
 {
-    if (count == m_shownHubCount)
+    if (count == m_shownHubCount && !m_pendingHubCount)
         return;
-    m_shownHubCount = count;
-    ui.lblHubTelemetryPacketsCount->setText(QString::number(count));
+    m_pendingHubCount = count;
+    scheduleFlush();
 }
 
 void TfrmMain::scheduleFlush()
@@ -201,6 +296,7 @@ void TfrmMain::scheduleFlush()
 void TfrmMain::flushViews()
 {
     m_flushTimer.stop();
+    applyLiveState();
     m_stream.flushTextInto(*ui.memDataStream);
     m_packets.flushLinesInto(*ui.memPacketsData);
     m_log.flushLinesInto(*ui.mLOG);
@@ -216,20 +312,14 @@ void TfrmMain::mLOGDblClick()
 void TfrmMain::cmbComPortChange(const QString &text)
 {
     m_session->endConnection();
-    ui.tmrMSCounter->stop();
+    m_outputStarted = false;
+    showConnectionLost(false);
     QString error;
     if (!m_session->startConnection(text, &error)) {
         const QString message = QStringLiteral("Ошибка создания потока: ") + error;
         m_errors->showError(this, windowTitle(), message);
         AddLogLine(message);
     }
-}
-
-void TfrmMain::tmrMSCounterTimer()
-{
-    core().setMsCounter(core().msCounter() + ui.tmrMSCounter->interval());
-    if (!connection().hasReader())
-        ui.tmrMSCounter->stop();
 }
 
 void TfrmMain::butSelectFileClick()
@@ -287,8 +377,11 @@ QString TfrmMain::defaultOutputFile() const
 {
     // An installed program's folder is read-only; the pilot's documents are not.
     QString folder = programFolder();
-    if (!QFileInfo(folder).isWritable())
+    if (!QFileInfo(folder).isWritable()) {
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        // A fresh account may have no documents folder yet.
+        QDir().mkpath(folder);
+    }
     return QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("telemetry.csv")));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BatchedTextSink.h"
+#include "decode/LinkStatus.h"
 #include "ErrorBox.h"
 #include "MainWindowUi.h"
 #include "SaveFileChooser.h"
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <array>
+#include <optional>
 #include <climits>
 #include <memory>
 
@@ -35,8 +37,9 @@ public:
     TelemetrySession &session() { return *m_session; }
     TelemetryCore &core() { return m_session->core(); }
     CommConnection &connection() { return m_session->connection(); }
-    // Hands what the decoder has written since the last repaint to the memos
-    // and the table. Runs on a short timer; tests call it to look at once.
+    // Hands what the decoder has reported since the last repaint to the
+    // widgets: memos, table, bars, live edits and the hub count. Runs on a
+    // short timer; tests call it to look at once.
     void flushViews();
     // Extra ports offered after the detected ones (a simulator's link, say).
     void offerPort(const QString &path);
@@ -56,7 +59,6 @@ public:
     void FormCreate();
     void mLOGDblClick();
     void cmbComPortChange(const QString &text);
-    void tmrMSCounterTimer();
     void butSelectFileClick();
     void sgTelemetryDataDblClick();
     void templateBoxClick(QCheckBox *box, QLineEdit *tagEdit);
@@ -71,6 +73,12 @@ private:
     void wireTemplateBoxes();
     void updatePacketFilters();
     void scheduleFlush();
+    void applyLiveState();
+    void showLinkStatusNow(const LinkStatus &status);
+    void refreshRecordingIndicator();
+    void showConnectionState(const QString &text);
+    void showConnectionLost(bool lost);
+    void createStatusWidgets();
     QString programFolder() const;
     QString defaultOutputFile() const;
     QString templateText() const;
@@ -85,5 +93,13 @@ private:
     BatchedTextSink m_packets;
     BatchedTextSink m_stream;
     QTimer m_flushTimer;
+    QTimer m_indicatorTimer;
     int m_shownHubCount = INT_MIN;
+    // The latest link, live and hub state, shown at the next repaint.
+    std::optional<LinkStatus> m_pendingLink;
+    LiveValues::Texts m_pendingLive;
+    std::optional<int> m_pendingHubCount;
+    bool m_outputStarted = false;
+    class RecordingIndicator *m_recordingIndicator = nullptr;
+    class QLabel *m_noLinkLabel = nullptr;
 };

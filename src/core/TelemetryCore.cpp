@@ -8,6 +8,9 @@
 
 namespace {
 
+// The counter advanced in steps of its 10 ms timer once; kept for the files that rely on it.
+constexpr qint64 MsCounterStep = 10;
+
 // Restores the chunk time however decoding the chunk ends.
 class ChunkTime
 {
@@ -51,6 +54,31 @@ void TelemetryCore::decodeChunk(QByteArrayView chunk, qint64 receivedMs)
 {
     const ChunkTime stamp(m_chunkTimeMs, receivedMs);
     m_decoder.decodeChunk(chunk);
+}
+
+qint64 TelemetryCore::msCounter() const
+{
+    if (m_msCounterStart < 0)
+        return m_msCounter;
+    const qint64 elapsed = std::max<qint64>(0, receiveTime() - m_msCounterStart);
+    return elapsed - elapsed % MsCounterStep;
+}
+
+void TelemetryCore::startMsCounter(qint64 startedMs)
+{
+    m_msCounterStart = startedMs;
+}
+
+void TelemetryCore::stopMsCounter()
+{
+    m_msCounter = msCounter();
+    m_msCounterStart = -1;
+}
+
+void TelemetryCore::setMsCounter(qint64 ms)
+{
+    m_msCounter = ms;
+    m_msCounterStart = -1;
 }
 
 qint64 TelemetryCore::receiveTime() const
@@ -129,11 +157,11 @@ void TelemetryCore::presentRecord(qint64 index)
 {
     const QTime now = m_clock.now();
     if (index == m_records.currentRecordIndex()) {
-        m_table.FillTableColumn(index, m_records.currentRecord(), m_msCounter, now);
+        m_table.FillTableColumn(index, m_records.currentRecord(), msCounter(), now);
         WriteOutputLine(m_records.currentRecord());
     } else {
         const TTelemetryRecord record = m_records.record(index);
-        m_table.FillTableColumn(index, record, m_msCounter, now);
+        m_table.FillTableColumn(index, record, msCounter(), now);
         WriteOutputLine(record);
     }
 }
@@ -144,7 +172,8 @@ void TelemetryCore::WriteOutputLine(const TTelemetryRecord &record)
     m_view.AddLogLine(m_outputLine);
     if (m_telemetryFileName.isEmpty() || !m_outputFile.isOpen())
         return;
-    const QString failure = m_outputFile.append(m_outputLine);
-    if (!failure.isEmpty())
-        m_view.AddLogLine(failure);
+    // A failure, or the return after one.
+    const QString line = m_outputFile.append(m_outputLine, m_monotonic());
+    if (!line.isEmpty())
+        m_view.AddLogLine(line);
 }

@@ -35,6 +35,9 @@ public:
 
     explicit TelemetryCore(TelemetryView &view, Clock clock = &TelemetryCore::monotonicMs);
 
+    // The core's clock now.
+    qint64 now() const { return m_monotonic(); }
+
     void addSubscriber(TelemetrySubscriber *subscriber);
     void removeSubscriber(TelemetrySubscriber *subscriber);
 
@@ -52,8 +55,14 @@ public:
     // The current text of the output file edit; an empty text stops the writes.
     void setTelemetryFileName(const QString &fileName) { m_telemetryFileName = fileName; }
 
-    qint64 msCounter() const { return m_msCounter; }
-    void setMsCounter(qint64 ms) { m_msCounter = ms; }
+    // MsCounter: the ms since the output start of the connection, read from
+    // the core's clock (or a recording's stamps) in steps of 10.
+    qint64 msCounter() const;
+    // Runs from `startedMs` of the core's clock.
+    void startMsCounter(qint64 startedMs);
+    // Holds the counter at its value now, or at `ms`.
+    void stopMsCounter();
+    void setMsCounter(qint64 ms);
 
     const QString &outputLine() const { return m_outputLine; }
 
@@ -88,7 +97,8 @@ private:
     QString m_templateText;
     QString m_outputLine;
     QString m_telemetryFileName;
-    qint64 m_msCounter = 0;
+    qint64 m_msCounter = 0;     // the held value
+    qint64 m_msCounterStart = -1; // when running
     Clock m_monotonic;
     std::vector<TelemetrySubscriber *> m_subscribers;
     qint64 m_chunkTimeMs = -1; // the receive time of the chunk being decoded, -1 outside one

@@ -73,6 +73,8 @@ QStringList OutputFile::start(const QString &fileName, const QDateTime &now)
             log << QStringLiteral("не удалось сохранить прежний файл телеметрии ") + fileName +
                        QStringLiteral(": ") + old.errorString() +
                        QStringLiteral(". Файл не удалён; в этом подключении запись в файл не ведётся");
+            m_state.startFailure = QStringLiteral("не удалось сохранить прежний файл ") + fileName +
+                                   QStringLiteral(" (") + old.errorString() + QLatin1Char(')');
             return log;
         }
         log << QStringLiteral("прежний файл телеметрии сохранён как ") + kept;
@@ -82,6 +84,8 @@ QStringList OutputFile::start(const QString &fileName, const QDateTime &now)
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         log << QStringLiteral("не удалось создать файл телеметрии ") + fileName + QStringLiteral(": ") +
                    file->errorString();
+        m_state.startFailure = QStringLiteral("не удалось создать файл ") + fileName + QStringLiteral(" (") +
+                               file->errorString() + QLatin1Char(')');
         return log;
     }
     m_file = std::move(file);

@@ -46,6 +46,8 @@ public:
     // The system's text for the latest failure; empty while writing works.
     const QString &failureReason() const { return m_state.failureReason; }
     qint64 recordsMissedInStreak() const { return m_state.missedInStreak; }
+    // Why the last start left no file open; empty when it opened one or had no name.
+    const QString &startFailure() const { return m_state.startFailure; }
     qint64 recordsMissed() const { return m_state.missedTotal; }
 
     // While writing fails, a record is tried at most this often; the ones in
@@ -62,6 +64,7 @@ private:
         qint64 lastTryMs = 0;
         qint64 missedInStreak = 0;
         qint64 missedTotal = 0;
+        QString startFailure;
     };
 
     QString written(qint64 bytes);

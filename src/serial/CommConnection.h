@@ -36,6 +36,9 @@ public:
     // Window close; also the first two steps of a port change.
     void windowClose();
 
+    // A reader started from now on reopens a port that fails while reading.
+    void setReopenOnLoss(bool reopen) { m_reopenOnLoss = reopen; }
+
     // A size the system refuses makes the next StartCommThread fail; 0 is the default size.
     void setReaderStackSize(uint bytes) { m_readerStackSize = bytes; }
 
@@ -48,4 +51,5 @@ private:
     uint m_readerStackSize = 0;
     quint64 m_generation = 0; // of the current reader
     bool m_stopping = false;
+    bool m_reopenOnLoss = false;
 };

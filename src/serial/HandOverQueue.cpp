@@ -20,9 +20,24 @@ void HandOverQueue::pushLogLine(const QString &text, quint64 generation)
     push({Item::Kind::LogLine, text, {}, generation});
 }
 
-void HandOverQueue::pushOutputStart(quint64 generation)
+void HandOverQueue::pushOutputStart(quint64 generation, qint64 startedMs)
 {
-    push({Item::Kind::OutputStart, {}, {}, generation});
+    push({Item::Kind::OutputStart, {}, {}, generation, startedMs});
+}
+
+void HandOverQueue::pushPortLost(const QString &reason, quint64 generation)
+{
+    push({Item::Kind::PortLost, reason, {}, generation});
+}
+
+void HandOverQueue::pushPortBack(quint64 generation)
+{
+    push({Item::Kind::PortBack, {}, {}, generation});
+}
+
+void HandOverQueue::pushReaderEnded(quint64 generation)
+{
+    push({Item::Kind::ReaderEnded, {}, {}, generation});
 }
 
 void HandOverQueue::pushChunk(const QByteArray &chunk, quint64 generation, qint64 receivedMs)
@@ -82,7 +97,16 @@ void HandOverQueue::carryOut(const Item &item, HandOverTarget &target)
         target.AddLogLine(item.text);
         break;
     case Item::Kind::OutputStart:
-        target.outputStart();
+        target.outputStartAt(item.receivedMs);
+        break;
+    case Item::Kind::PortLost:
+        target.portLost(item.text);
+        break;
+    case Item::Kind::PortBack:
+        target.portBack();
+        break;
+    case Item::Kind::ReaderEnded:
+        target.readerEnded();
         break;
     case Item::Kind::Chunk:
         target.decodeStampedChunk(item.chunk, item.receivedMs);

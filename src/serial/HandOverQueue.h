@@ -18,12 +18,12 @@ class HandOverQueue
 public:
     struct Item
     {
-        enum class Kind { ConnectionState, LogLine, OutputStart, Chunk };
+        enum class Kind { ConnectionState, LogLine, OutputStart, Chunk, PortLost, PortBack, ReaderEnded };
         Kind kind;
         QString text;
         QByteArray chunk;
         quint64 generation = 0; // the reader that pushed it
-        qint64 receivedMs = 0;  // a chunk's receive time, monotonic ms
+        qint64 receivedMs = 0;  // monotonic ms of a chunk's receipt or the output start
     };
 
     // `wake` runs on `context`'s thread each time the queue stops being empty.
@@ -32,8 +32,11 @@ public:
     // Each item carries the generation of the reader that pushed it.
     void pushConnectionState(const QString &text, quint64 generation = 0);
     void pushLogLine(const QString &text, quint64 generation = 0);
-    void pushOutputStart(quint64 generation = 0);
+    void pushOutputStart(quint64 generation = 0, qint64 startedMs = 0);
     void pushChunk(const QByteArray &chunk, quint64 generation = 0, qint64 receivedMs = 0);
+    void pushPortLost(const QString &reason, quint64 generation);
+    void pushPortBack(quint64 generation);
+    void pushReaderEnded(quint64 generation);
 
     // Window's thread: carries out every item, those pushed meanwhile too.
     // Does nothing when called from inside a drain.

@@ -22,15 +22,24 @@ public:
     // `generation` tags everything this reader hands over.
     TCommThread(const QString &portName, SerialPort &port, HandOverQueue &handOver, quint64 generation = 0);
 
+    // A port that fails while reading (a pulled adapter) is tried again every
+    // ReopenInterval instead of ending the reader.
+    void setReopenOnLoss(bool reopen) { m_reopenOnLoss = reopen; }
+    static constexpr std::chrono::milliseconds ReopenInterval{1000};
+
 protected:
     void run() override; // Execute
 
 private:
     bool setUpPort();
+    bool setUpSteps(bool report);
     void readLoop();
+    bool readUntilFailure();
+    bool reopen();
 
     const QString m_portName;
     SerialPort &m_port;
     HandOverQueue &m_handOver;
     const quint64 m_generation;
+    bool m_reopenOnLoss = false;
 };

@@ -6,6 +6,7 @@
 TelemetrySession::TelemetrySession(TelemetryView &view, QObject *parent)
     : QObject(parent), m_view(view), m_core(view), m_connection(std::make_unique<CommConnection>(*this))
 {
+    m_connection->setReopenOnLoss(true);
 }
 
 TelemetrySession::~TelemetrySession()
@@ -24,6 +25,7 @@ void TelemetrySession::endConnection()
     if (m_connection->hasReader())
         m_connection->StopCommThread();
     m_connection->closePort();
+    m_core.stopMsCounter();
 }
 
 bool TelemetrySession::startConnection(const QString &portName, QString *error)
@@ -50,8 +52,29 @@ void TelemetrySession::AddLogLine(const QString &text)
 
 void TelemetrySession::outputStart()
 {
+    outputStartAt(m_core.now());
+}
+
+void TelemetrySession::outputStartAt(qint64 startedMs)
+{
     m_core.startOutput(m_outputFileName, m_templateText);
+    m_core.startMsCounter(startedMs);
     emit outputStarted();
+}
+
+void TelemetrySession::portLost(const QString &reason)
+{
+    emit connectionLost(reason);
+}
+
+void TelemetrySession::portBack()
+{
+    emit connectionRestored();
+}
+
+void TelemetrySession::readerEnded()
+{
+    m_core.stopMsCounter();
 }
 
 void TelemetrySession::decodeChunk(const QByteArray &chunk)

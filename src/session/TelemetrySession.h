@@ -46,6 +46,10 @@ public:
     void setConnectionState(const QString &text) override;
     void AddLogLine(const QString &text) override;
     void outputStart() override;
+    void outputStartAt(qint64 startedMs) override;
+    void portLost(const QString &reason) override;
+    void portBack() override;
+    void readerEnded() override;
     void decodeChunk(const QByteArray &chunk) override;
     void decodeStampedChunk(const QByteArray &chunk, qint64 receivedMs) override;
 
@@ -53,6 +57,10 @@ signals:
     void connectionStateChanged(const QString &text);
     // The output of a connection has started; MsCounter runs from here.
     void outputStarted();
+    // The port failed while reading and is being tried again, or came back:
+    // the connection goes on.
+    void connectionLost(const QString &reason);
+    void connectionRestored();
 
 private:
     TelemetryView &m_view;

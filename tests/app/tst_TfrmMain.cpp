@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QRegularExpression>
@@ -47,7 +48,9 @@ public:
     {
         shown << title + QStringLiteral(" | ") + text;
     }
+    void showWarning(QWidget *, const QString &, const QString &text) override { warnings << text; }
     QStringList shown;
+    QStringList warnings;
 };
 
 QByteArray linkStatusFrame(int a1, int a2, int tx, int rx)
@@ -165,6 +168,7 @@ private slots:
     void linkStatusFrameReachesBarsAndEdits()
     {
         m_window->session().decodeChunk(QByteArray(1, '\x7E') + linkStatusFrame(0x8C, 0x5A, 0x6E, 0x6F));
+        m_window->flushViews();
         auto *rx = m_window->findChild<QProgressBar *>("pbRx");
         QCOMPARE(rx->maximum(), 115);
         QCOMPARE(rx->value(), 111);
@@ -174,10 +178,12 @@ private slots:
 
         // Above the maximum: shown as the old maximum against the new one.
         m_window->session().decodeChunk(linkStatusFrame(1, 2, 3, 200));
+        m_window->flushViews();
         QCOMPARE(rx->maximum(), 200);
         QCOMPARE(rx->value(), 115);
         // Zero: an empty bar, not Qt's busy indicator.
         m_window->session().decodeChunk(linkStatusFrame(1, 2, 3, 0));
+        m_window->flushViews();
         QCOMPARE(rx->value(), 0);
         QVERIFY(rx->maximum() > rx->minimum());
     }
@@ -309,6 +315,69 @@ private slots:
         QCOMPARE(m_errors->shown, QStringList{m_window->windowTitle() + QStringLiteral(" | ") + message});
         QVERIFY(logText(*m_window).endsWith(QStringLiteral("запускаю поток\n") + message));
         QVERIFY(!m_window->connection().hasReader());
+    }
+
+    // Every state of the recording reads on the status bar; a failure also
+    // raises one warning that does not block the window.
+    void recordingIndicatorSaysWhatIsRecorded()
+    {
+        QTemporaryDir dir;
+        auto *indicator = m_window->findChild<QLabel *>("recordingIndicator");
+        QVERIFY(indicator);
+        auto *fileEdit = m_window->findChild<QLineEdit *>("eTelemetryFile");
+
+        fileEdit->setText(QString());
+        QCOMPARE(indicator->text(), QStringLiteral("Запись в файл выключена"));
+
+        const QString output = dir.filePath(QStringLiteral("flight.csv"));
+        fileEdit->setText(output);
+        QCOMPARE(indicator->text(), QStringLiteral("Запись начнётся при подключении: ") + output);
+
+        m_window->session().outputStart();
+        m_window->session().decodeChunk(QByteArray(1, '\x7E') + sensorFrames({{0x02, 25}, {0x02, 26}}) +
+                                        sensorFrames({{0x02, 27}}));
+        QTRY_VERIFY(indicator->text().startsWith(QStringLiteral("Запись: ") + output +
+                                                 QStringLiteral(" — записей: 2, ")));
+        QVERIFY(m_errors->warnings.isEmpty());
+
+        const QString missing = dir.filePath(QStringLiteral("no/such/folder/flight.csv"));
+        fileEdit->setText(missing);
+        m_window->session().outputStart();
+        QTRY_VERIFY(indicator->text().startsWith(QStringLiteral("Запись не ведётся: не удалось создать файл ") +
+                                                 missing));
+        QVERIFY(indicator->styleSheet().contains(QStringLiteral("color")));
+        QCOMPARE(m_errors->warnings, QStringList{indicator->text()});
+        QVERIFY(m_errors->shown.isEmpty()); // nothing modal
+    }
+
+    // A pulled adapter leaves the last values greyed under "нет связи", and
+    // the state label reads whole.
+    void lostPortIsShownAsLost()
+    {
+        m_window->session().decodeChunk(QByteArray(1, '\x7E') + linkStatusFrame(0x8C, 0x5A, 0x6E, 0x6F));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        auto *noLink = m_window->findChild<QLabel *>("noLinkLabel");
+        auto *rx = m_window->findChild<QProgressBar *>("pbRx");
+        auto *temp1 = m_window->findChild<QLineEdit *>("eTemp1");
+        m_window->findChild<QTabWidget *>("pgPages")->setCurrentIndex(1);
+        QVERIFY(!noLink->isVisible());
+
+        const QString lost = QStringLiteral("Состояние подключения: порт потерян (Input/output error)");
+        m_window->session().setConnectionState(lost);
+        m_window->session().portLost(QStringLiteral("Input/output error"));
+        QVERIFY(noLink->isVisible());
+        QVERIFY(!rx->isEnabled());
+        QVERIFY(!temp1->isEnabled());
+        QCOMPARE(rx->value(), 111); // the last value stays
+        auto *state = m_window->findChild<QLabel *>("lblConnectioState");
+        QCOMPARE(state->text(), lost);
+        QVERIFY(state->width() >= state->sizeHint().width());
+
+        m_window->session().portBack();
+        QVERIFY(!noLink->isVisible());
+        QVERIFY(rx->isEnabled());
+        QVERIFY(temp1->isEnabled());
     }
 
     void selectFileButtonSetsTheName()

@@ -19,6 +19,7 @@ private slots:
     void numberingContinuesAfterNewConnection();
     void everySubscriberGetsTheNumbers();
     void replayedChunksPublishAsLive();
+    void msCounterFollowsTheClock();
 
 private:
     QTemporaryDir m_dir;
@@ -302,6 +303,37 @@ void TestTelemetryCore::replayedChunksPublishAsLive()
     QCOMPARE(liveSeen.seen.size(), 4);
     QCOMPARE(replaySeen.seen, liveSeen.seen);
     QCOMPARE(replayView.events, liveView.events);
+}
+
+// MsCounter is 0 at the connection start, then the receive time since the
+// output start in steps of 10 ms, and holds when the connection ends.
+void TestTelemetryCore::msCounterFollowsTheClock()
+{
+    RecordingView view;
+    qint64 now = 5000;
+    TelemetryCore core(view, [&now] { return now; });
+    core.setMsCounter(0);
+    QCOMPARE(core.msCounter(), qint64(0));
+    core.startMsCounter(5000);
+    now = 5009;
+    QCOMPARE(core.msCounter(), qint64(0));
+    now = 6237;
+    QCOMPARE(core.msCounter(), qint64(1230));
+
+    // Records take the counter at their chunk's receive time.
+    const QByteArray frames = hexBytes("7E 7E FD 06 00 5E 24 01 00 5E 24 7E FD 06 00 02 00 5E 24 03 00 7E"
+                                       "FD 01 00 5E 00 00 00 00 00 7E");
+    core.decodeChunk(frames, 7777);
+    QCOMPARE(core.table().cellText(1, 1), QStringLiteral("2770"));
+    QCOMPARE(core.table().cellText(2, 1), QStringLiteral("2770"));
+    // A stamp from before the start (a chunk read just before it) counts as 0.
+    core.decodeChunk(hexBytes("FD 06 00 5E 24 05 00 5E 00 7E"), 4990);
+    QCOMPARE(core.table().cellText(3, 1), QStringLiteral("0"));
+
+    now = 9000;
+    core.stopMsCounter();
+    now = 20000;
+    QCOMPARE(core.msCounter(), qint64(4000));
 }
 
 QTEST_GUILESS_MAIN(TestTelemetryCore)

@@ -19,6 +19,9 @@ public:
         largestChunk = std::max(largestChunk, chunk.size());
     }
 
+    void portLost(const QString &reason) override { events << QStringLiteral("lost: ") + reason; }
+    void portBack() override { events << QStringLiteral("back"); }
+
     int count(const QString &event) const { return int(events.count(event)); }
     QStringList events;
     QByteArray decoded;

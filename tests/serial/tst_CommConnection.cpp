@@ -49,6 +49,7 @@ private slots:
     void setupFailureEndsOnlyTheReader_data();
     void setupFailureEndsOnlyTheReader();
     void hangUpEndsTheReaderAndReconnectWorks();
+    void pulledAdapterIsReopenedAndTheConnectionGoesOn();
     void typingANameStartsOneConnectionPerChange();
     void stopCarriesOutQueuedBytesFirst();
     void stopFromInsideAHandOverCarriesOutTheRest();
@@ -125,7 +126,9 @@ void TestCommConnection::setupFailureEndsOnlyTheReader_data()
                                      << false;
     QTest::newRow("regular file") << "<file>" << false
                                   << QStringLiteral("Состояние подключения: не могу получить настройки порта")
-                                  << QStringLiteral("не могу получить настройки порта") << true;
+                                  << QStringLiteral("не могу получить настройки порта <file>: ") +
+                                         SystemMessage::text(ENOTTY)
+                                  << true;
 }
 
 void TestCommConnection::setupFailureEndsOnlyTheReader()
@@ -209,6 +212,54 @@ void TestCommConnection::hangUpEndsTheReaderAndReconnectWorks()
     QCOMPARE(target.events.at(target.events.indexOf(failure) + 1), Stopped);
     QVERIFY(again.write("!"));
     QTRY_COMPARE(target.decoded, last + "!");
+}
+
+// The adapter is pulled and plugged in again under the same name (a stable
+// by-id link): the reader says the port is lost, tries it every second, and
+// goes on with the same connection, without a new output start.
+void TestCommConnection::pulledAdapterIsReopenedAndTheConnectionGoesOn()
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("usb-receiver"));
+    auto pty = std::make_unique<PtyPair>();
+    QVERIFY(pty->isValid());
+    QVERIFY(QFile::link(pty->slavePath(), link));
+    RecordingTarget target;
+    CommConnection connection(target);
+    connection.setReopenOnLoss(true);
+    portChanged(connection, link);
+    QTRY_VERIFY(target.events.contains(OutputStart));
+
+    QVERIFY(pty->write("before"));
+    QTRY_COMPARE(target.decoded, QByteArray("before"));
+    pty->closeMaster();
+    const QString lost = QStringLiteral("lost: ") + SystemMessage::text(EIO);
+    QTRY_VERIFY(target.events.contains(lost));
+    const qsizetype failure = target.events.indexOf(
+        QStringLiteral("log: не могу считать из порта ") + link + QStringLiteral("(0) : ") + SystemMessage::text(EIO));
+    QVERIFY(failure > 0);
+    QCOMPARE(target.events.mid(failure + 1),
+             (QStringList{"state: Состояние подключения: порт потерян (" + SystemMessage::text(EIO) + ")", lost}));
+    QVERIFY(!connection.isPortOpen());
+
+    // Still gone a while later: nothing more is said while it retries.
+    QTest::qWait(1300);
+    QCOMPARE(target.events.last(), lost);
+
+    pty.reset();
+    PtyPair again;
+    QVERIFY(again.isValid());
+    QVERIFY(QFile::remove(link));
+    QVERIFY(QFile::link(again.slavePath(), link));
+    QTRY_VERIFY_WITH_TIMEOUT(target.events.last() == QStringLiteral("back"), 3000);
+    QCOMPARE(target.events.mid(target.events.indexOf(lost) + 1),
+             (QStringList{Reading, "log: порт " + link + " снова открыт, подключение продолжается", "back"}));
+    QCOMPARE(target.count(OutputStart), 1);
+    QVERIFY(again.write("after"));
+    QTRY_COMPARE(target.decoded, QByteArray("beforeafter"));
+
+    connection.StopCommThread();
+    QCOMPARE(target.events.last(), Stopped);
 }
 
 void TestCommConnection::typingANameStartsOneConnectionPerChange()

@@ -1,0 +1,298 @@
+#include "FlightState.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr double KmhPerKnot = 1.852;
+// The FAS sends the pack voltage times 110/210 (its divider), tenths after the point.
+constexpr double FasScale = 210.0 / 110.0;
+// 0x39 at or above this carries hundredths of a volt plus it.
+constexpr int VfasHundredthsOffset = 2000;
+
+using Part = GpsFixAssembler::Part;
+using Measure = FlightState::Measure;
+
+// A whole part and its hundredths (or tenths) as one number. Senders cut
+// both toward zero, so the part of a negative value may come signed or not;
+// a positive whole with a negative part makes no sense and is refused.
+std::optional<double> decimal(const TwoPartPairing::Pair &p, int partsPerUnit)
+{
+    if (!p.hasPart)
+        return p.whole;
+    if (std::abs(p.part) >= partsPerUnit || (p.whole > 0 && p.part < 0))
+        return std::nullopt;
+    const double magnitude = std::abs(p.whole) + double(std::abs(p.part)) / partsPerUnit;
+    return p.whole < 0 || p.part < 0 ? -magnitude : magnitude;
+}
+
+} // namespace
+
+void FlightState::hubFrame(const HubFrameSample &sample)
+{
+    if (const std::optional<TwoPartPairing::Pair> pair =
+            m_pairing.feed(sample.dataId, sample.value, sample.timeMs))
+        takePair(*pair);
+    takeSingle(sample.dataId, sample.value, sample.timeMs);
+}
+
+void FlightState::takePair(const TwoPartPairing::Pair &p)
+{
+    switch (p.wholeId) {
+    case 0x01:
+        if (const auto v = decimal(p, 100))
+            takeGpsAltitude(*v, p.timeMs);
+        break;
+    case 0x10:
+        if (const auto v = decimal(p, 100))
+            takeBaro(*v, p.timeMs);
+        break;
+    case 0x11:
+        if (const auto v = decimal(p, 100))
+            takeGroundSpeed(*v, p.timeMs);
+        break;
+    case 0x12:
+        takeCoordinate(Part::Longitude, p.whole, p.part, 180, p.timeMs);
+        break;
+    case 0x13:
+        takeCoordinate(Part::Latitude, p.whole, p.part, 90, p.timeMs);
+        break;
+    case 0x14:
+        if (const auto v = decimal(p, 100))
+            takeCourse(*v, p.timeMs);
+        break;
+    case 0x15:
+        m_dateTime.setDate(p.whole, p.part, p.timeMs);
+        break;
+    case 0x17:
+        m_dateTime.setTime(p.whole, p.part, p.timeMs);
+        break;
+    case 0x3A:
+        // Betaflight rounds the tenths up to 10.
+        if (p.whole >= 0 && p.part >= 0 && p.part <= 10)
+            q(Measure::BatteryVoltage).update((p.whole + p.part / 10.0) * FasScale, p.timeMs);
+        break;
+    }
+}
+
+void FlightState::takeSingle(int id, qint16 value, qint64 timeMs)
+{
+    switch (id) {
+    case 0x02:
+        q(Measure::Temperature1).update(value, timeMs);
+        break;
+    case 0x03:
+        q(Measure::Rpm).update(quint16(value) * m_rpmMultiplier, timeMs);
+        break;
+    case 0x04:
+        if (value >= 0 && value <= 100)
+            q(Measure::Fuel).update(value, timeMs);
+        break;
+    case 0x05:
+        q(Measure::Temperature2).update(value, timeMs);
+        break;
+    case 0x06:
+        m_cells.update(value, timeMs);
+        break;
+    case 0x22:
+        takeHemisphere(Part::EastWest, value, 'E', 'W', timeMs);
+        break;
+    case 0x23:
+        takeHemisphere(Part::NorthSouth, value, 'N', 'S', timeMs);
+        break;
+    case 0x24:
+    case 0x25:
+    case 0x26:
+        q(Measure(int(Measure::AccelX) + id - 0x24)).update(value / 1000.0, timeMs);
+        break;
+    case 0x28:
+        takeCurrent(value / 10.0, timeMs);
+        break;
+    case 0x30:
+        q(Measure::VerticalSpeed).update(value / 100.0, timeMs);
+        break;
+    case 0x39:
+        if (value >= VfasHundredthsOffset)
+            q(Measure::BatteryVoltage).update((value - VfasHundredthsOffset) / 100.0, timeMs);
+        else if (value >= 0)
+            q(Measure::BatteryVoltage).update(value / 10.0, timeMs);
+        break;
+    }
+}
+
+void FlightState::takeBaro(double metres, qint64 timeMs)
+{
+    q(Measure::BaroAltitude).update(metres, timeMs);
+    if (!m_baroOrigin)
+        m_baroOrigin = metres;
+    const double relative = metres - *m_baroOrigin;
+    q(Measure::RelativeAltitude).update(relative, timeMs);
+    if (relative >= MovingHeightM)
+        moving(timeMs);
+}
+
+void FlightState::takeGpsAltitude(double metres, qint64 timeMs)
+{
+    if (!m_gpsFix)
+        return;
+    q(Measure::GpsAltitude).update(metres, timeMs);
+    if (m_home && !m_homeAltitude)
+        m_homeAltitude = metres;
+    if (m_homeAltitude)
+        q(Measure::AltitudeAboveHome).update(metres - *m_homeAltitude, timeMs);
+}
+
+void FlightState::takeGroundSpeed(double knots, qint64 timeMs)
+{
+    if (!m_gpsFix || knots < 0)
+        return;
+    const double kmh = knots * KmhPerKnot;
+    q(Measure::GroundSpeed).update(kmh, timeMs);
+    if (kmh >= MovingKmh)
+        moving(timeMs);
+}
+
+void FlightState::takeCourse(double degrees, qint64 timeMs)
+{
+    if (m_gpsFix && degrees >= 0 && degrees <= 360)
+        q(Measure::Course).update(degrees == 360 ? 0 : degrees, timeMs);
+}
+
+void FlightState::takeCurrent(double amps, qint64 timeMs)
+{
+    Quantity &current = q(Measure::Current);
+    m_charge.sample(amps, timeMs, current.staleAfterMs());
+    current.update(amps, timeMs);
+}
+
+// ddmm.mmmm (dddmm.mmmm for longitude): the whole word holds degrees and
+// whole minutes, the part word ten-thousandths of a minute.
+void FlightState::takeCoordinate(Part part, qint16 whole, qint16 tenThousandths, double maxDegrees,
+                                 qint64 timeMs)
+{
+    const double minutes = whole % 100 + tenThousandths / 10000.0;
+    const double degrees = whole / 100 + minutes / 60;
+    const bool valid =
+        whole >= 0 && tenThousandths >= 0 && tenThousandths <= 9999 && minutes < 60 && degrees <= maxDegrees;
+    takeGpsResult(m_gps.add(part, degrees, valid, timeMs), timeMs);
+}
+
+void FlightState::takeHemisphere(Part part, qint16 value, char positive, char negative, qint64 timeMs)
+{
+    const bool valid = value == positive || value == negative;
+    takeGpsResult(m_gps.add(part, value == negative ? -1 : 1, valid, timeMs), timeMs);
+}
+
+void FlightState::takeGpsResult(GpsFixAssembler::Result result, qint64 timeMs)
+{
+    if (result == GpsFixAssembler::Result::NoFix)
+        m_gpsFix = false;
+    if (result != GpsFixAssembler::Result::Fix)
+        return;
+    m_gpsFix = true;
+    m_latitude.update(m_gps.latitude(), timeMs);
+    m_longitude.update(m_gps.longitude(), timeMs);
+    if (!m_home)
+        m_home = GeoPoint(m_gps.latitude(), m_gps.longitude());
+    updateHomeDistance(timeMs);
+}
+
+void FlightState::updateHomeDistance(qint64 timeMs)
+{
+    const GeoPoint here(m_latitude.value(), m_longitude.value());
+    q(Measure::DistanceToHome).update(m_home->distanceTo(here), timeMs);
+    q(Measure::BearingFromHome).update(m_home->bearingTo(here), timeMs);
+}
+
+void FlightState::moving(qint64 timeMs)
+{
+    if (!m_firstMovingMs)
+        m_firstMovingMs = timeMs;
+    m_lastMovingMs = timeMs;
+}
+
+void FlightState::linkFrame(const LinkFrameSample &sample)
+{
+    q(Measure::A1).update(sample.a1, sample.timeMs);
+    q(Measure::A2).update(sample.a2, sample.timeMs);
+    q(Measure::UplinkRssi).update(sample.uplinkRssi, sample.timeMs);
+    q(Measure::DownlinkRssi).update(sample.downlinkRssi, sample.timeMs);
+    m_linkRate.add(sample.timeMs);
+}
+
+void FlightState::reset()
+{
+    const double a1Ratio = m_a1Ratio;
+    const double a2Ratio = m_a2Ratio;
+    const double rpmMultiplier = m_rpmMultiplier;
+    *this = FlightState();
+    m_a1Ratio = a1Ratio;
+    m_a2Ratio = a2Ratio;
+    m_rpmMultiplier = rpmMultiplier;
+}
+
+std::optional<GeoPoint> FlightState::position() const
+{
+    if (!m_latitude.hasValue())
+        return std::nullopt;
+    return GeoPoint(m_latitude.value(), m_longitude.value());
+}
+
+QString FlightState::positionText() const
+{
+    const std::optional<GeoPoint> p = position();
+    return p ? p->text() : QString();
+}
+
+void FlightState::setHomeToCurrent()
+{
+    if (!m_latitude.hasValue())
+        return;
+    m_home = position();
+    const Quantity &altitude = quantity(Measure::GpsAltitude);
+    m_homeAltitude = altitude.hasValue() ? std::optional<double>(altitude.value()) : std::nullopt;
+    updateHomeDistance(m_latitude.timeMs());
+}
+
+std::optional<double> FlightState::a1Volts() const
+{
+    const Quantity &a1 = quantity(Measure::A1);
+    return a1.hasValue() ? std::optional<double>(a1.value() * AnalogVoltsPerStep * m_a1Ratio) : std::nullopt;
+}
+
+std::optional<double> FlightState::a2Volts() const
+{
+    const Quantity &a2 = quantity(Measure::A2);
+    return a2.hasValue() ? std::optional<double>(a2.value() * AnalogVoltsPerStep * m_a2Ratio) : std::nullopt;
+}
+
+bool FlightState::linkLost(qint64 nowMs) const
+{
+    const Quantity &rssi = quantity(Measure::UplinkRssi);
+    return !rssi.hasValue() || nowMs - rssi.timeMs() > LinkLostMs;
+}
+
+FlightSummary FlightState::summary() const
+{
+    const auto highest = [](const Quantity &v) {
+        return v.hasValue() ? std::optional<double>(v.max()) : std::nullopt;
+    };
+    const auto lowest = [](const Quantity &v) {
+        return v.hasValue() ? std::optional<int>(int(v.min())) : std::nullopt;
+    };
+
+    FlightSummary s;
+    if (m_firstMovingMs)
+        s.flightTimeMs = m_lastMovingMs - *m_firstMovingMs;
+    const Quantity &relative = quantity(Measure::RelativeAltitude);
+    s.maxAltitudeM = highest(relative.hasValue() ? relative : quantity(Measure::AltitudeAboveHome));
+    s.maxDistanceM = highest(quantity(Measure::DistanceToHome));
+    s.maxSpeedKmh = highest(quantity(Measure::GroundSpeed));
+    s.lowestUplinkRssi = lowest(quantity(Measure::UplinkRssi));
+    s.lowestDownlinkRssi = lowest(quantity(Measure::DownlinkRssi));
+    if (m_cells.lowest().hasValue())
+        s.lowestCellV = m_cells.lowest().min();
+    s.chargeMah = consumedMah();
+    return s;
+}

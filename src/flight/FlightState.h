@@ -1,0 +1,134 @@
+#pragma once
+
+#include "CellVoltages.h"
+#include "ChargeIntegrator.h"
+#include "FlightSummary.h"
+#include "GeoPoint.h"
+#include "GpsDateTime.h"
+#include "GpsFixAssembler.h"
+#include "Quantity.h"
+#include "RateCounter.h"
+#include "TwoPartPairing.h"
+#include "decode/TelemetrySubscriber.h"
+
+#include <array>
+#include <optional>
+
+// The model's flight as the telemetry tells it, in pilot units: every hub
+// quantity with its range, age and usual period, the cells, the GPS
+// position and home, the link, and the flight's summary. It runs on every
+// frame, so it keeps fixed storage and allocates nothing per frame. Scales
+// and rules are those of the FrSky sensor hub protocol and the encoders
+// that speak it (see README).
+class FlightState : public TelemetrySubscriber
+{
+public:
+    enum class Measure {
+        BatteryVoltage,    // V: FAS 0x3A + 0x3B, or 0x39
+        Current,           // A
+        BaroAltitude,      // m, as the sensor reports it
+        RelativeAltitude,  // m, above the connection's first barometric altitude
+        VerticalSpeed,     // m/s
+        GpsAltitude,       // m
+        AltitudeAboveHome, // m, GPS altitude above the one at home
+        GroundSpeed,       // km/h
+        Course,            // degrees
+        DistanceToHome,    // m
+        BearingFromHome,   // degrees, of the model as seen from home
+        Temperature1,      // °C
+        Temperature2,      // °C
+        Rpm,               // rpm
+        Fuel,              // %
+        AccelX,            // g
+        AccelY,            // g
+        AccelZ,            // g
+        A1,                // raw 0-255
+        A2,                // raw 0-255
+        UplinkRssi,        // the model's receiver hearing the transmitter
+        DownlinkRssi,      // the transmitter module hearing the telemetry
+        Count
+    };
+
+    // A1/A2: 8 bits over the receiver's 3.3 V input range.
+    static constexpr double AnalogVoltsPerStep = 3.3 / 255;
+    static constexpr qint64 LinkLostMs = 1500;
+    // The model moves when this fast or this high above its start.
+    static constexpr double MovingKmh = 10;
+    static constexpr double MovingHeightM = 5;
+
+    void hubFrame(const HubFrameSample &sample) override;
+    void linkFrame(const LinkFrameSample &sample) override;
+    // A new connection: every value, range and the home go; settings stay.
+    void reset();
+
+    const Quantity &quantity(Measure m) const { return m_quantities[std::size_t(m)]; }
+    const CellVoltages &cells() const { return m_cells; }
+    double consumedMah() const { return m_charge.milliampHours(); }
+    const GpsDateTime &gpsDateTime() const { return m_dateTime; }
+
+    // The last position of the connection, kept when the fix or link is lost;
+    // its time and age are those of latitude().
+    std::optional<GeoPoint> position() const;
+    QString positionText() const;
+    const Quantity &latitude() const { return m_latitude; }
+    const Quantity &longitude() const { return m_longitude; }
+    // The latest GPS update had a fix. GPS altitude, ground speed and course
+    // count only then: a receiver without a fix sends zeros or stale values.
+    bool gpsHasFix() const { return m_gpsFix; }
+    // The connection's first fix, unless moved by setHomeToCurrent().
+    std::optional<GeoPoint> home() const { return m_home; }
+    void setHomeToCurrent();
+
+    // Volts = raw × 3.3 / 255 × ratio, the ratio of the user's divider.
+    void setA1Ratio(double ratio) { m_a1Ratio = ratio; }
+    void setA2Ratio(double ratio) { m_a2Ratio = ratio; }
+    std::optional<double> a1Volts() const;
+    std::optional<double> a2Volts() const;
+    // The hub sends revolutions per second: 60 by the protocol; a sensor
+    // counting several pulses a turn needs 60 / pulses.
+    void setRpmMultiplier(double multiplier) { m_rpmMultiplier = multiplier; }
+    int linkFramesPerSecond(qint64 nowMs) const { return m_linkRate.perSecond(nowMs); }
+    bool linkLost(qint64 nowMs) const;
+
+    // Flight time runs from the first moment the model moves to the last, one
+    // span a connection; the highest altitude is barometric above the start,
+    // or GPS above home without a barometer.
+    FlightSummary summary() const;
+    QString summaryText() const { return summary().text(); }
+
+private:
+    Quantity &q(Measure m) { return m_quantities[std::size_t(m)]; }
+    void takePair(const TwoPartPairing::Pair &p);
+    void takeSingle(int id, qint16 value, qint64 timeMs);
+    void takeBaro(double metres, qint64 timeMs);
+    void takeGpsAltitude(double metres, qint64 timeMs);
+    void takeGroundSpeed(double knots, qint64 timeMs);
+    void takeCourse(double degrees, qint64 timeMs);
+    void takeCurrent(double amps, qint64 timeMs);
+    void takeCoordinate(GpsFixAssembler::Part part, qint16 whole, qint16 tenThousandths, double maxDegrees,
+                        qint64 timeMs);
+    void takeHemisphere(GpsFixAssembler::Part part, qint16 value, char positive, char negative,
+                        qint64 timeMs);
+    void takeGpsResult(GpsFixAssembler::Result result, qint64 timeMs);
+    void updateHomeDistance(qint64 timeMs);
+    void moving(qint64 timeMs);
+
+    std::array<Quantity, std::size_t(Measure::Count)> m_quantities;
+    CellVoltages m_cells;
+    TwoPartPairing m_pairing;
+    GpsFixAssembler m_gps;
+    GpsDateTime m_dateTime;
+    ChargeIntegrator m_charge;
+    RateCounter m_linkRate;
+    Quantity m_latitude;
+    Quantity m_longitude;
+    std::optional<GeoPoint> m_home;
+    std::optional<double> m_homeAltitude;
+    std::optional<double> m_baroOrigin;
+    std::optional<qint64> m_firstMovingMs;
+    qint64 m_lastMovingMs = 0;
+    bool m_gpsFix = false;
+    double m_a1Ratio = 1.0;
+    double m_a2Ratio = 1.0;
+    double m_rpmMultiplier = 60;
+};

@@ -1,0 +1,152 @@
+#include "series/SeriesSamples.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Reference
+{
+    std::vector<qint64> times;
+    std::vector<float> values;
+
+    SeriesSamples::Summary summary(qint64 from, qint64 to) const
+    {
+        SeriesSamples::Summary s;
+        for (qint64 i = from; i < to; ++i)
+            s.add(values[std::size_t(i)]);
+        return s;
+    }
+};
+
+// Non-decreasing times with repeats (one receive time per chunk) and a few long pauses.
+Reference fill(SeriesSamples &samples, qint64 count, qint64 pauseMs, quint32 seed)
+{
+    std::mt19937 random(seed);
+    Reference ref;
+    qint64 t = 5'000'000'000; // a monotonic clock long after boot
+    for (qint64 i = 0; i < count; ++i) {
+        t += random() % 3 == 0 ? 0 : 1 + qint64(random() % 40);
+        if (pauseMs > 0 && random() % 1000 == 0)
+            t += pauseMs;
+        const float value = float(int(random() % 2001) - 1000) / 8;
+        samples.append(t, value);
+        ref.times.push_back(t);
+        ref.values.push_back(value);
+    }
+    return ref;
+}
+
+void compareSummary(const SeriesSamples::Summary &got, const SeriesSamples::Summary &want)
+{
+    QCOMPARE(got.count, want.count);
+    if (want.count == 0)
+        return;
+    QCOMPARE(got.min, want.min);
+    QCOMPARE(got.max, want.max);
+    QVERIFY(qAbs(got.sum - want.sum) < 1e-6 * (1 + qAbs(want.sum)));
+}
+
+} // namespace
+
+class TestSeriesSamples : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void matchesAPlainArray_data();
+    void matchesAPlainArray();
+    void summaryOfAnyRangeMatchesBruteForce_data();
+    void summaryOfAnyRangeMatchesBruteForce();
+    void clearEmptiesEverything();
+};
+
+void TestSeriesSamples::matchesAPlainArray_data()
+{
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<qint64>("pauseMs");
+    QTest::newRow("empty") << qint64(0) << qint64(0);
+    QTest::newRow("one") << qint64(1) << qint64(0);
+    QTest::newRow("one bucket and one") << qint64(SeriesSamples::BucketSize + 1) << qint64(0);
+    QTest::newRow("one block exactly") << qint64(SeriesSamples::BlockSize) << qint64(0);
+    QTest::newRow("one block and one") << qint64(SeriesSamples::BlockSize + 1) << qint64(0);
+    QTest::newRow("many blocks") << qint64(5 * SeriesSamples::BlockSize + 77) << qint64(0);
+    // Pauses of 30 days do not fit 32-bit times: blocks end early.
+    QTest::newRow("30-day pauses") << qint64(3 * SeriesSamples::BlockSize + 5) << qint64(30) * 86'400'000;
+}
+
+void TestSeriesSamples::matchesAPlainArray()
+{
+    QFETCH(qint64, count);
+    QFETCH(qint64, pauseMs);
+    SeriesSamples samples;
+    const Reference ref = fill(samples, count, pauseMs, 7);
+
+    QCOMPARE(samples.size(), count);
+    for (qint64 i = 0; i < count; ++i) {
+        QCOMPARE(samples.timeAt(i), ref.times[std::size_t(i)]);
+        QCOMPARE(samples.valueAt(i), ref.values[std::size_t(i)]);
+    }
+    // Every stored time, its neighbours, and times before and after all.
+    std::vector<qint64> probes{0, ref.times.empty() ? 0 : ref.times.back() + 1};
+    for (qint64 t : ref.times)
+        probes.insert(probes.end(), {t - 1, t, t + 1});
+    for (qint64 t : probes) {
+        const qint64 want = std::lower_bound(ref.times.begin(), ref.times.end(), t) - ref.times.begin();
+        QCOMPARE(samples.lowerBound(t), want);
+    }
+}
+
+void TestSeriesSamples::summaryOfAnyRangeMatchesBruteForce_data()
+{
+    QTest::addColumn<qint64>("pauseMs");
+    QTest::newRow("uniform blocks") << qint64(0);
+    QTest::newRow("blocks ended early") << qint64(30) * 86'400'000;
+}
+
+void TestSeriesSamples::summaryOfAnyRangeMatchesBruteForce()
+{
+    QFETCH(qint64, pauseMs);
+    SeriesSamples samples;
+    const qint64 n = 4 * SeriesSamples::BlockSize + 300;
+    const Reference ref = fill(samples, n, pauseMs, 11);
+
+    const qint64 bucket = SeriesSamples::BucketSize;
+    const qint64 block = SeriesSamples::BlockSize;
+    // Ranges on and off the bucket and block edges, empty and reversed ones.
+    std::vector<std::pair<qint64, qint64>> ranges{
+        {0, n},          {0, 0},         {5, 5},        {9, 3},           {-4, 10},
+        {n - 3, n + 50}, {0, bucket},    {1, bucket},   {bucket, 2 * bucket - 1},
+        {0, block},      {block - 1, block + 1},         {63, 2 * block + 65}, {block, 3 * block},
+    };
+    std::mt19937 random(3);
+    for (int i = 0; i < 300; ++i) {
+        const qint64 a = qint64(random() % quint32(n));
+        const qint64 b = qint64(random() % quint32(n));
+        ranges.emplace_back(std::min(a, b), std::max(a, b) + 1);
+    }
+    for (const auto &[from, to] : ranges) {
+        const qint64 a = std::clamp<qint64>(from, 0, n);
+        const qint64 b = std::clamp<qint64>(to, 0, n);
+        compareSummary(samples.summary(from, to), ref.summary(a, std::max(a, b)));
+    }
+}
+
+void TestSeriesSamples::clearEmptiesEverything()
+{
+    SeriesSamples samples;
+    fill(samples, SeriesSamples::BlockSize + 3, 0, 5);
+    samples.clear();
+    QCOMPARE(samples.size(), qint64(0));
+    QCOMPARE(samples.lowerBound(0), qint64(0));
+    QCOMPARE(samples.summary(0, 10).count, qint64(0));
+    samples.append(10, 2.5f);
+    QCOMPARE(samples.timeAt(0), qint64(10));
+    QCOMPARE(samples.summary(0, 1).max, 2.5f);
+}
+
+QTEST_GUILESS_MAIN(TestSeriesSamples)
+#include "tst_SeriesSamples.moc"
