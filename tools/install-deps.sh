@@ -4,7 +4,8 @@
 #   fuzz     clang and its libFuzzer and sanitizer runtimes (tools/fuzz.sh)
 #   package  what cpack -G DEB needs to work out the package's Depends
 set -euo pipefail
-packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core desktop-file-utils)
+packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqcustomplot-dev libgl-dev
+  fonts-dejavu-core desktop-file-utils)
 for set in "$@"; do
   case "$set" in
     fuzz) packages+=(clang libclang-rt-14-dev) ;;

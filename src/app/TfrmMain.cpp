@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTableView>
 
@@ -89,6 +90,7 @@ void TfrmMain::FormCreate()
 {
     ui.eTelemetryFile->setText(defaultOutputFile());
     m_session->setOutputFileName(ui.eTelemetryFile->text());
+    updateCaptureFolder();
     for (int row = 0; row < TelemetryTableModel::CaptionCount; ++row)
         core().table().setCaption(row, TelemetryTableModel::defaultCaption(row));
 }
@@ -135,6 +137,36 @@ void TfrmMain::createStatusWidgets()
     m_noLinkLabel->adjustSize();
     m_noLinkLabel->move(ui.pbTx->x(), ui.pbTx->geometry().bottom() + 8);
     m_noLinkLabel->hide();
+
+    m_captureBox = new QCheckBox(QStringLiteral("Сохранять захват (.dtlog)"), ui.pgPagesSettings);
+    m_captureBox->setObjectName(QStringLiteral("captureBox"));
+    m_captureBox->setToolTip(QStringLiteral("Каждое подключение записывается целиком, байт за байтом, "
+                                            "рядом с файлом записи телеметрии; запись можно воспроизвести"));
+    m_captureBox->adjustSize();
+    m_captureBox->move(ui.butSelectFile->geometry().right() + 10,
+                       ui.butSelectFile->y() + (ui.butSelectFile->height() - m_captureBox->height()) / 2);
+    m_captureBox->setChecked(settings().value(QStringLiteral("capture/enabled"), true).toBool());
+    connect(m_captureBox, &QCheckBox::toggled, this, [this](bool on) {
+        settings().setValue(QStringLiteral("capture/enabled"), on);
+        updateCaptureFolder();
+    });
+}
+
+QSettings &TfrmMain::settings()
+{
+    if (!m_settings)
+        m_settings = std::make_unique<QSettings>(QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry"));
+    return *m_settings;
+}
+
+void TfrmMain::updateCaptureFolder()
+{
+    QString folder;
+    if (m_captureBox->isChecked()) {
+        const QString name = ui.eTelemetryFile->text();
+        folder = QFileInfo(name.isEmpty() ? defaultOutputFile() : name).absolutePath();
+    }
+    m_session->setCaptureFolder(folder);
 }
 
 void TfrmMain::refreshRecordingIndicator()
@@ -172,6 +204,7 @@ void TfrmMain::wireControls()
     connect(ui.eTelemetryFile, &QLineEdit::textChanged, this,
             [this](const QString &name) {
                 m_session->setOutputFileName(name);
+                updateCaptureFolder();
                 refreshRecordingIndicator();
             });
     connect(ui.chkStream, &QCheckBox::toggled, this,

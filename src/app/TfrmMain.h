@@ -18,6 +18,7 @@
 
 class CommConnection;
 class QCheckBox;
+class QSettings;
 class QLineEdit;
 
 // The program's one window: it composes the pages and wires them to the
@@ -79,6 +80,8 @@ private:
     void showConnectionState(const QString &text);
     void showConnectionLost(bool lost);
     void createStatusWidgets();
+    void updateCaptureFolder();
+    QSettings &settings();
     QString programFolder() const;
     QString defaultOutputFile() const;
     QString templateText() const;
@@ -102,4 +105,6 @@ private:
     bool m_outputStarted = false;
     class RecordingIndicator *m_recordingIndicator = nullptr;
     class QLabel *m_noLinkLabel = nullptr;
+    QCheckBox *m_captureBox = nullptr;
+    std::unique_ptr<QSettings> m_settings;
 };

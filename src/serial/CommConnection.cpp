@@ -58,6 +58,7 @@ bool CommConnection::StartCommThread(const QString &portName, QString *error)
     auto reader = std::make_unique<TCommThread>(m_portName, m_port, m_handOver, ++m_generation);
     reader->setStackSize(m_readerStackSize);
     reader->setReopenOnLoss(m_reopenOnLoss);
+    reader->setTap(std::move(m_nextTap));
     reader->start(QThread::HighestPriority);
     // A thread that never ran is neither running nor finished. QThread keeps
     // pthread_create's code to itself; EAGAIN is the failure a valid request meets.

@@ -9,6 +9,7 @@
 #include <memory>
 
 class HandOverTarget;
+class ReaderTap;
 class TCommThread;
 
 // The connection as the window drives it: at most one reader at a time, its
@@ -38,6 +39,8 @@ public:
 
     // A reader started from now on reopens a port that fails while reading.
     void setReopenOnLoss(bool reopen) { m_reopenOnLoss = reopen; }
+    // The next reader started shows its reads to `tap` (null: none).
+    void setReaderTap(std::shared_ptr<ReaderTap> tap) { m_nextTap = std::move(tap); }
 
     // A size the system refuses makes the next StartCommThread fail; 0 is the default size.
     void setReaderStackSize(uint bytes) { m_readerStackSize = bytes; }
@@ -52,4 +55,5 @@ private:
     quint64 m_generation = 0; // of the current reader
     bool m_stopping = false;
     bool m_reopenOnLoss = false;
+    std::shared_ptr<ReaderTap> m_nextTap;
 };

@@ -1,6 +1,7 @@
 #include "TCommThread.h"
 
 #include "HandOverQueue.h"
+#include "ReaderTap.h"
 #include "SerialPort.h"
 
 #include <QByteArray>
@@ -39,10 +40,21 @@ void TCommThread::run()
         m_handOver.pushConnectionState(QStringLiteral("Состояние подключения: порт открыт, получаем данные"),
                                        m_generation);
         m_handOver.pushLogLine(QStringLiteral("поток стартовал, опрос порта запущен"), m_generation);
-        m_handOver.pushOutputStart(m_generation, monotonicMs());
+        const qint64 started = monotonicMs();
+        m_handOver.pushOutputStart(m_generation, started);
+        if (m_tap)
+            tapSays(m_tap->started(m_portName, started));
         readLoop();
+        if (m_tap)
+            tapSays(m_tap->finished());
     }
     m_handOver.pushReaderEnded(m_generation);
+}
+
+void TCommThread::tapSays(const QString &line)
+{
+    if (!line.isEmpty())
+        m_handOver.pushLogLine(line, m_generation);
 }
 
 bool TCommThread::setUpPort()
@@ -128,8 +140,14 @@ bool TCommThread::readUntilFailure()
                                    m_generation);
             return false;
         }
-        if (bytesRead > 0)
-            m_handOver.pushChunk(QByteArray(buffer, bytesRead), m_generation, monotonicMs());
+        const qint64 now = monotonicMs();
+        if (bytesRead > 0) {
+            if (m_tap)
+                tapSays(m_tap->received(QByteArrayView(buffer, bytesRead), now));
+            m_handOver.pushChunk(QByteArray(buffer, bytesRead), m_generation, now);
+        } else if (m_tap) {
+            tapSays(m_tap->idle(now));
+        }
     } while (!isInterruptionRequested());
     return true;
 }

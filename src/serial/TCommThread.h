@@ -4,8 +4,10 @@
 #include <QThread>
 
 #include <chrono>
+#include <memory>
 
 class HandOverQueue;
+class ReaderTap;
 class SerialPort;
 
 // The reader: sets the port up, then reads it until asked to stop or a read
@@ -26,6 +28,8 @@ public:
     // ReopenInterval instead of ending the reader.
     void setReopenOnLoss(bool reopen) { m_reopenOnLoss = reopen; }
     static constexpr std::chrono::milliseconds ReopenInterval{1000};
+    // Sees every read on this thread; set before start.
+    void setTap(std::shared_ptr<ReaderTap> tap) { m_tap = std::move(tap); }
 
 protected:
     void run() override; // Execute
@@ -36,10 +40,12 @@ private:
     void readLoop();
     bool readUntilFailure();
     bool reopen();
+    void tapSays(const QString &line);
 
     const QString m_portName;
     SerialPort &m_port;
     HandOverQueue &m_handOver;
     const quint64 m_generation;
     bool m_reopenOnLoss = false;
+    std::shared_ptr<ReaderTap> m_tap;
 };

@@ -32,6 +32,7 @@ public:
     qint64 timeAt(qint64 index) const { return m_samples.timeAt(index); }
     float valueAt(qint64 index) const { return m_samples.valueAt(index); }
     qint64 lowerBound(qint64 timeMs) const { return m_samples.lowerBound(timeMs); }
+    qint64 lowerBound(qint64 timeMs, qint64 from) const { return m_samples.lowerBound(timeMs, from); }
 
     // The sample begins a piece: it is the first, or the pause before it was a gap.
     bool startsPiece(qint64 index) const;

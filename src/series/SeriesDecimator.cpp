@@ -1,5 +1,7 @@
 #include "SeriesDecimator.h"
 
+#include <algorithm>
+
 qint64 SeriesDecimator::columnStartMs(qint64 t0, qint64 t1, int width, int column)
 {
     // The least t with (t - t0) · width ≥ column · span.
@@ -13,12 +15,12 @@ DecimatedSeries SeriesDecimator::decimate(const Series &series, qint64 t0, qint6
     if (width <= 0 || t1 <= t0 || series.isEmpty())
         return result;
     const qint64 first = series.lowerBound(t0);
-    const qint64 end = series.lowerBound(t1);
+    const qint64 end = series.lowerBound(t1, first);
     qint64 start = first;
-    for (int c = 0; c < width && start < end; ++c) {
-        const qint64 next = c + 1 == width ? end : series.lowerBound(columnStartMs(t0, t1, width, c + 1));
-        if (next == start)
-            continue;
+    for (int c = 0; start < end; ++c) {
+        // Columns without samples are skipped, not searched.
+        c = std::max(c, int((series.timeAt(start) - t0) * width / (t1 - t0)));
+        const qint64 next = c + 1 == width ? end : series.lowerBound(columnStartMs(t0, t1, width, c + 1), start);
         const SeriesSamples::Summary s = series.samples().summary(start, next);
         result.columns.push_back({c, series.valueAt(start), series.valueAt(next - 1), s.min, s.max,
                                   !series.startsPiece(start)});

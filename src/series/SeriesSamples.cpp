@@ -134,21 +134,81 @@ qint64 SeriesSamples::lowerBound(qint64 timeMs) const
     return block.firstIndex + (std::lower_bound(block.time.begin(), end, qint32(target)) - block.time.begin());
 }
 
+namespace {
+
+// Plain loops over one array each, which the compiler turns into vector code.
+SeriesSamples::Summary rawSummary(const float *values, int count)
+{
+    if (count <= 0)
+        return {};
+    float lo = values[0];
+    float hi = values[0];
+    double sum = 0;
+    for (int i = 0; i < count; ++i) {
+        lo = std::min(lo, values[i]);
+        hi = std::max(hi, values[i]);
+        sum += values[i];
+    }
+    return {count, lo, hi, sum};
+}
+
+SeriesSamples::Summary bucketSummary(const float *mins, const float *maxes, const double *sums, int buckets)
+{
+    if (buckets <= 0)
+        return {};
+    float lo = mins[0];
+    float hi = maxes[0];
+    double sum = 0;
+    for (int i = 0; i < buckets; ++i) {
+        lo = std::min(lo, mins[i]);
+        hi = std::max(hi, maxes[i]);
+        sum += sums[i];
+    }
+    return {qint64(buckets) * SeriesSamples::BucketSize, lo, hi, sum};
+}
+
+} // namespace
+
 SeriesSamples::Summary SeriesSamples::summaryInBlock(const Block &block, int from, int to)
 {
     if (from == 0 && to == block.count)
         return block.total;
-    Summary result;
-    while (from < to && from % BucketSize != 0)
-        result.add(block.value[from++]);
-    while (from + BucketSize <= to) {
-        const int bucket = from / BucketSize;
-        result.add(Summary{BucketSize, block.bucketMin[bucket], block.bucketMax[bucket], block.bucketSum[bucket]});
-        from += BucketSize;
-    }
-    while (from < to)
-        result.add(block.value[from++]);
+    // Raw samples up to a bucket edge, whole buckets, raw samples after the last whole bucket.
+    const int headEnd = std::min(to, (from + BucketSize - 1) / BucketSize * BucketSize);
+    const int tailStart = std::max(headEnd, to / BucketSize * BucketSize);
+    Summary result = rawSummary(block.value.data() + from, headEnd - from);
+    const int firstBucket = headEnd / BucketSize;
+    result.add(bucketSummary(block.bucketMin.data() + firstBucket, block.bucketMax.data() + firstBucket,
+                             block.bucketSum.data() + firstBucket, (tailStart - headEnd) / BucketSize));
+    result.add(rawSummary(block.value.data() + tailStart, to - tailStart));
     return result;
+}
+
+qint64 SeriesSamples::lowerBound(qint64 timeMs, qint64 from) const
+{
+    if (from <= 0)
+        return lowerBound(timeMs);
+    if (from >= m_size)
+        return m_size;
+    const std::size_t start = blockOf(from);
+    const auto it = std::partition_point(m_blocks.begin() + qsizetype(start), m_blocks.end(),
+                                         [timeMs](const auto &block) { return block->lastMs() < timeMs; });
+    if (it == m_blocks.end())
+        return m_size;
+    const Block &block = **it;
+    const qint64 target = timeMs - block.baseMs;
+    int lo = std::size_t(it - m_blocks.begin()) == start ? int(from - block.firstIndex) : 0;
+    if (target <= 0)
+        return block.firstIndex + lo;
+    // Galloping from `from`: a pixel column usually ends a few samples further on.
+    int hi = lo;
+    for (int step = 1; hi < block.count && block.time[hi] < target; step *= 2) {
+        lo = hi + 1;
+        hi += step;
+    }
+    hi = std::min(hi, block.count);
+    const auto begin = block.time.begin();
+    return block.firstIndex + (std::lower_bound(begin + lo, begin + hi, qint32(target)) - begin);
 }
 
 SeriesSamples::Summary SeriesSamples::summary(qint64 from, qint64 to) const

@@ -45,6 +45,8 @@ public:
 
     // The first index whose time is at or after timeMs; size() when none is.
     qint64 lowerBound(qint64 timeMs) const;
+    // The same, searching on from an index known to be at or before the answer.
+    qint64 lowerBound(qint64 timeMs, qint64 from) const;
     // The samples [from, to).
     Summary summary(qint64 from, qint64 to) const;
 

@@ -1,5 +1,6 @@
 #include "TelemetrySession.h"
 
+#include "CaptureTap.h"
 #include "core/TelemetryView.h"
 #include "serial/CommConnection.h"
 
@@ -7,6 +8,7 @@ TelemetrySession::TelemetrySession(TelemetryView &view, QObject *parent)
     : QObject(parent), m_view(view), m_core(view), m_connection(std::make_unique<CommConnection>(*this))
 {
     m_connection->setReopenOnLoss(true);
+    m_core.addSubscriber(&m_flight);
 }
 
 TelemetrySession::~TelemetrySession()
@@ -32,6 +34,9 @@ bool TelemetrySession::startConnection(const QString &portName, QString *error)
 {
     m_view.AddLogLine(QStringLiteral("запускаю поток"));
     m_core.setMsCounter(0);
+    m_flight.reset();
+    if (!m_captureFolder.isEmpty())
+        m_connection->setReaderTap(std::make_shared<CaptureTap>(m_captureFolder));
     return m_connection->StartCommThread(portName, error);
 }
 

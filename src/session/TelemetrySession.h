@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/TelemetryCore.h"
+#include "flight/FlightState.h"
 #include "serial/HandOverTarget.h"
 
 #include <QObject>
@@ -24,6 +25,8 @@ public:
     ~TelemetrySession() override;
 
     TelemetryCore &core() { return m_core; }
+    FlightState &flight() { return m_flight; }
+    const FlightState &flight() const { return m_flight; }
     CommConnection &connection() { return *m_connection; }
 
     // The output file and template the next output start uses. An empty file
@@ -32,6 +35,10 @@ public:
     void setTemplateText(const QString &templateText) { m_templateText = templateText; }
     const QString &outputFileName() const { return m_outputFileName; }
     const QString &templateText() const { return m_templateText; }
+    // Each connection's received bytes go to a new capture in this folder;
+    // an empty folder captures nothing.
+    void setCaptureFolder(const QString &folder) { m_captureFolder = folder; }
+    const QString &captureFolder() const { return m_captureFolder; }
 
     // A change of port, in two steps. The first ends the connection,
     // carrying out what its reader handed over, and closes the port.
@@ -65,7 +72,9 @@ signals:
 private:
     TelemetryView &m_view;
     TelemetryCore m_core;
+    FlightState m_flight;
     std::unique_ptr<CommConnection> m_connection;
     QString m_outputFileName;
     QString m_templateText;
+    QString m_captureFolder;
 };

@@ -1,0 +1,251 @@
+#include "PlotStack.h"
+
+#include "PlotCurveData.h"
+#include "series/RangeStatistics.h"
+#include "series/SeriesDecimator.h"
+#include "series/SeriesStore.h"
+
+#include <cmath>
+
+namespace {
+
+const QString CursorLayer = QStringLiteral("cursor");
+
+QString curveName(const Series &s)
+{
+    return s.unit().isEmpty() ? s.label() : s.label() + QStringLiteral(", ") + s.unit();
+}
+
+// A little room above and below the curves; a flat curve gets a band around it.
+QCPRange padded(double lo, double hi)
+{
+    const double pad = hi > lo ? (hi - lo) * 0.05 : std::max(1.0, std::abs(lo) * 0.05);
+    return QCPRange(lo - pad, hi + pad);
+}
+
+} // namespace
+
+PlotStack::PlotStack(const SeriesStore &store, QWidget *parent)
+    : QCustomPlot(parent), m_store(store), m_ticker(new QCPAxisTickerTime)
+{
+    m_ticker->setTimeFormat(QStringLiteral("%h:%m:%s"));
+    setAutoAddPlottableToLegend(false);
+    // Sharp one-pixel lines draw several times faster than smoothed ones.
+    setNotAntialiasedElements(QCP::aePlottables);
+    setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    addLayer(CursorLayer, layer(QStringLiteral("overlay")), QCustomPlot::limAbove);
+    layer(CursorLayer)->setMode(QCPLayer::lmBuffered);
+    connect(this, &QCustomPlot::mouseMove, this, &PlotStack::moveCursor);
+    setCurves(Layout(1));
+}
+
+void PlotStack::clearPlots()
+{
+    clearItems();
+    clearGraphs();
+    plotLayout()->clear();
+    delete m_margins;
+    m_margins = nullptr;
+    m_plots.clear();
+}
+
+void PlotStack::setCurves(const Layout &layout)
+{
+    const auto [t0, t1] = m_plots.empty() ? std::pair<qint64, qint64>(0, 60000) : visibleRange();
+    clearPlots();
+    m_margins = new QCPMarginGroup(this);
+    const int count = std::clamp(int(layout.size()), 1, MaxPlots);
+    for (int i = 0; i < count; ++i)
+        m_plots.push_back(makePlot(i, i < int(layout.size()) ? layout[std::size_t(i)] : std::vector<Curve>{},
+                                   i + 1 == count));
+    setVisibleRange(t0, t1);
+}
+
+PlotStack::Plot PlotStack::makePlot(int row, const std::vector<Curve> &curves, bool last)
+{
+    auto *rect = new QCPAxisRect(this);
+    plotLayout()->addElement(row, 0, rect);
+    Plot plot{rect, new QCPItemStraightLine(this), curves, {}, {}, {}};
+    rect->setMarginGroup(QCP::msLeft | QCP::msRight, m_margins);
+    QCPAxis *time = rect->axis(QCPAxis::atBottom);
+    time->setTicker(m_ticker);
+    time->setTickLabels(last);
+    rect->setRangeDragAxes({time}, {});
+    rect->setRangeZoomAxes({time}, {});
+    rect->setRangeDrag(Qt::Horizontal);
+    rect->setRangeZoom(Qt::Horizontal);
+    connect(time, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this, &PlotStack::timeAxisChanged);
+
+    auto *legend = new QCPLegend;
+    rect->insetLayout()->addElement(legend, Qt::AlignTop | Qt::AlignLeft);
+    legend->setLayer(QStringLiteral("legend"));
+    legend->setBrush(QColor(255, 255, 255, 210));
+    legend->setVisible(!curves.empty());
+
+    for (const Curve &curve : curves) {
+        const Series &s = m_store.series(curve.series);
+        QCPAxis *axis = valueAxisFor(plot, s.unit());
+        auto *graph = new QCPGraph(time, axis);
+        graph->setName(curveName(s));
+        graph->setPen(QPen(curve.color, 1));
+        // The points are already one column's low and high.
+        graph->setAdaptiveSampling(false);
+        graph->addToLegend(legend);
+        plot.graphs.push_back(graph);
+        plot.graphAxis.push_back(axis);
+    }
+
+    QCPItemStraightLine *cursor = plot.cursor;
+    cursor->setLayer(CursorLayer);
+    cursor->setClipAxisRect(rect);
+    for (QCPItemPosition *p : {cursor->point1, cursor->point2}) {
+        p->setAxes(time, rect->axis(QCPAxis::atLeft));
+        p->setAxisRect(rect);
+        p->setTypeX(QCPItemPosition::ptPlotCoords);
+        p->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    }
+    cursor->point2->setCoords(0, 1);
+    cursor->setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
+    cursor->setVisible(false);
+    return plot;
+}
+
+QCPAxis *PlotStack::valueAxisFor(Plot &plot, const QString &unit)
+{
+    for (const auto &[known, axis] : plot.unitAxes) {
+        if (known == unit)
+            return axis;
+    }
+    QCPAxis *axis = nullptr;
+    if (plot.unitAxes.empty()) {
+        axis = plot.rect->axis(QCPAxis::atLeft);
+    } else if (plot.unitAxes.size() == 1) {
+        axis = plot.rect->axis(QCPAxis::atRight);
+        axis->setVisible(true);
+    } else {
+        axis = plot.rect->addAxis(QCPAxis::atRight);
+    }
+    axis->setLabel(unit);
+    plot.unitAxes.emplace_back(unit, axis);
+    return axis;
+}
+
+void PlotStack::setOriginMs(qint64 originMs)
+{
+    if (originMs == m_originMs)
+        return;
+    const auto [t0, t1] = visibleRange();
+    m_originMs = originMs;
+    setVisibleRange(t0, t1);
+}
+
+void PlotStack::setVisibleRange(qint64 t0, qint64 t1)
+{
+    m_settingRange = true;
+    const QCPRange range(double(t0 - m_originMs) / 1000, double(t1 - m_originMs) / 1000);
+    for (const Plot &plot : m_plots)
+        plot.rect->axis(QCPAxis::atBottom)->setRange(range);
+    m_settingRange = false;
+}
+
+std::pair<qint64, qint64> PlotStack::visibleRange() const
+{
+    const QCPRange range = m_plots.front().rect->axis(QCPAxis::atBottom)->range();
+    return {m_originMs + qint64(std::llround(range.lower * 1000)),
+            m_originMs + qint64(std::llround(range.upper * 1000))};
+}
+
+void PlotStack::timeAxisChanged(const QCPRange &range)
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    for (const Plot &plot : m_plots) {
+        QCPAxis *time = plot.rect->axis(QCPAxis::atBottom);
+        if (time->range() != range)
+            time->setRange(range);
+    }
+    m_syncing = false;
+    if (!m_settingRange)
+        emit rangeChangedByUser();
+}
+
+void PlotStack::redraw()
+{
+    const auto [t0, t1] = visibleRange();
+    const qint64 span = t1 - t0;
+    if (span > 0) {
+        for (Plot &plot : m_plots) {
+            const int width = std::max(1, int(plot.rect->width() * devicePixelRatioF()));
+            // A screen's width either side, so a drag shows curves before the next redraw.
+            redrawPlot(plot, t0 - span, t1 + span, 3 * width);
+            fitValueAxes(plot, t0, t1);
+        }
+    }
+    replot();
+}
+
+void PlotStack::redrawPlot(Plot &plot, qint64 t0, qint64 t1, int width)
+{
+    for (std::size_t i = 0; i < plot.curves.size(); ++i) {
+        const Series &s = m_store.series(plot.curves[i].series);
+        const DecimatedSeries d = SeriesDecimator::decimate(s, t0, t1, width);
+        plot.graphs[i]->data()->set(PlotCurveData::points(d, t0, t1, width, m_originMs), true);
+    }
+}
+
+void PlotStack::fitValueAxes(Plot &plot, qint64 t0, qint64 t1)
+{
+    std::vector<std::pair<QCPAxis *, QCPRange>> ranges;
+    for (std::size_t i = 0; i < plot.curves.size(); ++i) {
+        const RangeStatistics stats = RangeStatistics::of(m_store.series(plot.curves[i].series), t0, t1);
+        if (stats.count == 0)
+            continue;
+        QCPAxis *axis = plot.graphAxis[i];
+        const auto it = std::find_if(ranges.begin(), ranges.end(), [axis](const auto &r) { return r.first == axis; });
+        if (it == ranges.end())
+            ranges.emplace_back(axis, QCPRange(stats.min, stats.max));
+        else
+            it->second = QCPRange(std::min(it->second.lower, stats.min), std::max(it->second.upper, stats.max));
+    }
+    for (const auto &[axis, range] : ranges)
+        axis->setRange(padded(range.lower, range.upper));
+}
+
+const QCPGraph *PlotStack::curveGraph(int plot, int curve) const
+{
+    return m_plots[std::size_t(plot)].graphs[std::size_t(curve)];
+}
+
+void PlotStack::moveCursor(QMouseEvent *event)
+{
+    for (const Plot &plot : m_plots) {
+        if (plot.rect->rect().contains(event->pos())) {
+            const double key = plot.rect->axis(QCPAxis::atBottom)->pixelToCoord(event->pos().x());
+            showCursor(key);
+            emit cursorMoved(m_originMs + qint64(std::llround(key * 1000)));
+            return;
+        }
+    }
+    showCursor(std::nullopt);
+    emit cursorMoved(std::nullopt);
+}
+
+void PlotStack::leaveEvent(QEvent *event)
+{
+    QCustomPlot::leaveEvent(event);
+    showCursor(std::nullopt);
+    emit cursorMoved(std::nullopt);
+}
+
+void PlotStack::showCursor(std::optional<double> key)
+{
+    for (Plot &plot : m_plots) {
+        plot.cursor->setVisible(key.has_value());
+        if (key) {
+            plot.cursor->point1->setCoords(*key, 0);
+            plot.cursor->point2->setCoords(*key, 1);
+        }
+    }
+    layer(CursorLayer)->replot();
+}

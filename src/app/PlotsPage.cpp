@@ -1,0 +1,488 @@
+#include "PlotsPage.h"
+
+#include "PlotStack.h"
+#include "series/RangeStatistics.h"
+#include "series/SeriesIds.h"
+#include "series/SeriesStore.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QSvgGenerator>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor seriesColor(int index)
+{
+    static const QColor palette[] = {
+        QColor(31, 119, 180), QColor(214, 39, 40),  QColor(44, 160, 44),   QColor(255, 127, 14),
+        QColor(148, 103, 189), QColor(140, 86, 75), QColor(227, 119, 194), QColor(127, 127, 127),
+        QColor(188, 189, 34),  QColor(23, 190, 207), QColor(0, 0, 128),     QColor(128, 64, 0),
+    };
+    return palette[index % int(std::size(palette))];
+}
+
+QString seriesTitle(const Series &s)
+{
+    return s.unit().isEmpty() ? s.label() : s.label() + QStringLiteral(", ") + s.unit();
+}
+
+QString number(double v)
+{
+    QString text = QString::number(v, 'f', 2);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+}
+
+QString elapsed(qint64 ms)
+{
+    const qint64 s = std::max<qint64>(ms, 0) / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600)
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The default plots, top first: each shows those of its series that have samples.
+const std::array<QStringList, 3> &defaultGroups()
+{
+    static const std::array<QStringList, 3> groups{
+        QStringList{SeriesIds::UplinkRssi, SeriesIds::DownlinkRssi},
+        QStringList{SeriesIds::BatteryVoltage, SeriesIds::LowestCell},
+        QStringList{SeriesIds::Altitude, SeriesIds::GroundSpeed},
+    };
+    return groups;
+}
+
+struct LiveWindow
+{
+    const char *text;
+    qint64 ms;
+};
+
+constexpr LiveWindow LiveWindows[] = {
+    {"1 мин", 60 * 1000}, {"5 мин", 5 * 60 * 1000}, {"15 мин", 15 * 60 * 1000}, {"всё", 0}};
+
+} // namespace
+
+PlotsPage::PlotsPage(const SeriesStore &store, QWidget *parent) : QWidget(parent), m_store(store)
+{
+    buildUi();
+    m_timer = new QTimer(this);
+    m_timer->setInterval(RedrawIntervalMs);
+    connect(m_timer, &QTimer::timeout, this, &PlotsPage::tick);
+    m_timer->start();
+    refresh();
+}
+
+void PlotsPage::buildUi()
+{
+    m_plots = new PlotStack(m_store, this);
+    m_plots->setObjectName(QStringLiteral("plotStack"));
+    m_plots->setMinimumSize(300, 200);
+    connect(m_plots, &PlotStack::rangeChangedByUser, this, &PlotsPage::leaveFollowLive);
+    connect(m_plots, &PlotStack::cursorMoved, this, &PlotsPage::showCursorValues);
+
+    m_cursorLabel = new QLabel(this);
+    m_cursorLabel->setObjectName(QStringLiteral("lblPlotCursor"));
+    m_cursorLabel->setWordWrap(true);
+    m_cursorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto *plotSide = new QWidget(this);
+    auto *plotLayout = new QVBoxLayout(plotSide);
+    plotLayout->setContentsMargins(0, 0, 0, 0);
+    plotLayout->addWidget(m_plots, 1);
+    plotLayout->addWidget(m_cursorLabel);
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(plotSide);
+    splitter->addWidget(buildSidePanel());
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(buildToolbar());
+    layout->addWidget(splitter, 1);
+}
+
+QWidget *PlotsPage::buildToolbar()
+{
+    auto *bar = new QWidget(this);
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_plotCountBox = new QSpinBox(bar);
+    m_plotCountBox->setObjectName(QStringLiteral("spnPlotCount"));
+    m_plotCountBox->setRange(1, MaxPlots);
+    connect(m_plotCountBox, &QSpinBox::valueChanged, this, &PlotsPage::plotCountChanged);
+
+    m_windowBox = new QComboBox(bar);
+    m_windowBox->setObjectName(QStringLiteral("cmbLiveWindow"));
+    for (const LiveWindow &w : LiveWindows)
+        m_windowBox->addItem(QString::fromUtf8(w.text), w.ms);
+    m_windowBox->setCurrentIndex(m_windowBox->findData(m_windowMs));
+    connect(m_windowBox, &QComboBox::activated, this,
+            [this](int index) { setLiveWindowMs(m_windowBox->itemData(index).toLongLong()); });
+
+    m_followButton = new QPushButton(QStringLiteral("Следить"), bar);
+    m_followButton->setObjectName(QStringLiteral("btnFollowLive"));
+    m_followButton->setCheckable(true);
+    m_followButton->setChecked(true);
+    m_followButton->setToolTip(QStringLiteral("Показывать последние данные по мере прихода"));
+    connect(m_followButton, &QPushButton::clicked, this, &PlotsPage::followLive);
+
+    auto *save = new QPushButton(QStringLiteral("Сохранить картинку…"), bar);
+    save->setObjectName(QStringLiteral("btnSavePlots"));
+    connect(save, &QPushButton::clicked, this, &PlotsPage::askAndSavePicture);
+
+    layout->addWidget(new QLabel(QStringLiteral("Графиков:"), bar));
+    layout->addWidget(m_plotCountBox);
+    layout->addSpacing(12);
+    layout->addWidget(new QLabel(QStringLiteral("Показывать последние:"), bar));
+    layout->addWidget(m_windowBox);
+    layout->addWidget(m_followButton);
+    layout->addStretch(1);
+    layout->addWidget(save);
+    return bar;
+}
+
+QWidget *PlotsPage::buildSidePanel()
+{
+    auto *panel = new QWidget(this);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_chooser = new QTreeWidget(panel);
+    m_chooser->setObjectName(QStringLiteral("treePlotSeries"));
+    m_chooser->setRootIsDecorated(false);
+    QStringList headers{QStringLiteral("Ряд")};
+    for (int p = 1; p <= MaxPlots; ++p)
+        headers.append(QString::number(p));
+    m_chooser->setHeaderLabels(headers);
+    m_chooser->header()->setStretchLastSection(false);
+    m_chooser->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int p = 1; p <= MaxPlots; ++p)
+        m_chooser->header()->setSectionResizeMode(p, QHeaderView::ResizeToContents);
+    connect(m_chooser, &QTreeWidget::itemChanged, this, &PlotsPage::chooserChanged);
+
+    m_statistics = new QTableWidget(0, 5, panel);
+    m_statistics->setObjectName(QStringLiteral("tblPlotStatistics"));
+    m_statistics->setHorizontalHeaderLabels({QStringLiteral("Ряд"), QStringLiteral("мин"),
+                                             QStringLiteral("макс"), QStringLiteral("среднее"),
+                                             QStringLiteral("ед.")});
+    m_statistics->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_statistics->verticalHeader()->setVisible(false);
+    m_statistics->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < 5; ++c)
+        m_statistics->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+
+    layout->addWidget(new QLabel(QStringLiteral("Ряды на графиках:"), panel));
+    layout->addWidget(m_chooser, 2);
+    layout->addWidget(new QLabel(QStringLiteral("На видимом участке:"), panel));
+    layout->addWidget(m_statistics, 1);
+    return panel;
+}
+
+void PlotsPage::tick()
+{
+    // A hidden page costs nothing; it catches up when shown.
+    if (isVisible())
+        refresh();
+}
+
+void PlotsPage::refresh()
+{
+    takeNewSeries();
+    if (!m_userLayout)
+        applyDefaults();
+    const bool rebuilt = m_layoutDirty;
+    if (m_layoutDirty) {
+        rebuildPlots();
+        m_layoutDirty = false;
+    }
+    if (const std::optional<qint64> first = m_store.firstTimeMs())
+        m_plots->setOriginMs(*first);
+    if (m_following)
+        followToEnd();
+    const std::pair<qint64, qint64> range = m_plots->visibleRange();
+    if (!rebuilt && m_store.revision() == m_drawnRevision && range == m_drawnRange)
+        return;
+    m_plots->redraw();
+    updateStatistics(range.first, range.second);
+    m_drawnRevision = m_store.revision();
+    m_drawnRange = range;
+}
+
+void PlotsPage::takeNewSeries()
+{
+    const bool updating = std::exchange(m_updatingControls, true);
+    for (; m_chooserRows < m_store.count(); ++m_chooserRows) {
+        auto *item = new QTreeWidgetItem(m_chooser);
+        const Series &s = m_store.series(m_chooserRows);
+        item->setText(0, seriesTitle(s));
+        item->setToolTip(0, s.id());
+        QPixmap swatch(12, 12);
+        swatch.fill(seriesColor(m_chooserRows));
+        item->setIcon(0, QIcon(swatch));
+        for (int p = 0; p < MaxPlots; ++p)
+            item->setCheckState(p + 1, Qt::Unchecked);
+    }
+    m_updatingControls = updating;
+}
+
+void PlotsPage::applyDefaults()
+{
+    std::array<std::vector<int>, MaxPlots> membership;
+    int count = 0;
+    for (const QStringList &group : defaultGroups()) {
+        for (const QString &id : group) {
+            const int index = m_store.indexOf(id);
+            if (index >= 0 && !m_store.series(index).isEmpty())
+                membership[std::size_t(count)].push_back(index);
+        }
+        if (!membership[std::size_t(count)].empty())
+            ++count;
+    }
+    if (membership != m_membership || std::max(count, 1) != m_plotCount)
+        setMembership(membership, std::max(count, 1));
+}
+
+void PlotsPage::setMembership(const std::array<std::vector<int>, MaxPlots> &membership, int count)
+{
+    m_membership = membership;
+    m_plotCount = count;
+    m_layoutDirty = true;
+    showMembershipInChooser();
+}
+
+void PlotsPage::showMembershipInChooser()
+{
+    const bool updating = std::exchange(m_updatingControls, true);
+    m_plotCountBox->setValue(m_plotCount);
+    for (int p = 0; p < MaxPlots; ++p)
+        m_chooser->setColumnHidden(p + 1, p >= m_plotCount);
+    for (int row = 0; row < m_chooserRows; ++row) {
+        for (int p = 0; p < MaxPlots; ++p) {
+            const auto &members = m_membership[std::size_t(p)];
+            const bool on = std::find(members.begin(), members.end(), row) != members.end();
+            m_chooser->topLevelItem(row)->setCheckState(p + 1, on ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    m_updatingControls = updating;
+}
+
+void PlotsPage::chooserChanged(QTreeWidgetItem *item, int column)
+{
+    if (m_updatingControls || column < 1)
+        return;
+    const int row = m_chooser->indexOfTopLevelItem(item);
+    auto &members = m_membership[std::size_t(column - 1)];
+    const auto at = std::find(members.begin(), members.end(), row);
+    if (item->checkState(column) == Qt::Checked && at == members.end())
+        members.push_back(row);
+    else if (item->checkState(column) != Qt::Checked && at != members.end())
+        members.erase(at);
+    m_userLayout = true;
+    m_layoutDirty = true;
+    refresh();
+}
+
+void PlotsPage::plotCountChanged(int count)
+{
+    if (m_updatingControls)
+        return;
+    setPlotCount(count);
+}
+
+void PlotsPage::setPlotCount(int count)
+{
+    m_userLayout = true;
+    setMembership(m_membership, std::clamp(count, 1, MaxPlots));
+    refresh();
+}
+
+void PlotsPage::setPlotSeries(int plot, const QStringList &ids)
+{
+    takeNewSeries();
+    std::vector<int> members;
+    for (const QString &id : ids) {
+        const int index = m_store.indexOf(id);
+        if (index >= 0)
+            members.push_back(index);
+    }
+    auto membership = m_membership;
+    membership[std::size_t(std::clamp(plot, 0, MaxPlots - 1))] = members;
+    m_userLayout = true;
+    setMembership(membership, m_plotCount);
+    refresh();
+}
+
+QStringList PlotsPage::plotSeries(int plot) const
+{
+    QStringList ids;
+    for (int index : m_membership[std::size_t(plot)])
+        ids.append(m_store.series(index).id());
+    return ids;
+}
+
+void PlotsPage::rebuildPlots()
+{
+    PlotStack::Layout layout(static_cast<std::size_t>(m_plotCount));
+    for (int p = 0; p < m_plotCount; ++p) {
+        for (int index : m_membership[std::size_t(p)])
+            layout[std::size_t(p)].push_back({index, seriesColor(index)});
+    }
+    m_plots->setCurves(layout);
+}
+
+void PlotsPage::followLive()
+{
+    m_following = true;
+    m_followButton->setChecked(true);
+    refresh();
+}
+
+void PlotsPage::leaveFollowLive()
+{
+    m_following = false;
+    m_followButton->setChecked(false);
+}
+
+void PlotsPage::setLiveWindowMs(qint64 ms)
+{
+    m_windowMs = std::max<qint64>(ms, 0);
+    const int index = m_windowBox->findData(m_windowMs);
+    if (index >= 0)
+        m_windowBox->setCurrentIndex(index);
+    followLive();
+}
+
+void PlotsPage::followToEnd()
+{
+    const std::optional<qint64> last = m_store.lastTimeMs();
+    if (!last)
+        return;
+    const qint64 t1 = *last + 1;
+    const qint64 t0 = m_windowMs > 0 ? t1 - m_windowMs : m_store.firstTimeMs().value_or(*last);
+    m_plots->setVisibleRange(t0, t1);
+}
+
+void PlotsPage::showRange(qint64 t0, qint64 t1)
+{
+    leaveFollowLive();
+    m_plots->setVisibleRange(t0, t1);
+    refresh();
+}
+
+std::pair<qint64, qint64> PlotsPage::visibleRange() const
+{
+    return m_plots->visibleRange();
+}
+
+std::vector<int> PlotsPage::shownSeries() const
+{
+    std::vector<int> shown;
+    for (int p = 0; p < m_plotCount; ++p) {
+        for (int index : m_membership[std::size_t(p)]) {
+            if (std::find(shown.begin(), shown.end(), index) == shown.end())
+                shown.push_back(index);
+        }
+    }
+    return shown;
+}
+
+void PlotsPage::updateStatistics(qint64 t0, qint64 t1)
+{
+    const std::vector<int> shown = shownSeries();
+    m_statistics->setRowCount(int(shown.size()));
+    for (int row = 0; row < int(shown.size()); ++row) {
+        const Series &s = m_store.series(shown[std::size_t(row)]);
+        const RangeStatistics stats = RangeStatistics::of(s, t0, t1);
+        const QString none = QStringLiteral("—");
+        const QStringList cells{s.label(), stats.count ? number(stats.min) : none,
+                                stats.count ? number(stats.max) : none, stats.count ? number(stats.mean) : none,
+                                s.unit()};
+        for (int c = 0; c < cells.size(); ++c) {
+            QTableWidgetItem *item = m_statistics->item(row, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                m_statistics->setItem(row, c, item);
+            }
+            item->setText(cells[c]);
+        }
+    }
+}
+
+void PlotsPage::showCursorValues(std::optional<qint64> timeMs)
+{
+    if (!timeMs) {
+        m_cursorLabel->clear();
+        return;
+    }
+    QStringList parts;
+    for (int index : shownSeries()) {
+        const Series &s = m_store.series(index);
+        const std::optional<float> v = s.valueAtTime(*timeMs);
+        parts.append(s.label() + QStringLiteral(": ") + (v ? number(*v) : QStringLiteral("—")) +
+                     (s.unit().isEmpty() || !v ? QString() : u' ' + s.unit()));
+    }
+    m_cursorLabel->setText(elapsed(*timeMs - m_plots->originMs()) + QStringLiteral(" — ") +
+                           parts.join(QStringLiteral("; ")));
+}
+
+void PlotsPage::paintPicture(QCPPainter &painter, QSize plotSize)
+{
+    m_plots->toPainter(&painter, plotSize.width(), plotSize.height());
+    painter.translate(0, plotSize.height());
+    m_statistics->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
+}
+
+bool PlotsPage::savePicture(const QString &path)
+{
+    refresh();
+    const QSize plotSize = m_plots->size();
+    const QSize size(std::max(plotSize.width(), m_statistics->width()),
+                     plotSize.height() + m_statistics->height());
+    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        QSvgGenerator svg;
+        svg.setFileName(path);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(), size));
+        svg.setTitle(QStringLiteral("Графики"));
+        QCPPainter painter;
+        if (!painter.begin(&svg))
+            return false;
+        painter.setMode(QCPPainter::pmVectorized);
+        painter.setMode(QCPPainter::pmNoCaching);
+        paintPicture(painter, plotSize);
+        return painter.end();
+    }
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QCPPainter painter(&image);
+    paintPicture(painter, plotSize);
+    painter.end();
+    return image.save(path, "PNG");
+}
+
+void PlotsPage::askAndSavePicture()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить графики"), QString(),
+                                                      QStringLiteral("Картинка PNG (*.png);;Рисунок SVG (*.svg)"));
+    if (!path.isEmpty() && !savePicture(path))
+        QMessageBox::warning(this, QStringLiteral("Графики"), QStringLiteral("Не удалось записать %1").arg(path));
+}

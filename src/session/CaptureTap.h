@@ -1,0 +1,25 @@
+#pragma once
+
+#include "capture/CaptureWriter.h"
+#include "serial/ReaderTap.h"
+
+#include <QString>
+
+// Writes every read of one connection into a new capture in `folder`, on the
+// reader's thread.
+class CaptureTap : public ReaderTap
+{
+public:
+    explicit CaptureTap(const QString &folder) : m_folder(folder) {}
+
+    QString started(const QString &portName, qint64 monotonicMs) override;
+    QString received(QByteArrayView bytes, qint64 monotonicMs) override;
+    QString idle(qint64 monotonicMs) override;
+    QString finished() override;
+
+    const CaptureWriter &writer() const { return m_writer; }
+
+private:
+    const QString m_folder;
+    CaptureWriter m_writer;
+};
