@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -67,16 +68,28 @@ Capture generate(double simulatedSeconds, quint64 seed)
 }
 
 // Notes when each link status frame reaches the bars.
+// Notes when each link status frame reached the bars; repaints are batched,
+// so one repaint can show several frames at once.
 class BenchWindow : public TfrmMain
 {
 public:
-    void showLinkStatus(const LinkStatus &status) override
+    BenchWindow()
     {
-        TfrmMain::showLinkStatus(status);
-        if (recording)
-            shown.push_back(Clock::now());
+        connect(this, &TfrmMain::linkStatusShown, this, [this](qint64 frames) {
+            if (!recording)
+                return;
+            const Clock::time_point now = Clock::now();
+            while (qint64(shown.size()) + base < frames)
+                shown.push_back(now);
+        });
+    }
+    void startRecording(qint64 framesSoFar)
+    {
+        base = framesSoFar;
+        recording = true;
     }
     bool recording = false;
+    qint64 base = 0;
     std::vector<Clock::time_point> shown;
 };
 
@@ -210,8 +223,11 @@ void streamViewGrowth()
 
 // A saturated stream at real time through a pty: delay from a link status
 // frame's last byte written to the bars showing it, and event-loop stalls.
-void realTime(const Capture &capture, double durationSeconds, double idleSeconds, const QString &outputFile)
+void realTime(const Capture &capture, double durationSeconds, double idleSeconds, const QString &outputFile,
+              bool everyView)
 {
+    // A pilot's usual view: the telemetry page in front, the text views off.
+    const QString views = everyView ? QStringLiteral("every view on") : QStringLiteral("\"Телеметрия\" shown");
     int master = -1, slave = -1;
     char name[128] = {};
     if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
@@ -222,8 +238,11 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
 
     BenchWindow w;
     w.findChild<QLineEdit *>("eTelemetryFile")->setText(outputFile);
-    everyViewOn(w);
+    if (everyView)
+        everyViewOn(w);
     w.show();
+    if (!everyView)
+        w.findChild<QTabWidget *>("pgPages")->setCurrentWidget(w.findChild<QWidget *>("pgPagesTelemetry"));
     w.findChild<QComboBox *>("cmbComPort")->setEditText(QString::fromLatin1(name));
     auto *state = w.findChild<QLabel *>("lblConnectioState");
     QElapsedTimer wait;
@@ -244,7 +263,7 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
     std::vector<Clock::time_point> written;
     std::mutex writtenLock;
     std::atomic<bool> done{false};
-    w.recording = true;
+    w.startRecording(0);
     std::thread writer([&] {
         const Clock::time_point t0 = Clock::now();
         std::size_t nextFrame = 0;
@@ -264,6 +283,14 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
         }
         done = true;
     });
+
+    // CPU first without the stall probe, whose own 5 ms ticks would count.
+    const double quietCpu0 = ProcessFigures::cpuSeconds();
+    const Clock::time_point quiet0 = Clock::now();
+    QEventLoop quietLoop;
+    QTimer::singleShot(int(durationSeconds * 1000 / 2), &quietLoop, &QEventLoop::quit);
+    quietLoop.exec();
+    const double quietCpu = (ProcessFigures::cpuSeconds() - quietCpu0) / seconds(Clock::now() - quiet0) * 100;
 
     // Stalls: the longest gap between ticks of a 5 ms timer, beyond its interval.
     double longestStallMs = 0;
@@ -304,16 +331,19 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
     std::sort(delays.begin(), delays.end());
     const double p99 =
         delays.empty() ? -1 : delays[std::min(delays.size() - 1, std::size_t(double(delays.size()) * 0.99))];
-    report(QStringLiteral("CPU with an open, idle port (% of one core, %1 s)").arg(idleSeconds),
-           QString::number(idleShare, 'f', 2), QStringLiteral("< 1"));
-    report(QStringLiteral("real time: link status frames measured"), QString::number(delays.size()));
-    report(QStringLiteral("real time: frame written -> pbRx shows it, p99 (ms)"),
-           QString::number(p99, 'f', 2), QStringLiteral("<= 20"));
-    report(QStringLiteral("real time: frame written -> pbRx shows it, max (ms)"),
+    report(QStringLiteral("%1: CPU with an open, idle port (% of one core, %2 s)").arg(views).arg(idleSeconds),
+           QString::number(idleShare, 'f', 2), QStringLiteral("<= 0.3"));
+    report(QStringLiteral("%1: CPU at the full link rate, first half (% of one core)").arg(views),
+           QString::number(quietCpu, 'f', 2), everyView ? QString() : QStringLiteral("<= 2"));
+    report(QStringLiteral("%1: link status frames measured").arg(views), QString::number(delays.size()));
+    report(QStringLiteral("%1: frame written -> pbRx shows it, p99 (ms)").arg(views),
+           QString::number(p99, 'f', 2), QStringLiteral("<= 40 (repaints <= 30/s)"));
+    report(QStringLiteral("%1: frame written -> pbRx shows it, max (ms)").arg(views),
            QString::number(delays.empty() ? -1 : delays.back(), 'f', 2));
-    report(QStringLiteral("real time: longest event-loop stall (ms)"),
+    report(QStringLiteral("%1: longest event-loop stall, second half (ms)").arg(views),
            QString::number(longestStallMs, 'f', 1), QStringLiteral("<= 50"));
-    report(QStringLiteral("real time: CPU while receiving (% of one core)"), QString::number(runCpu, 'f', 1));
+    report(QStringLiteral("%1: CPU with the stall probe's 5 ms ticks (% of one core)").arg(views),
+           QString::number(runCpu, 'f', 1));
 }
 
 double argument(const QStringList &args, const QString &name, double fallback)
@@ -340,7 +370,9 @@ int main(int argc, char *argv[])
     const Capture capture = generate(double(records) / 30.0 + 60, seed);
     throughputAndGrowth(capture, records, dir.filePath(QStringLiteral("fast.csv")));
     streamViewGrowth();
-    if (realTimeSeconds > 0)
-        realTime(capture, realTimeSeconds, idleSeconds, dir.filePath(QStringLiteral("realtime.csv")));
+    if (realTimeSeconds > 0) {
+        realTime(capture, realTimeSeconds, idleSeconds, dir.filePath(QStringLiteral("pilot.csv")), false);
+        realTime(capture, realTimeSeconds, idleSeconds, dir.filePath(QStringLiteral("realtime.csv")), true);
+    }
     return 0;
 }

@@ -262,6 +262,7 @@ void TfrmMain::appendStreamText(QLatin1StringView text)
 void TfrmMain::showLinkStatus(const LinkStatus &status)
 {
     m_pendingLink = status;
+    ++m_linkFramesReported;
     scheduleFlush();
 }
 
@@ -270,6 +271,7 @@ void TfrmMain::applyLiveState()
     if (m_pendingLink) {
         showLinkStatusNow(*m_pendingLink);
         m_pendingLink.reset();
+        emit linkStatusShown(m_linkFramesReported);
     }
     for (int edit = 0; edit < LiveValues::EditCount; ++edit) {
         if (m_pendingLive[edit] && m_liveEdits[edit])

@@ -64,6 +64,10 @@ public:
     void sgTelemetryDataDblClick();
     void templateBoxClick(QCheckBox *box, QLineEdit *tagEdit);
 
+signals:
+    // The bars now show every link status frame reported so far: `linkFrames` of them.
+    void linkStatusShown(qint64 linkFrames);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -100,6 +104,7 @@ private:
     int m_shownHubCount = INT_MIN;
     // The latest link, live and hub state, shown at the next repaint.
     std::optional<LinkStatus> m_pendingLink;
+    qint64 m_linkFramesReported = 0;
     LiveValues::Texts m_pendingLive;
     std::optional<int> m_pendingHubCount;
     bool m_outputStarted = false;
