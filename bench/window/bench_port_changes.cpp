@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -59,6 +60,8 @@ bool waitForOpen(TfrmMain &window, QLabel *state)
 
 int main(int argc, char *argv[])
 {
+    // Settings the window saves go to a test location, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     int changes = 1000;
     bool longNames = false;

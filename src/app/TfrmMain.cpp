@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -71,6 +72,11 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<Err
     core().table().setDeferredPublishing(true);
     ui.sgTelemetryData->setRowHidden(0, true);
     ui.sgTelemetryData->setColumnHidden(0, true);
+    // Columns wide enough for the whole time of day in the header row.
+    QHeaderView *columns = ui.sgTelemetryData->horizontalHeader();
+    columns->setDefaultSectionSize(
+        qMax(columns->defaultSectionSize(),
+             columns->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:000")) + 16));
     new TableCornerCaption(*ui.sgTelemetryData, this);
 
     createStatusWidgets();
