@@ -48,6 +48,14 @@ void showBar(QProgressBar &bar, const SignalBar &state)
     bar.setValue(state.shownPosition());
 }
 
+// Setting an unchanged text would still lay it out and repaint it.
+template <typename Widget>
+void showText(Widget &widget, const QString &text)
+{
+    if (widget.text() != text)
+        widget.setText(text);
+}
+
 } // namespace
 
 TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<ErrorBox> errors, QWidget *parent)
@@ -281,7 +289,7 @@ void TfrmMain::applyLiveState()
     }
     for (int edit = 0; edit < LiveValues::EditCount; ++edit) {
         if (m_pendingLive[edit] && m_liveEdits[edit])
-            m_liveEdits[edit]->setText(*m_pendingLive[edit]);
+            showText(*m_liveEdits[edit], *m_pendingLive[edit]);
         m_pendingLive[edit].reset();
     }
     if (m_pendingHubCount && *m_pendingHubCount != m_shownHubCount) {
@@ -296,12 +304,12 @@ void TfrmMain::showLinkStatusNow(const LinkStatus &status)
     showBar(*ui.pbRx, status.rxBar());
     showBar(*ui.pbTx, status.txBar());
     const LinkTexts &texts = status.texts();
-    ui.eRSSIRX->setText(texts.rssiRx);
-    ui.lblRxVal->setText(texts.rssiRx);
-    ui.eRSSITX->setText(texts.rssiTx);
-    ui.lblTxVal->setText(texts.rssiTx);
-    ui.eA1->setText(texts.a1);
-    ui.eA2->setText(texts.a2);
+    showText(*ui.eRSSIRX, texts.rssiRx);
+    showText(*ui.lblRxVal, texts.rssiRx);
+    showText(*ui.eRSSITX, texts.rssiTx);
+    showText(*ui.lblTxVal, texts.rssiTx);
+    showText(*ui.eA1, texts.a1);
+    showText(*ui.eA2, texts.a2);
 }
 
 void TfrmMain::appendPacketDumpLine(const QString &line)
