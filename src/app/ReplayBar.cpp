@@ -21,7 +21,7 @@ constexpr qint64 PredictAfterMs = 300;
 
 int clampedMs(qint64 ms)
 {
-    return int(qBound<qint64>(0, ms, INT_MAX));
+    return int(std::clamp<qint64>(ms, 0, INT_MAX));
 }
 
 template <class Widget> Widget *named(Widget *widget, const char *name)

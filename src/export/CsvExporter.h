@@ -5,8 +5,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
+
 class FlightState;
 class QIODevice;
+class TTelemetryRecord;
 
 // Writes a comma-separated UTF-8 table: a header line, then one row per
 // presented record with its time (ISO 8601, UTC), the table's values and
@@ -25,13 +28,26 @@ public:
     bool flush();
 
 private:
-    void appendRecordValues(const TTelemetryRecord &record);
-    void appendFlightValues();
-    void flushIfFull();
+    class Row;
+    // A number's text, written again only when the number changes: most
+    // quantities change a few times a second, rows come dozens of times.
+    struct Number
+    {
+        double value = 0;
+        bool known = false;
+        quint8 size = 0;
+        char text[40];
+    };
+    static constexpr int NumberCount = 32;
+
+    void appendRecordValues(Row &row, const TTelemetryRecord &record);
+    void appendFlightValues(Row &row);
 
     QIODevice &m_device;
     const FlightState &m_flight;
     const qint64 m_startUtcMs;
     QByteArray m_buffer;
+    qsizetype m_used = 0;
+    std::array<Number, NumberCount> m_numbers{};
     bool m_failed = false;
 };
