@@ -87,6 +87,9 @@ void ReplayBar::attach(ReplaySource *replay)
     {
         const QSignalBlocker blockSlider(m_position);
         m_position->setRange(0, clampedMs(replay->durationMs()));
+        // A click beside the handle moves a twentieth; an arrow key a second.
+        m_position->setPageStep(qMax(1000, clampedMs(replay->durationMs() / 20)));
+        m_position->setSingleStep(1000);
     }
     {
         const QSignalBlocker blockSpeed(m_speed);

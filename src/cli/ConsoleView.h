@@ -8,7 +8,7 @@
 
 // The session's view on a terminal: the log goes to standard error, without
 // the record lines (the output file has them) and the decoder's notes about
-// single frames, which are only counted.
+// single frames; its complaints about the stream are counted.
 class ConsoleView : public TelemetryView
 {
 public:
@@ -24,11 +24,12 @@ public:
     void showLiveValues(const LiveValues::Texts &) override {}
     void showHubFrameCount(int) override {}
 
-    qint64 frameNotes() const { return m_frameNotes; }
+    qint64 streamErrors() const { return m_streamErrors; }
 
 private:
     static bool isFrameNote(const QString &text);
+    static bool isStreamError(const QString &text);
 
     RecordLine m_recordLine;
-    qint64 m_frameNotes = 0;
+    qint64 m_streamErrors = 0;
 };

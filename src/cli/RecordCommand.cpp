@@ -79,6 +79,7 @@ int RecordCommand::run()
         say(QStringLiteral("dtelemetry-cli: не удалось запустить поток чтения: ") + error);
         return 1;
     }
+    say(QStringLiteral("файл записи: ") + m_session->outputFileName());
     m_statusTimer.start();
     QCoreApplication::exec();
     return m_exitCode;
@@ -114,13 +115,8 @@ QString RecordCommand::statusText()
                        .arg(core.records().recordCount())
                        .arg(core.decoder().hub().HubFrameCount());
     if (core.outputFile().isOpen())
-        text += QStringLiteral(", файл: %1 (%2 байт)")
-                    .arg(core.outputFile().fileName())
-                    .arg(core.outputFile().fileSize());
-    const QString capture = m_session->captureFileName();
-    if (!capture.isEmpty())
-        text += QStringLiteral(", захват: ") + capture;
-    if (m_view.frameNotes() > 0)
-        text += QStringLiteral(", заметок о кадрах: %1").arg(m_view.frameNotes());
+        text += QStringLiteral(", в файле записи %1 байт").arg(core.outputFile().fileSize());
+    if (m_view.streamErrors() > 0)
+        text += QStringLiteral(", ошибок в потоке: %1").arg(m_view.streamErrors());
     return text;
 }
