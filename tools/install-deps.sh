@@ -5,7 +5,7 @@
 #   package  what cpack -G DEB needs to work out the package's Depends
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqcustomplot-dev libgl-dev
-  fonts-dejavu-core desktop-file-utils)
+  fonts-dejavu-core desktop-file-utils libxml2-utils)
 for set in "$@"; do
   case "$set" in
     fuzz) packages+=(clang libclang-rt-14-dev) ;;

@@ -2,6 +2,7 @@
 
 #include "AnchorKeeper.h"
 #include "CompactTextView.h"
+#include "core/DefaultTemplate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -139,10 +140,6 @@ QFont aboutFont()
     font.setPixelSize(13);
     return font;
 }
-
-const char *const TemplateText =
-    "rssitx;rssirx;a1;a2;temp1;temp2;ampere;altitude;rpm;gpsa_ltitude;gpslongtitude;"
-    "gpslatitude;gpsspeed;gpscourse;\n";
 
 const char *const AboutText =
     "Телеметрия FrSky: визуализация и логирование.\n"
@@ -417,7 +414,7 @@ void MainWindowUi::setupTablePage()
 void MainWindowUi::setupTemplatePage()
 {
     QWidget *parent = tshTemplate;
-    mTemplate = memo(parent, "mTemplate", {0, 0, 825, 433}, text(TemplateText), false);
+    mTemplate = memo(parent, "mTemplate", {0, 0, 825, 433}, DefaultTemplate::editorText(), false);
     (new AnchorKeeper(parent, PageClientSize))->keep(mTemplate, AnchorKeeper::AllSides);
 }
 

@@ -15,6 +15,14 @@ public:
     // The chosen file's full path, or nothing when the user cancelled.
     virtual std::optional<QString> chooseSaveFile(QWidget *parent, const QString &title,
                                                   const QString &startFolder) = 0;
+    // The same with a choice of types, "CSV (*.csv);;GPX (*.gpx)"; a name
+    // typed without a suffix gets the chosen type's.
+    virtual std::optional<QString> chooseExportFile(QWidget *parent, const QString &title,
+                                                    const QString &startFolder, const QString &filters)
+    {
+        Q_UNUSED(filters);
+        return chooseSaveFile(parent, title, startFolder);
+    }
 };
 
 // A fresh modal save dialog on every call: empty file name, no filter, no
@@ -24,4 +32,6 @@ class QFileDialogSaveFileChooser : public SaveFileChooser
 public:
     std::optional<QString> chooseSaveFile(QWidget *parent, const QString &title,
                                           const QString &startFolder) override;
+    std::optional<QString> chooseExportFile(QWidget *parent, const QString &title, const QString &startFolder,
+                                            const QString &filters) override;
 };

@@ -2,7 +2,11 @@
 
 #include "serial/CommConnection.h"
 #include "CompactTextView.h"
+#include "ExportRunner.h"
+#include "ReplayBar.h"
+#include "core/DefaultTemplate.h"
 #include "serial/PortNames.h"
+#include "session/ReplaySource.h"
 #include "QMessageBoxErrorBox.h"
 #include "RecordingIndicator.h"
 #include "SaveFileChooser.h"
@@ -13,6 +17,7 @@
 #include "output/TemplateEditor.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -29,6 +34,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTableView>
+#include <QToolBar>
 
 namespace {
 
@@ -65,6 +71,7 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<Err
         m_chooser = std::make_unique<QFileDialogSaveFileChooser>();
     if (!m_errors)
         m_errors = std::make_unique<QMessageBoxErrorBox>();
+    m_opener = std::make_unique<QFileDialogOpenFileChooser>();
     m_session = std::make_unique<TelemetrySession>(*this);
 
     ui.setupUi(this);
@@ -76,10 +83,7 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<Err
     m_flushTimer.setInterval(FlushIntervalMs);
     connect(&m_flushTimer, &QTimer::timeout, this, &TfrmMain::flushViews);
 
-    ui.sgTelemetryData->setModel(&core().table());
-    core().table().setDeferredPublishing(true);
-    ui.sgTelemetryData->setRowHidden(0, true);
-    ui.sgTelemetryData->setColumnHidden(0, true);
+    attachTable();
     // Columns wide enough for the whole time of day in the header row.
     QHeaderView *columns = ui.sgTelemetryData->horizontalHeader();
     columns->setDefaultSectionSize(
@@ -88,6 +92,7 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<Err
     new TableCornerCaption(*ui.sgTelemetryData, this);
 
     createStatusWidgets();
+    createReplayControls();
     FormCreate();
     wireSession();
     wireControls();
@@ -122,6 +127,30 @@ void TfrmMain::wireSession()
     });
     connect(m_session.get(), &TelemetrySession::connectionLost, this, [this] { showConnectionLost(true); });
     connect(m_session.get(), &TelemetrySession::connectionRestored, this, [this] { showConnectionLost(false); });
+    connect(m_session.get(), &TelemetrySession::coreReplaced, this, &TfrmMain::coreReplaced);
+    connect(m_session.get(), &TelemetrySession::replayStarted, this, [this] { showReplay(true); });
+    connect(m_session.get(), &TelemetrySession::replayEnded, this, [this] { showReplay(false); });
+}
+
+void TfrmMain::attachTable()
+{
+    QItemSelectionModel *previous = ui.sgTelemetryData->selectionModel();
+    ui.sgTelemetryData->setModel(&core().table());
+    delete previous;
+    core().table().setDeferredPublishing(true);
+    ui.sgTelemetryData->setRowHidden(0, true);
+    ui.sgTelemetryData->setColumnHidden(0, true);
+}
+
+// The table view moves to the new core's model before the old one goes; the
+// new core gets what the window had set on the old.
+void TfrmMain::coreReplaced()
+{
+    attachTable();
+    for (int row = 0; row < TelemetryTableModel::CaptionCount; ++row)
+        core().table().setCaption(row, TelemetryTableModel::defaultCaption(row));
+    core().decoder().setStreamEnabled(ui.chkStream->isChecked());
+    updatePacketFilters();
 }
 
 void TfrmMain::createStatusWidgets()
@@ -130,6 +159,11 @@ void TfrmMain::createStatusWidgets()
     const QSize client = size();
     m_recordingIndicator = new RecordingIndicator(this);
     statusBar()->addWidget(m_recordingIndicator, 1);
+    auto *open = new QPushButton(QStringLiteral("Открыть запись…"), this);
+    open->setObjectName(QStringLiteral("openRecordingButton"));
+    open->setFlat(true);
+    connect(open, &QPushButton::clicked, this, &TfrmMain::openRecordingClick);
+    statusBar()->addPermanentWidget(open);
     statusBar()->setSizeGripEnabled(true);
     resize(client.width(), client.height() + statusBar()->sizeHint().height());
     connect(m_recordingIndicator, &RecordingIndicator::failureStarted, this,
@@ -166,6 +200,44 @@ void TfrmMain::createStatusWidgets()
     });
 }
 
+void TfrmMain::createReplayControls()
+{
+    m_replayBar = new ReplayBar(this);
+    connect(m_replayBar, &ReplayBar::closeRequested, this, [this] { m_session->endReplay(); });
+    m_replayToolBar = new QToolBar(QStringLiteral("Воспроизведение"), this);
+    m_replayToolBar->setObjectName(QStringLiteral("replayToolBar"));
+    m_replayToolBar->setMovable(false);
+    m_replayToolBar->setFloatable(false);
+    m_replayToolBar->toggleViewAction()->setVisible(false);
+    m_replayToolBar->addWidget(m_replayBar);
+    addToolBar(Qt::BottomToolBarArea, m_replayToolBar);
+    m_replayToolBar->hide();
+
+    auto *exportAction = new QAction(QStringLiteral("Экспорт…"), ui.sgTelemetryData);
+    exportAction->setObjectName(QStringLiteral("exportAction"));
+    connect(exportAction, &QAction::triggered, this, &TfrmMain::exportClick);
+    ui.sgTelemetryData->addAction(exportAction);
+    ui.sgTelemetryData->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void TfrmMain::showReplay(bool on)
+{
+    ReplaySource *replay = m_session->replay();
+    m_replayBar->attach(on ? replay : nullptr);
+    m_replayToolBar->setVisible(on);
+    if (on) {
+        // Choosing the port that was open before must still start it again.
+        const QSignalBlocker block(ui.cmbComPort);
+        ui.cmbComPort->setCurrentIndex(-1);
+        ui.cmbComPort->setEditText(QString());
+    }
+    m_outputStarted = false;
+    showConnectionLost(false);
+    showConnectionState(on ? QStringLiteral("Воспроизведение записи: ") + replay->path()
+                           : QStringLiteral("Состояние подключения: воспроизведение закрыто"));
+    refreshRecordingIndicator();
+}
+
 QSettings &TfrmMain::settings()
 {
     if (!m_settings)
@@ -185,6 +257,12 @@ void TfrmMain::updateCaptureFolder()
 
 void TfrmMain::refreshRecordingIndicator()
 {
+    // A replay writes only the file chosen for it.
+    if (const ReplaySource *replay = m_session->replay()) {
+        const QString &name = replay->outputFileName();
+        m_recordingIndicator->refresh(name, !name.isEmpty(), core().outputFile());
+        return;
+    }
     m_recordingIndicator->refresh(m_session->outputFileName(), m_outputStarted, core().outputFile());
 }
 
@@ -375,8 +453,52 @@ void TfrmMain::butSelectFileClick()
 {
     const auto chosen = m_chooser->chooseSaveFile(
         this, QStringLiteral("Укажите файл сохранения лога телеметрии"), programFolder());
-    if (chosen)
-        ui.eTelemetryFile->setText(QDir::toNativeSeparators(*chosen));
+    if (!chosen)
+        return;
+    ui.eTelemetryFile->setText(QDir::toNativeSeparators(*chosen));
+    if (ReplaySource *replay = m_session->replay()) {
+        replay->setOutputFileName(*chosen);
+        refreshRecordingIndicator();
+    }
+}
+
+void TfrmMain::openRecordingClick()
+{
+    const QString folder =
+        m_session->captureFolder().isEmpty() ? programFolder() : m_session->captureFolder();
+    const auto chosen =
+        m_opener->chooseOpenFile(this, QStringLiteral("Открыть запись телеметрии"), folder,
+                                 QStringLiteral("Записи телеметрии (*.dtlog *.bin);;Все файлы (*)"));
+    if (!chosen)
+        return;
+    QString error;
+    if (!m_session->startReplay(*chosen, &error)) {
+        m_errors->showError(this, windowTitle(), error);
+        AddLogLine(error);
+    }
+}
+
+void TfrmMain::exportClick()
+{
+    const ReplaySource *replay = m_session->replay();
+    const QString source = replay ? replay->path() : m_session->captureFileName();
+    if (source.isEmpty()) {
+        m_errors->showError(
+            this, windowTitle(),
+            QStringLiteral("Экспортировать нечего: экспорт делается из записи. Откройте запись "
+                           "или подключитесь с включённым «Сохранять захват (.dtlog)»."));
+        return;
+    }
+    const auto chosen = m_chooser->chooseExportFile(this, QStringLiteral("Экспорт записи"), programFolder(),
+                                                    QStringLiteral("CSV (*.csv);;GPX (*.gpx);;KML (*.kml)"));
+    if (!chosen)
+        return;
+    const QString error = ExportRunner::run(this, source, *chosen, m_session->templateText());
+    if (!error.isEmpty()) {
+        m_errors->showError(this, windowTitle(), error);
+        return;
+    }
+    AddLogLine(QStringLiteral("экспорт записи ") + source + QStringLiteral(" сохранён в ") + *chosen);
 }
 
 void TfrmMain::sgTelemetryDataDblClick()
@@ -437,7 +559,7 @@ QString TfrmMain::defaultOutputFile() const
 QString TfrmMain::templateText() const
 {
     // The memo keeps "\n"; the template's lines are separated by CR LF.
-    return ui.mTemplate->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return DefaultTemplate::toOutputText(ui.mTemplate->toPlainText());
 }
 
 void TfrmMain::refreshPortList()

@@ -4,6 +4,7 @@
 #include "decode/LinkStatus.h"
 #include "ErrorBox.h"
 #include "MainWindowUi.h"
+#include "OpenFileChooser.h"
 #include "SaveFileChooser.h"
 #include "core/TelemetryView.h"
 #include "session/TelemetrySession.h"
@@ -35,6 +36,9 @@ public:
                       QWidget *parent = nullptr);
     ~TfrmMain() override;
 
+    // The dialog that opens a recording; tests pass their own.
+    void setOpenFileChooser(std::unique_ptr<OpenFileChooser> opener) { m_opener = std::move(opener); }
+
     TelemetrySession &session() { return *m_session; }
     TelemetryCore &core() { return m_session->core(); }
     CommConnection &connection() { return m_session->connection(); }
@@ -63,6 +67,8 @@ public:
     void butSelectFileClick();
     void sgTelemetryDataDblClick();
     void templateBoxClick(QCheckBox *box, QLineEdit *tagEdit);
+    void openRecordingClick();
+    void exportClick();
 
 signals:
     // The bars now show every link status frame reported so far: `linkFrames` of them.
@@ -84,6 +90,10 @@ private:
     void showConnectionState(const QString &text);
     void showConnectionLost(bool lost);
     void createStatusWidgets();
+    void createReplayControls();
+    void attachTable();
+    void coreReplaced();
+    void showReplay(bool on);
     void updateCaptureFolder();
     QSettings &settings();
     QString programFolder() const;
@@ -93,6 +103,7 @@ private:
 
     MainWindowUi ui;
     std::unique_ptr<SaveFileChooser> m_chooser;
+    std::unique_ptr<OpenFileChooser> m_opener;
     std::unique_ptr<ErrorBox> m_errors;
     std::unique_ptr<TelemetrySession> m_session;
     std::array<QLineEdit *, LiveValues::EditCount> m_liveEdits{};
@@ -111,5 +122,7 @@ private:
     class RecordingIndicator *m_recordingIndicator = nullptr;
     class QLabel *m_noLinkLabel = nullptr;
     QCheckBox *m_captureBox = nullptr;
+    class ReplayBar *m_replayBar = nullptr;
+    class QToolBar *m_replayToolBar = nullptr;
     std::unique_ptr<QSettings> m_settings;
 };

@@ -42,6 +42,18 @@ public:
         out.append(char(value));
     }
 
+    // The same into `out`, which has room for MaxVarintSize bytes; returns the count.
+    static int putVarint(char *out, quint64 value)
+    {
+        int count = 0;
+        while (value >= 0x80) {
+            out[count++] = char(value | 0x80);
+            value >>= 7;
+        }
+        out[count++] = char(value);
+        return count;
+    }
+
     // Advances `p` past the varint only when it is read whole.
     static Read readVarint(const char *&p, const char *end, quint64 &value)
     {

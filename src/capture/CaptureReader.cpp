@@ -96,8 +96,8 @@ void CaptureReader::load(Format format)
     if (!hasMagic) {
         // A capture cut inside its magic is still ours, with nothing in it.
         if (m_data.size() < magic.size() && magic.startsWith(m_data))
-            warn(m_data.size(),
-                 QStringLiteral("заголовок обрывается на конце файла (файл обрезан); записей нет"));
+            damage(m_data.size(),
+                   QStringLiteral("заголовок обрывается на конце файла (файл обрезан); записей нет"));
         else
             m_error =
                 at(0) + QStringLiteral("нет сигнатуры файла захвата .dtlog (сырые байты читаются только "
@@ -113,7 +113,7 @@ bool CaptureReader::readHeader()
     const char *begin = m_data.constData();
     const char *end = begin + m_data.size();
     const auto cut = [&](const char *p) {
-        warn(p - begin, QStringLiteral("заголовок обрывается на конце файла (файл обрезан); записей нет"));
+        damage(p - begin, QStringLiteral("заголовок обрывается на конце файла (файл обрезан); записей нет"));
         return false;
     };
     const char *p = begin + CaptureFormat::VersionOffset;
@@ -134,7 +134,7 @@ bool CaptureReader::readHeader()
     quint64 portBytes = 0;
     const CaptureFormat::Read read = CaptureFormat::readVarint(p, end, portBytes);
     if (read == CaptureFormat::Read::Overlong) {
-        warn(p - begin, QStringLiteral("испорчена длина имени порта в заголовке; записей нет"));
+        damage(p - begin, QStringLiteral("испорчена длина имени порта в заголовке; записей нет"));
         return false;
     }
     if (read == CaptureFormat::Read::Cut || portBytes > quint64(end - p))
@@ -158,16 +158,17 @@ void CaptureReader::scanRecords()
         if (result != Step::Ok) {
             const qint64 offset = start - begin;
             if (result == Step::PastEnd)
-                warn(offset, QStringLiteral("длина записи %1 байт выходит за конец файла (до конца %2 байт); "
-                                            "прочитаны записи до неё")
-                                 .arg(record.length)
-                                 .arg(end - start));
+                damage(offset,
+                       QStringLiteral("длина записи %1 байт выходит за конец файла (до конца %2 байт); "
+                                      "прочитаны записи до неё")
+                           .arg(record.length)
+                           .arg(end - start));
             else if (result == Step::Cut)
-                warn(offset, QStringLiteral("запись обрывается на конце файла (файл обрезан); прочитаны "
-                                            "записи до неё"));
+                damage(offset, QStringLiteral("запись обрывается на конце файла (файл обрезан); прочитаны "
+                                              "записи до неё"));
             else
-                warn(offset,
-                     QStringLiteral("испорчена запись (число длиннее 64 бит); прочитаны записи до неё"));
+                damage(offset,
+                       QStringLiteral("испорчена запись (число длиннее 64 бит); прочитаны записи до неё"));
             break;
         }
         if (record.deltaMs < 0)
@@ -235,6 +236,15 @@ void CaptureReader::rewind()
 {
     m_position = m_firstRecord;
     m_timeMs = 0;
+}
+
+void CaptureReader::damage(qint64 offset, const QString &text)
+{
+    if (m_damageOffset < 0) {
+        m_damageOffset = offset;
+        m_damageText = at(offset) + text;
+    }
+    warn(offset, text);
 }
 
 void CaptureReader::warn(qint64 offset, const QString &text)

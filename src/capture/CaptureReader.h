@@ -64,6 +64,10 @@ public:
     bool isValid() const { return m_error.isEmpty(); }
     const QString &errorText() const { return m_error; }
     const QStringList &warnings() const { return m_warnings; }
+    // Where the file stops being whole records (a cut, a length past the end,
+    // a garbled number), or -1; its warning, naming the file and offset.
+    qint64 damageOffset() const { return m_damageOffset; }
+    const QString &damageText() const { return m_damageText; }
 
     bool isRaw() const { return m_raw; }
     // Empty and 0 for raw bytes, and for a header cut before them.
@@ -82,6 +86,7 @@ private:
     void scanRaw();
     void backwardStep(qint64 offset, qint64 stepMs);
     void warn(qint64 offset, const QString &text);
+    void damage(qint64 offset, const QString &text);
     QString at(qint64 offset) const;
     Record rawRecord(qint64 offset) const;
 
@@ -89,6 +94,8 @@ private:
     QByteArray m_data;
     QString m_error;
     QStringList m_warnings;
+    qint64 m_damageOffset = -1;
+    QString m_damageText;
     bool m_raw = false;
     QString m_portName;
     qint64 m_startUtcMs = 0;

@@ -160,12 +160,20 @@ void CaptureWriter::encode(QByteArrayView bytes, qint64 deltaMs)
     const bool shortLength = length < 16;
     const unsigned high = shortDelta ? unsigned(deltaMs) : CaptureFormat::DeltaFollows;
     const unsigned low = shortLength ? unsigned(length) : CaptureFormat::LengthFollows;
-    m_buffer.append(char(high << 4 | low));
+    // The head is put together aside, then the record goes in with one resize:
+    // this runs on every read of the port.
+    char head[1 + 2 * CaptureFormat::MaxVarintSize];
+    int headSize = 0;
+    head[headSize++] = char(high << 4 | low);
     if (!shortDelta)
-        CaptureFormat::appendVarint(m_buffer, CaptureFormat::zigzag(deltaMs));
+        headSize += CaptureFormat::putVarint(head + headSize, CaptureFormat::zigzag(deltaMs));
     if (!shortLength)
-        CaptureFormat::appendVarint(m_buffer, length);
-    m_buffer.append(bytes);
+        headSize += CaptureFormat::putVarint(head + headSize, length);
+    const qsizetype at = m_buffer.size();
+    m_buffer.resize(at + headSize + bytes.size());
+    char *out = m_buffer.data() + at;
+    std::memcpy(out, head, size_t(headSize));
+    std::memcpy(out + headSize, bytes.data(), size_t(bytes.size()));
 }
 
 QString CaptureWriter::flushIfDue(qint64 monotonicMs)
@@ -185,7 +193,8 @@ QString CaptureWriter::flush(qint64 monotonicMs)
     if (m_buffer.isEmpty())
         return {};
     const int error = writeAll(m_fd, m_buffer, m_bytesWritten);
-    m_buffer.clear();
+    // Emptied, not released: the next second's reads go into the same room.
+    m_buffer.truncate(0);
     return error ? fail(QStringLiteral("ошибка записи захвата "), error) : QString();
 }
 

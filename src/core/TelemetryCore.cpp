@@ -159,11 +159,19 @@ void TelemetryCore::presentRecord(qint64 index)
     if (index == m_records.currentRecordIndex()) {
         m_table.FillTableColumn(index, m_records.currentRecord(), msCounter(), now);
         WriteOutputLine(m_records.currentRecord());
+        notifyPresented(index, m_records.currentRecord());
     } else {
         const TTelemetryRecord record = m_records.record(index);
         m_table.FillTableColumn(index, record, msCounter(), now);
         WriteOutputLine(record);
+        notifyPresented(index, record);
     }
+}
+
+void TelemetryCore::notifyPresented(qint64 index, const TTelemetryRecord &record)
+{
+    if (m_recordObserver)
+        m_recordObserver->recordPresented({index, record, msCounter(), receiveTime()});
 }
 
 void TelemetryCore::WriteOutputLine(const TTelemetryRecord &record)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LocalClock.h"
+#include "RecordObserver.h"
 #include "decode/DecoderEvents.h"
 #include "decode/TelemetryDecoder.h"
 #include "output/OutputFile.h"
@@ -40,6 +41,10 @@ public:
 
     void addSubscriber(TelemetrySubscriber *subscriber);
     void removeSubscriber(TelemetrySubscriber *subscriber);
+    // One observer of presented records (null: none).
+    void setRecordObserver(RecordObserver *observer) { m_recordObserver = observer; }
+    // The table's time of day; a replay gives the recording's own.
+    void setLocalClock(LocalClock clock) { m_clock = std::move(clock); }
 
     // Frames decoded outside decodeChunk are stamped by the clock as they complete.
     void ProcessByte(quint8 b, int count) { m_decoder.ProcessByte(b, count); }
@@ -84,6 +89,7 @@ private:
     qint64 receiveTime() const;
 
     void presentRecord(qint64 index);
+    void notifyPresented(qint64 index, const TTelemetryRecord &record);
     void WriteOutputLine(const TTelemetryRecord &record);
 
     TelemetryView &m_view;
@@ -101,5 +107,6 @@ private:
     qint64 m_msCounterStart = -1; // when running
     Clock m_monotonic;
     std::vector<TelemetrySubscriber *> m_subscribers;
+    RecordObserver *m_recordObserver = nullptr;
     qint64 m_chunkTimeMs = -1; // the receive time of the chunk being decoded, -1 outside one
 };

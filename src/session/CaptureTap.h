@@ -3,6 +3,7 @@
 #include "capture/CaptureWriter.h"
 #include "serial/ReaderTap.h"
 
+#include <QMutex>
 #include <QString>
 
 // Writes every read of one connection into a new capture in `folder`, on the
@@ -18,8 +19,12 @@ public:
     QString finished() override;
 
     const CaptureWriter &writer() const { return m_writer; }
+    // The capture's path once created, for any thread; empty before.
+    QString fileName() const;
 
 private:
     const QString m_folder;
     CaptureWriter m_writer;
+    mutable QMutex m_nameLock;
+    QString m_fileName;
 };

@@ -1,48 +1,119 @@
 #include "TelemetrySession.h"
 
 #include "CaptureTap.h"
+#include "ReplaySource.h"
+#include "capture/CaptureReader.h"
 #include "core/TelemetryView.h"
 #include "serial/CommConnection.h"
 
+#include <algorithm>
+
 TelemetrySession::TelemetrySession(TelemetryView &view, QObject *parent)
-    : QObject(parent), m_view(view), m_core(view), m_connection(std::make_unique<CommConnection>(*this))
+    : QObject(parent), m_view(view), m_core(std::make_unique<TelemetryCore>(view)),
+      m_connection(std::make_unique<CommConnection>(*this))
 {
     m_connection->setReopenOnLoss(true);
-    m_core.addSubscriber(&m_flight);
+    m_core->addSubscriber(&m_flight);
 }
 
 TelemetrySession::~TelemetrySession()
 {
+    m_replay.reset();
     m_connection.reset();
+}
+
+void TelemetrySession::addSubscriber(TelemetrySubscriber *subscriber)
+{
+    if (std::find(m_subscribers.begin(), m_subscribers.end(), subscriber) == m_subscribers.end())
+        m_subscribers.push_back(subscriber);
+    m_core->addSubscriber(subscriber);
+}
+
+void TelemetrySession::removeSubscriber(TelemetrySubscriber *subscriber)
+{
+    m_subscribers.erase(std::remove(m_subscribers.begin(), m_subscribers.end(), subscriber),
+                        m_subscribers.end());
+    m_core->removeSubscriber(subscriber);
+}
+
+void TelemetrySession::resetCore(TelemetryCore::Clock clock)
+{
+    auto fresh = std::make_unique<TelemetryCore>(m_view, std::move(clock));
+    fresh->setTelemetryFileName(m_outputFileName);
+    fresh->addSubscriber(&m_flight);
+    for (TelemetrySubscriber *subscriber : m_subscribers)
+        fresh->addSubscriber(subscriber);
+    m_flight.reset();
+    m_core.swap(fresh);
+    m_replayCore = false;
+    emit coreReplaced();
 }
 
 void TelemetrySession::setOutputFileName(const QString &fileName)
 {
     m_outputFileName = fileName;
-    m_core.setTelemetryFileName(fileName);
+    m_core->setTelemetryFileName(fileName);
+}
+
+QString TelemetrySession::captureFileName() const
+{
+    return m_tap ? m_tap->fileName() : QString();
 }
 
 void TelemetrySession::endConnection()
 {
+    endReplay();
     if (m_connection->hasReader())
         m_connection->StopCommThread();
     m_connection->closePort();
-    m_core.stopMsCounter();
+    m_core->stopMsCounter();
 }
 
 bool TelemetrySession::startConnection(const QString &portName, QString *error)
 {
+    // A recording's core keeps the recording's clock and records.
+    if (m_replayCore)
+        resetCore();
     m_view.AddLogLine(QStringLiteral("запускаю поток"));
-    m_core.setMsCounter(0);
+    m_core->setMsCounter(0);
     m_flight.reset();
-    if (!m_captureFolder.isEmpty())
-        m_connection->setReaderTap(std::make_shared<CaptureTap>(m_captureFolder));
+    m_tap.reset();
+    if (!m_captureFolder.isEmpty()) {
+        m_tap = std::make_shared<CaptureTap>(m_captureFolder);
+        m_connection->setReaderTap(m_tap);
+    }
     return m_connection->StartCommThread(portName, error);
 }
 
 void TelemetrySession::close()
 {
+    endReplay();
     m_connection->windowClose();
+}
+
+bool TelemetrySession::startReplay(const QString &path, QString *error)
+{
+    auto reader = std::make_unique<CaptureReader>(path);
+    if (!reader->isValid()) {
+        if (error)
+            *error = reader->errorText();
+        return false;
+    }
+    endConnection();
+    m_tap.reset();
+    m_replay = std::make_unique<ReplaySource>(*this, std::move(reader), path);
+    m_replay->start();
+    m_replayCore = true;
+    emit replayStarted();
+    return true;
+}
+
+void TelemetrySession::endReplay()
+{
+    if (!m_replay)
+        return;
+    m_replay.reset();
+    emit replayEnded();
 }
 
 void TelemetrySession::setConnectionState(const QString &text)
@@ -57,13 +128,13 @@ void TelemetrySession::AddLogLine(const QString &text)
 
 void TelemetrySession::outputStart()
 {
-    outputStartAt(m_core.now());
+    outputStartAt(m_core->now());
 }
 
 void TelemetrySession::outputStartAt(qint64 startedMs)
 {
-    m_core.startOutput(m_outputFileName, m_templateText);
-    m_core.startMsCounter(startedMs);
+    m_core->startOutput(m_outputFileName, m_templateText);
+    m_core->startMsCounter(startedMs);
     emit outputStarted();
 }
 
@@ -79,15 +150,16 @@ void TelemetrySession::portBack()
 
 void TelemetrySession::readerEnded()
 {
-    m_core.stopMsCounter();
+    m_core->stopMsCounter();
+    emit readerFinished();
 }
 
 void TelemetrySession::decodeChunk(const QByteArray &chunk)
 {
-    m_core.decodeChunk(chunk);
+    m_core->decodeChunk(chunk);
 }
 
 void TelemetrySession::decodeStampedChunk(const QByteArray &chunk, qint64 receivedMs)
 {
-    m_core.decodeChunk(chunk, receivedMs);
+    m_core->decodeChunk(chunk, receivedMs);
 }

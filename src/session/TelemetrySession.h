@@ -8,14 +8,19 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
+class CaptureTap;
 class CommConnection;
+class ReplaySource;
+class TelemetrySubscriber;
 class TelemetryView;
 
-// One telemetry session: a core and the source of its bytes, which today is
-// the serial connection. It routes what the reader hands over into the core
-// and starts the output with the file name and template it was last given,
-// so the window and the command line drive it alike.
+// One telemetry session: a core and the source of its bytes, either the
+// serial connection or the replay of a recording, never both. It routes what
+// the reader hands over into the core and starts the output with the file
+// name and template it was last given, so the window and the command line
+// drive it alike.
 class TelemetrySession : public QObject, public HandOverTarget
 {
     Q_OBJECT
@@ -24,10 +29,19 @@ public:
     // Stops the reader first: it hands over to this session.
     ~TelemetrySession() override;
 
-    TelemetryCore &core() { return m_core; }
+    // The current core; resetCore() replaces it, so hold no reference across one.
+    TelemetryCore &core() { return *m_core; }
     FlightState &flight() { return m_flight; }
     const FlightState &flight() const { return m_flight; }
     CommConnection &connection() { return *m_connection; }
+
+    // Subscribers besides the flight state; they stay subscribed to every
+    // core the session makes.
+    void addSubscriber(TelemetrySubscriber *subscriber);
+    void removeSubscriber(TelemetrySubscriber *subscriber);
+    // A fresh core and flight state on `clock`. coreReplaced() comes while
+    // the old core still lives, so a view can move to the new table first.
+    void resetCore(TelemetryCore::Clock clock = &TelemetryCore::monotonicMs);
 
     // The output file and template the next output start uses. An empty file
     // name stops the writes at once.
@@ -39,15 +53,24 @@ public:
     // an empty folder captures nothing.
     void setCaptureFolder(const QString &folder) { m_captureFolder = folder; }
     const QString &captureFolder() const { return m_captureFolder; }
+    // The current connection's capture once its reader has created it.
+    QString captureFileName() const;
 
-    // A change of port, in two steps. The first ends the connection,
-    // carrying out what its reader handed over, and closes the port.
+    // A change of port, in two steps. The first ends the connection or the
+    // replay, carrying out what the reader handed over, and closes the port.
     void endConnection();
     // The second logs "запускаю поток", resets MsCounter and starts a reader
     // on `portName`. False with the system's text when the reader cannot be created.
     bool startConnection(const QString &portName, QString *error);
-    // Window close: ends the connection.
+    // Window close: ends the connection and the replay.
     void close();
+
+    // Plays a recording instead of the port, which is closed first; false
+    // with the reader's reason when the file cannot be read.
+    bool startReplay(const QString &path, QString *error);
+    void endReplay();
+    // The running replay, or null.
+    ReplaySource *replay() const { return m_replay.get(); }
 
     // HandOverTarget
     void setConnectionState(const QString &text) override;
@@ -68,12 +91,21 @@ signals:
     // the connection goes on.
     void connectionLost(const QString &reason);
     void connectionRestored();
+    // The reader has ended, on its own or when asked.
+    void readerFinished();
+    void coreReplaced();
+    void replayStarted();
+    void replayEnded();
 
 private:
     TelemetryView &m_view;
-    TelemetryCore m_core;
+    std::unique_ptr<TelemetryCore> m_core;
     FlightState m_flight;
+    std::vector<TelemetrySubscriber *> m_subscribers;
     std::unique_ptr<CommConnection> m_connection;
+    std::unique_ptr<ReplaySource> m_replay;
+    std::shared_ptr<CaptureTap> m_tap;
+    bool m_replayCore = false; // the core was made for a replay
     QString m_outputFileName;
     QString m_templateText;
     QString m_captureFolder;

@@ -1,8 +1,16 @@
 #include "CompactTextView.h"
 #include "ErrorBox.h"
+#include "ExportTestFiles.h"
+#include "OpenFileChooser.h"
+#include "PtyPair.h"
+#include "ReplayBar.h"
 #include "SaveFileChooser.h"
+#include "SimulatedFlight.h"
 #include "TfrmMain.h"
+#include "capture/CaptureReader.h"
+#include "export/ExportJob.h"
 #include "serial/CommConnection.h"
+#include "session/ReplaySource.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +25,10 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QSlider>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
 
 #include <pty.h>
 #include <unistd.h>
@@ -35,6 +46,20 @@ public:
         return *m_answer;
     }
     QString lastTitle;
+
+private:
+    std::optional<QString> *m_answer;
+};
+
+// Answers the open dialog without showing one.
+class ScriptedOpener : public OpenFileChooser
+{
+public:
+    explicit ScriptedOpener(std::optional<QString> *answer) : m_answer(answer) {}
+    std::optional<QString> chooseOpenFile(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return *m_answer;
+    }
 
 private:
     std::optional<QString> *m_answer;
@@ -111,6 +136,13 @@ private slots:
         m_window = std::make_unique<TfrmMain>(std::move(chooser), std::move(errors));
     }
     void cleanup() { m_window.reset(); }
+
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_capture = m_dir.filePath(QStringLiteral("flight.dtlog"));
+        QCOMPARE(SimulatedFlight::run(4, 40'000).writeCapture(m_capture, ExportTestFiles::StartUtcMs), QString());
+    }
 
     void formCreateFillsOutputFileAndCaptions()
     {
@@ -422,12 +454,178 @@ private slots:
         QVERIFY(logText(*m_window).endsWith(QStringLiteral("поток остановлен")));
     }
 
+    void recordingPlaysAsARecordingNotALink();
+    void tableFollowsTheReplaysCore();
+    void exportGoesThroughTheChooser();
+    void windowCaptureDecodesToItsOutputFile();
+
 private:
+    void openRecording(const QString &path);
+    QTemporaryDir m_dir;
+    QString m_capture;
     std::optional<QString> m_answer;
     ScriptedChooser *m_chooser = nullptr;
     RecordingErrorBox *m_errors = nullptr;
     std::unique_ptr<TfrmMain> m_window;
 };
+
+void TestTfrmMain::openRecording(const QString &path)
+{
+    std::optional<QString> answer = path;
+    m_window->setOpenFileChooser(std::make_unique<ScriptedOpener>(&answer));
+    m_window->findChild<QPushButton *>(QStringLiteral("openRecordingButton"))->click();
+}
+
+// The window shows plainly that a recording plays, takes no port meanwhile,
+// and gives the port back when one is chosen.
+void TestTfrmMain::recordingPlaysAsARecordingNotALink()
+{
+    // The status bar's new button must not take room from the pages.
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(m_window->centralWidget()->size(), QSize(835, 465));
+    auto *toolBar = m_window->findChild<QToolBar *>(QStringLiteral("replayToolBar"));
+    QVERIFY(toolBar->isHidden());
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    auto *port = m_window->findChild<QComboBox *>(QStringLiteral("cmbComPort"));
+    port->setEditText(pty.slavePath());
+    QTRY_VERIFY(m_window->connection().hasReader());
+
+    openRecording(m_capture);
+    QVERIFY(!toolBar->isHidden());
+    QVERIFY(!m_window->connection().hasReader());
+    QCOMPARE(port->currentText(), QString());
+    QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lblConnectioState"))->text(),
+             QStringLiteral("Воспроизведение записи: ") + m_capture);
+    QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("replayBanner"))->text(),
+             QStringLiteral("Воспроизведение записи: flight.dtlog"));
+    QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("recordingIndicator"))->text(),
+             QStringLiteral("Запись в файл выключена"));
+    QVERIFY(logText(*m_window).contains(QStringLiteral("воспроизведение записи ") + m_capture));
+
+    // The same port again takes the window back to the link.
+    port->setEditText(pty.slavePath());
+    QVERIFY(toolBar->isHidden());
+    QVERIFY(!m_window->session().replay());
+    QTRY_VERIFY(m_window->connection().hasReader());
+    QCOMPARE(m_window->core().records().recordCount(), qint64(0));
+
+    // A file of neither kind is refused with the reader's reason.
+    const QString text = m_dir.filePath(QStringLiteral("notes.txt"));
+    QFile notes(text);
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("notes");
+    notes.close();
+    openRecording(text);
+    QCOMPARE(m_errors->shown.size(), 1);
+    QVERIFY2(m_errors->shown[0].contains(text + QStringLiteral(", смещение 0: нет сигнатуры")),
+             qPrintable(m_errors->shown[0]));
+    QVERIFY(m_window->connection().hasReader());
+}
+
+// Every seek back makes a new core: the grid must show the new table, with the
+// window's captions, hidden corner row and column, and deferred columns.
+void TestTfrmMain::tableFollowsTheReplaysCore()
+{
+    auto *view = m_window->findChild<QTableView *>(QStringLiteral("sgTelemetryData"));
+    view->resize(400, 300);
+    view->show();
+    m_window->findChild<QCheckBox *>(QStringLiteral("chkFE"))->setChecked(true);
+    openRecording(m_capture);
+    ReplaySource *replay = m_window->session().replay();
+    QVERIFY(replay);
+    replay->pause();
+    replay->seek(replay->durationMs());
+    replay->finishSeek();
+    m_window->flushViews();
+    const qint64 allColumns = m_window->core().table().storedColumnCount();
+    QVERIFY(allColumns > 100);
+    QCOMPARE(view->model()->columnCount(), int(allColumns));
+
+    auto *slider = m_window->findChild<QSlider *>(QStringLiteral("replayPosition"));
+    slider->setValue(int(replay->durationMs() / 2)); // as a click on the slider's groove would
+    QVERIFY(replay->isSeeking());
+    replay->finishSeek();
+    m_window->flushViews();
+    QCoreApplication::processEvents();
+    TelemetryTableModel &table = m_window->core().table();
+    QCOMPARE(view->model(), &table);
+    QVERIFY(table.storedColumnCount() < allColumns);
+    QCOMPARE(view->model()->columnCount(), int(table.storedColumnCount()));
+    QVERIFY(view->isRowHidden(0));
+    QVERIFY(view->isColumnHidden(0));
+    QCOMPARE(table.headerData(1, Qt::Vertical).toString(), QStringLiteral("мс"));
+    QCOMPARE(view->model()->index(3, 5).data().toString(), table.cellText(5, 3));
+    view->scrollTo(view->model()->index(20, int(table.storedColumnCount()) - 1));
+    QCoreApplication::processEvents();
+    QVERIFY(!m_window->findChild<CompactTextView *>(QStringLiteral("memPacketsData"))->toPlainText().isEmpty());
+}
+
+void TestTfrmMain::exportGoesThroughTheChooser()
+{
+    auto *exportAction = m_window->findChild<QAction *>(QStringLiteral("exportAction"));
+    QVERIFY(exportAction);
+    QVERIFY(m_window->findChild<QTableView *>(QStringLiteral("sgTelemetryData"))->actions().contains(exportAction));
+    exportAction->trigger(); // nothing to export yet
+    QCOMPARE(m_errors->shown.size(), 1);
+    QVERIFY(m_errors->shown[0].contains(QStringLiteral("Экспортировать нечего")));
+
+    openRecording(m_capture);
+    const QString gpx = m_dir.filePath(QStringLiteral("window.gpx"));
+    m_answer = gpx;
+    exportAction->trigger();
+    QCOMPARE(m_chooser->lastTitle, QStringLiteral("Экспорт записи"));
+    const QString lint = ExportTestFiles::xmllint(gpx, QStringLiteral(GPX_SCHEMA));
+    QVERIFY2(lint.isEmpty(), qPrintable(lint));
+    QVERIFY(ExportTestFiles::readAll(gpx).contains("<trkpt"));
+
+    const QString csv = m_dir.filePath(QStringLiteral("window.csv"));
+    m_answer = csv;
+    exportAction->trigger();
+    QVERIFY(ExportTestFiles::readAll(csv).startsWith("время,мс,Номер пакета,"));
+    QCOMPARE(m_errors->shown.size(), 1);
+
+    m_answer = m_dir.filePath(QStringLiteral("no/such/folder/x.kml"));
+    exportAction->trigger();
+    QCOMPARE(m_errors->shown.size(), 2);
+    QVERIFY(m_errors->shown[1].contains(QStringLiteral("не удалось записать ") + *m_answer));
+}
+
+// The whole road through the window: what the pty delivered is in the
+// capture, and decoding the capture gives the window's output file.
+void TestTfrmMain::windowCaptureDecodesToItsOutputFile()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    auto *captureBox = m_window->findChild<QCheckBox *>(QStringLiteral("captureBox"));
+    const bool wasChecked = captureBox->isChecked();
+    captureBox->setChecked(true);
+    const QString folder = m_dir.filePath(QStringLiteral("window"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString output = QDir(folder).filePath(QStringLiteral("t.csv"));
+    m_window->findChild<QLineEdit *>(QStringLiteral("eTelemetryFile"))->setText(output);
+    m_window->findChild<QComboBox *>(QStringLiteral("cmbComPort"))->setEditText(pty.slavePath());
+    QTRY_COMPARE(m_window->findChild<QLabel *>(QStringLiteral("lblConnectioState"))->text(),
+                 QStringLiteral("Состояние подключения: порт открыт, получаем данные"));
+    QVERIFY(pty.write(SimulatedFlight::run(8, 30'000).bytes()));
+    QTRY_COMPARE_WITH_TIMEOUT(pty.pendingOnSlave(), 0, 20000);
+    m_window->close();
+    captureBox->setChecked(wasChecked);
+
+    const QString capture = m_window->session().captureFileName();
+    QCOMPARE(QFileInfo(capture).absolutePath(), folder);
+    const QByteArray live = ExportTestFiles::readAll(output);
+    QVERIFY(live.size() > 5000);
+    const QString decoded = m_dir.filePath(QStringLiteral("window-decoded.csv"));
+    ExportJob job(std::make_unique<CaptureReader>(capture), capture, ExportFormat::Template,
+                  m_window->session().templateText());
+    QString error;
+    QVERIFY(job.begin(decoded, &error));
+    job.run();
+    QVERIFY2(job.finish(&error), qPrintable(error));
+    QCOMPARE(ExportTestFiles::readAll(decoded), live);
+}
 
 QTEST_MAIN(TestTfrmMain)
 #include "tst_TfrmMain.moc"

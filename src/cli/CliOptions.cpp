@@ -1,0 +1,108 @@
+#include "CliOptions.h"
+
+namespace {
+
+struct CommandName
+{
+    const char *name;
+    CliOptions::Command command;
+};
+
+constexpr CommandName Commands[] = {
+    {"record", CliOptions::Command::Record},
+    {"decode", CliOptions::Command::Decode},
+    {"info", CliOptions::Command::Info},
+};
+
+} // namespace
+
+QString CliOptions::usageText()
+{
+    return QStringLiteral(
+        "Использование:\n"
+        "  dtelemetry-cli record ПОРТ [--dir КАТАЛОГ] [--template ФАЙЛ]\n"
+        "      принимает телеметрию с порта без окна: файл записи telemetry.csv и захват .dtlog\n"
+        "      пишутся в КАТАЛОГ (по умолчанию текущий); Ctrl+C завершает запись\n"
+        "  dtelemetry-cli decode ФАЙЛ [--format csv|template|gpx|kml|jsonl] [--template ФАЙЛ] [-o ВЫХОД]\n"
+        "      разбирает захват .dtlog или сырые байты .bin; без -o пишет в стандартный вывод;\n"
+        "      формат по умолчанию template: те же байты, что файл записи окна\n"
+        "  dtelemetry-cli info ФАЙЛ\n"
+        "      длительность, байты, кадры, перерывы и ошибки записи\n"
+        "Без --template берётся шаблон, с которым открывается окно.\n"
+        "Коды выхода: 0 успех, 1 ошибка во входных данных или файлах, 2 ошибка в командной строке.\n");
+}
+
+CliOptions CliOptions::parse(const QStringList &arguments)
+{
+    CliOptions o;
+    if (arguments.isEmpty()) {
+        o.m_error = QStringLiteral("не указана команда");
+        return o;
+    }
+    if (arguments.first() == QLatin1String("--help") || arguments.first() == QLatin1String("-h"))
+        return o;
+    const QString &command = arguments.first();
+    o.m_error = QStringLiteral("неизвестная команда: ") + command;
+    for (const CommandName &c : Commands) {
+        if (command == QLatin1String(c.name)) {
+            o.m_command = c.command;
+            o.m_error.clear();
+        }
+    }
+    for (qsizetype i = 1; i < arguments.size() && o.m_error.isEmpty(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            o.m_command = Command::Help;
+            return o;
+        }
+        if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+            if (i + 1 >= arguments.size())
+                o.m_error = QStringLiteral("нет значения у ") + argument;
+            else
+                o.takeOption(argument, arguments[++i]);
+        } else if (o.m_target.isEmpty()) {
+            o.m_target = argument;
+        } else {
+            o.m_error = QStringLiteral("лишний аргумент: ") + argument;
+        }
+    }
+    if (o.m_error.isEmpty() && o.m_target.isEmpty())
+        o.m_error = o.m_command == Command::Record ? QStringLiteral("не указан порт")
+                                                   : QStringLiteral("не указан файл записи");
+    return o;
+}
+
+bool CliOptions::allows(const QString &option) const
+{
+    if (option == QLatin1String("--template"))
+        return m_command == Command::Record || m_command == Command::Decode;
+    if (option == QLatin1String("--dir"))
+        return m_command == Command::Record;
+    if (option == QLatin1String("--format") || option == QLatin1String("-o"))
+        return m_command == Command::Decode;
+    return false;
+}
+
+bool CliOptions::takeOption(const QString &option, const QString &value)
+{
+    if (!allows(option)) {
+        m_error = QStringLiteral("неизвестный параметр для этой команды: ") + option;
+        return false;
+    }
+    if (option == QLatin1String("--format")) {
+        const auto format = ExportFormat::fromName(value);
+        if (!format) {
+            m_error = QStringLiteral("неизвестный формат: ") + value + QStringLiteral(" (есть: ") +
+                      ExportFormat::names().join(QStringLiteral(", ")) + QLatin1Char(')');
+            return false;
+        }
+        m_format = *format;
+    } else if (option == QLatin1String("--template")) {
+        m_templateFile = value;
+    } else if (option == QLatin1String("--dir")) {
+        m_folder = value;
+    } else {
+        m_output = value;
+    }
+    return true;
+}

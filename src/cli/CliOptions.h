@@ -1,0 +1,41 @@
+#pragma once
+
+#include "export/ExportFormat.h"
+
+#include <QString>
+#include <QStringList>
+
+// The command line of dtelemetry-cli: a command, its file or port, its options.
+class CliOptions
+{
+public:
+    enum class Command { Help, Record, Decode, Info };
+
+    // `arguments` without the program's name. A mistake leaves errorText() set.
+    static CliOptions parse(const QStringList &arguments);
+    static QString usageText();
+
+    Command command() const { return m_command; }
+    const QString &errorText() const { return m_error; }
+    bool isValid() const { return m_error.isEmpty(); }
+
+    // The port of record, the recording of decode and info.
+    const QString &target() const { return m_target; }
+    const QString &folder() const { return m_folder; }
+    const QString &templateFile() const { return m_templateFile; }
+    ExportFormat::Kind format() const { return m_format; }
+    // Empty: standard output.
+    const QString &outputFile() const { return m_output; }
+
+private:
+    bool takeOption(const QString &option, const QString &value);
+    bool allows(const QString &option) const;
+
+    Command m_command = Command::Help;
+    QString m_error;
+    QString m_target;
+    QString m_folder = QStringLiteral(".");
+    QString m_templateFile;
+    ExportFormat::Kind m_format = ExportFormat::Template;
+    QString m_output;
+};

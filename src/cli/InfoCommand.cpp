@@ -1,0 +1,94 @@
+#include "InfoCommand.h"
+
+#include "CliOptions.h"
+#include "InputFile.h"
+#include "capture/CaptureReader.h"
+#include "export/CaptureSurvey.h"
+#include "export/IsoTime.h"
+
+#include <cstdio>
+
+namespace {
+
+QString perSecond(qint64 count, qint64 ms)
+{
+    return ms > 0 ? QString::number(double(count) * 1000 / double(ms), 'f', 2) : QStringLiteral("—");
+}
+
+QString format(const CaptureReader &reader)
+{
+    if (reader.isRaw())
+        return QStringLiteral("сырые байты (время по темпу линии, %1 байт/с)")
+            .arg(CaptureReader::RawBytesPerSecond);
+    QByteArray start;
+    IsoTime::append(start, reader.startUtcMs());
+    return QStringLiteral("захват .dtlog, порт ") + reader.portName() + QStringLiteral(", начало ") +
+           QString::fromLatin1(start);
+}
+
+QStringList errors(const CaptureReader &reader, const CaptureSurvey &survey)
+{
+    QStringList lines = reader.warnings();
+    if (survey.streamErrors > 0) {
+        lines << QStringLiteral("ошибок в потоке: %1").arg(survey.streamErrors);
+        for (const QString &e : survey.firstStreamErrors)
+            lines << QStringLiteral("  ") + e;
+    }
+    return lines;
+}
+
+} // namespace
+
+QString InfoCommand::duration(qint64 ms)
+{
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(ms / 3'600'000, 2, 10, QLatin1Char('0'))
+        .arg(ms / 60'000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+QString InfoCommand::report(const QString &path, const CaptureReader &reader, const CaptureSurvey &survey)
+{
+    const CaptureReader::Summary &s = reader.summary();
+    QStringList out;
+    out << QStringLiteral("файл: ") + path;
+    out << QStringLiteral("формат: ") + format(reader);
+    out << QStringLiteral("длительность: ") + duration(s.durationMs);
+    out << QStringLiteral("байт: %1").arg(s.bytes);
+    out << QStringLiteral("чтений: %1").arg(s.records);
+    out << QStringLiteral("кадров связи: %1 (%2 в секунду)")
+               .arg(survey.linkFrames)
+               .arg(perSecond(survey.linkFrames, s.durationMs));
+    out << QStringLiteral("кадров хаба: %1 (%2 в секунду)")
+               .arg(survey.hubFrames)
+               .arg(perSecond(survey.hubFrames, s.durationMs));
+    out << QStringLiteral("записей: %1").arg(survey.records);
+    out << QStringLiteral("перерывов дольше 1 с: %1").arg(s.gaps.size());
+    for (const CaptureReader::Gap &gap : s.gaps)
+        out << QStringLiteral("  после %1 — %2 с")
+                   .arg(duration(gap.afterMs), QString::number(gap.lengthMs / 1000.0, 'f', 3));
+    const QStringList found = errors(reader, survey);
+    out << (found.isEmpty() ? QStringLiteral("ошибки: нет") : QStringLiteral("ошибки:"));
+    for (const QString &line : found)
+        out << QStringLiteral("  ") + line;
+    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+int InfoCommand::run(const CliOptions &options)
+{
+    QString error;
+    std::unique_ptr<CaptureReader> reader = InputFile::open(options.target(), &error, true);
+    if (!reader) {
+        std::fprintf(stderr, "dtelemetry-cli: %s\n", qUtf8Printable(error));
+        return 1;
+    }
+    const CaptureSurvey survey = CaptureSurvey::of(*reader);
+    std::fputs(qUtf8Printable(report(options.target(), *reader, survey)), stdout);
+    std::fflush(stdout);
+    if (reader->damageOffset() >= 0) {
+        std::fprintf(stderr, "dtelemetry-cli: %s\n", qUtf8Printable(reader->damageText()));
+        return 1;
+    }
+    return 0;
+}

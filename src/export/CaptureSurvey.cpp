@@ -1,0 +1,42 @@
+#include "CaptureSurvey.h"
+
+#include "SilentView.h"
+#include "capture/CaptureReader.h"
+#include "core/TelemetryCore.h"
+#include "decode/TelemetrySubscriber.h"
+
+namespace {
+
+struct FrameCounter : TelemetrySubscriber
+{
+    void hubFrame(const HubFrameSample &) override { ++hub; }
+    void linkFrame(const LinkFrameSample &) override { ++link; }
+    qint64 hub = 0;
+    qint64 link = 0;
+};
+
+} // namespace
+
+CaptureSurvey CaptureSurvey::of(CaptureReader &reader)
+{
+    SilentView view;
+    qint64 clockMs = 0;
+    TelemetryCore core(view, [&clockMs] { return clockMs; });
+    FrameCounter counter;
+    core.addSubscriber(&counter);
+    reader.rewind();
+    CaptureReader::Record record;
+    while (reader.next(record)) {
+        clockMs = record.receivedMs;
+        core.decodeChunk(record.bytes, record.receivedMs);
+    }
+    reader.rewind();
+
+    CaptureSurvey survey;
+    survey.linkFrames = counter.link;
+    survey.hubFrames = counter.hub;
+    survey.records = core.records().recordCount();
+    survey.streamErrors = view.streamErrors();
+    survey.firstStreamErrors = view.firstErrors();
+    return survey;
+}

@@ -1,0 +1,264 @@
+#include "CsvExporter.h"
+
+#include "FixedDecimal.h"
+#include "IsoTime.h"
+#include "flight/FlightState.h"
+#include "records/RecordSlots.h"
+#include "records/TTelemetryRecord.h"
+
+#include <QIODevice>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+using Measure = FlightState::Measure;
+
+constexpr qsizetype FlushBytes = 256 * 1024;
+// Room for a row but its long texts: 30 numbers of at most FixedDecimal::MaxSize
+// characters, 23 short texts quoted, the time.
+constexpr qsizetype RowRoom = 16 * 1024;
+constexpr auto TableValues = RecordSlots::tableRows();
+
+struct FlightColumn
+{
+    const char *caption; // UTF-8
+    Measure measure;
+    int decimals;
+};
+
+// clang-format off
+constexpr std::array<FlightColumn, int(Measure::Count)> FlightColumns{{
+    {"напряжение батареи, В",      Measure::BatteryVoltage,    2},
+    {"ток, А",                     Measure::Current,           1},
+    {"высота баро, м",             Measure::BaroAltitude,      2},
+    {"высота над стартом, м",      Measure::RelativeAltitude,  2},
+    {"вертикальная скорость, м/с", Measure::VerticalSpeed,     2},
+    {"высота GPS, м",              Measure::GpsAltitude,       2},
+    {"высота над домом, м",        Measure::AltitudeAboveHome, 2},
+    {"скорость над землёй, км/ч",  Measure::GroundSpeed,       2},
+    {"курс, °",                    Measure::Course,            2},
+    {"расстояние до дома, м",      Measure::DistanceToHome,    1},
+    {"пеленг от дома, °",          Measure::BearingFromHome,   1},
+    {"температура 1, °C",          Measure::Temperature1,      0},
+    {"температура 2, °C",          Measure::Temperature2,      0},
+    {"обороты, об/мин",            Measure::Rpm,               0},
+    {"топливо, %",                 Measure::Fuel,              0},
+    {"ускорение X, g",             Measure::AccelX,            3},
+    {"ускорение Y, g",             Measure::AccelY,            3},
+    {"ускорение Z, g",             Measure::AccelZ,            3},
+    {"A1",                         Measure::A1,                0},
+    {"A2",                         Measure::A2,                0},
+    {"RSSI приёмника модели",      Measure::UplinkRssi,        0},
+    {"RSSI модуля передатчика",    Measure::DownlinkRssi,      0},
+}};
+// clang-format on
+
+constexpr const char *TrailingCaptions[] = {"широта, °",           "долгота, °", "GPS фикс",
+                                            "израсходовано, мА·ч", "элементов",  "мин. элемент, В",
+                                            "сумма элементов, В"};
+
+bool needsQuotes(QByteArrayView text)
+{
+    for (const char c : text) {
+        if (c == ',' || c == '"' || c == '\n' || c == '\r')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A row is written straight into the buffer's spare room: RowRoom is made
+// once a row for everything but a long text, which makes room for itself.
+class CsvExporter::Row
+{
+public:
+    Row(QByteArray &buffer, qsizetype used) : m_buffer(buffer), m_used(used) { reserve(RowRoom); }
+    qsizetype used() const { return m_used; }
+
+    void reserve(qsizetype bytes)
+    {
+        if (m_buffer.size() < m_used + bytes)
+            m_buffer.resize(m_used + bytes);
+        m_data = m_buffer.data();
+    }
+    void put(char c) { m_data[m_used++] = c; }
+    void put(QByteArrayView text)
+    {
+        std::memcpy(m_data + m_used, text.data(), size_t(text.size()));
+        m_used += text.size();
+    }
+    void field(QByteArrayView text)
+    {
+        if (text.size() > ShortText)
+            reserve(2 * text.size() + 2);
+        if (!needsQuotes(text)) {
+            put(text);
+            return;
+        }
+        put('"');
+        for (const char c : text) {
+            if (c == '"')
+                put('"');
+            put(c);
+        }
+        put('"');
+    }
+    void integer(qint64 value) { m_used += FixedDecimal::write(m_data + m_used, double(value), 0); }
+    void decimal(double value, int decimals)
+    {
+        m_used += FixedDecimal::write(m_data + m_used, value, decimals);
+    }
+    // ",value", or "," without one; `number` keeps the text of the value before.
+    void quantity(const Quantity &q, int decimals, Number &number)
+    {
+        put(',');
+        if (!q.hasValue())
+            return;
+        const double value = q.value();
+        if (number.known && std::memcmp(&number.value, &value, sizeof value) == 0) {
+            put(QByteArrayView(number.text, number.size));
+            return;
+        }
+        const int size = FixedDecimal::write(m_data + m_used, value, decimals);
+        // A text too long to keep is written afresh each time.
+        number.known = size <= int(sizeof number.text);
+        if (number.known) {
+            number.value = value;
+            number.size = quint8(size);
+            std::memcpy(number.text, m_data + m_used, size_t(size));
+        }
+        m_used += size;
+    }
+    void time(qint64 utcMs)
+    {
+        IsoTime::write(utcMs, m_data + m_used);
+        m_used += IsoTime::Size;
+    }
+
+private:
+    // Texts up to this long fit the room made for the row.
+    static constexpr qsizetype ShortText = 64;
+
+    QByteArray &m_buffer;
+    char *m_data = nullptr;
+    qsizetype m_used;
+};
+
+namespace {
+
+void appendSlot(QByteArray &out, const TTelemetryRecord &record, int slot)
+{
+    if (record.isAscii(slot)) {
+        const QAnyStringView text = record.slotView(slot);
+        out.append(static_cast<const char *>(text.data()), text.size());
+    } else {
+        out.append(record.slot(slot).toUtf8());
+    }
+}
+
+} // namespace
+
+CsvExporter::CsvExporter(QIODevice &device, const FlightState &flight, qint64 startUtcMs)
+    : m_device(device), m_flight(flight), m_startUtcMs(startUtcMs)
+{
+    m_buffer.reserve(FlushBytes + RowRoom);
+}
+
+QByteArray CsvExporter::header()
+{
+    QByteArray line;
+    Row row(line, 0);
+    row.put("время,мс,Номер пакета");
+    for (const RecordSlots::Value &value : TableValues) {
+        row.put(",");
+        row.field(value.caption);
+    }
+    for (const FlightColumn &column : FlightColumns) {
+        row.put(",");
+        row.field(column.caption);
+    }
+    for (const char *caption : TrailingCaptions) {
+        row.put(",");
+        row.field(caption);
+    }
+    line.resize(row.used());
+    return line;
+}
+
+void CsvExporter::writeHeader()
+{
+    Row row(m_buffer, m_used);
+    row.put(header());
+    row.put("\n");
+    m_used = row.used();
+}
+
+void CsvExporter::recordPresented(const PresentedRecord &presented)
+{
+    Row row(m_buffer, m_used);
+    row.time(m_startUtcMs + presented.receivedMs);
+    row.put(',');
+    row.integer(presented.msCounter);
+    row.put(',');
+    row.integer(presented.index);
+    appendRecordValues(row, presented.record);
+    appendFlightValues(row);
+    row.put('\n');
+    m_used = row.used();
+    if (m_used >= FlushBytes)
+        flush();
+}
+
+void CsvExporter::appendRecordValues(Row &row, const TTelemetryRecord &record)
+{
+    for (const RecordSlots::Value &value : TableValues) {
+        row.put(',');
+        if (record.isAscii(value.slot) && (!value.isTwoPart() || record.isAscii(value.fraction))) {
+            const QAnyStringView whole = record.slotView(value.slot);
+            char text[2 * TTelemetryRecord::InlineCapacity];
+            std::memcpy(text, whole.data(), size_t(whole.size()));
+            qsizetype size = whole.size();
+            if (value.isTwoPart()) {
+                const QAnyStringView fraction = record.slotView(value.fraction);
+                std::memcpy(text + size, fraction.data(), size_t(fraction.size()));
+                size += fraction.size();
+            }
+            row.field(QByteArrayView(text, size));
+            continue;
+        }
+        QByteArray field;
+        appendSlot(field, record, value.slot);
+        if (value.isTwoPart())
+            appendSlot(field, record, value.fraction);
+        row.field(field);
+    }
+}
+
+void CsvExporter::appendFlightValues(Row &row)
+{
+    static_assert(FlightColumns.size() + 4 <= NumberCount);
+    auto number = m_numbers.begin();
+    for (const FlightColumn &column : FlightColumns)
+        row.quantity(m_flight.quantity(column.measure), column.decimals, *number++);
+    row.quantity(m_flight.latitude(), 7, *number++);
+    row.quantity(m_flight.longitude(), 7, *number++);
+    row.put(m_flight.gpsHasFix() ? ",1," : ",0,");
+    row.decimal(m_flight.consumedMah(), 1);
+    const CellVoltages &cells = m_flight.cells();
+    row.put(',');
+    if (cells.count() > 0)
+        row.integer(cells.count());
+    row.quantity(cells.lowest(), 3, *number++);
+    row.quantity(cells.sum(), 3, *number++);
+}
+
+bool CsvExporter::flush()
+{
+    if (!m_failed && m_used > 0)
+        m_failed = m_device.write(m_buffer.constData(), m_used) != m_used;
+    m_used = 0;
+    return !m_failed;
+}

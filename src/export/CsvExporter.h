@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/RecordObserver.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+
+class FlightState;
+class QIODevice;
+class TTelemetryRecord;
+
+// Writes a comma-separated UTF-8 table: a header line, then one row per
+// presented record with its time (ISO 8601, UTC), the table's values and
+// the flight state's quantities in their units as they stand at that moment.
+class CsvExporter : public RecordObserver
+{
+public:
+    CsvExporter(QIODevice &device, const FlightState &flight, qint64 startUtcMs);
+
+    // The header line, without its line end.
+    static QByteArray header();
+
+    void writeHeader();
+    void recordPresented(const PresentedRecord &presented) override;
+    // Writes what is kept; false when the device refused.
+    bool flush();
+
+private:
+    class Row;
+    // A number's text, written again only when the number changes: most
+    // quantities change a few times a second, rows come dozens of times.
+    struct Number
+    {
+        double value = 0;
+        bool known = false;
+        quint8 size = 0;
+        char text[40];
+    };
+    static constexpr int NumberCount = 32;
+
+    void appendRecordValues(Row &row, const TTelemetryRecord &record);
+    void appendFlightValues(Row &row);
+
+    QIODevice &m_device;
+    const FlightState &m_flight;
+    const qint64 m_startUtcMs;
+    QByteArray m_buffer;
+    qsizetype m_used = 0;
+    std::array<Number, NumberCount> m_numbers{};
+    bool m_failed = false;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ExportFormat.h"
+#include "SilentView.h"
+#include "capture/CaptureReader.h"
+#include "flight/FlightState.h"
+
+#include <QFile>
+#include <QString>
+
+#include <memory>
+
+class CsvExporter;
+class JsonlExporter;
+class TelemetryCore;
+class TrackCollector;
+
+// One recording decoded into one export file, through a core of its own with
+// a flight state beside it, as a replay would decode it. The file is written
+// under a temporary name beside the target and put in its place only when
+// whole, so a failure leaves the target as it was. Work goes in steps, so a
+// window can show progress between them.
+class ExportJob
+{
+public:
+    // Names standard output as the target.
+    static inline const QString StandardOutput = QStringLiteral("-");
+
+    // The reader's recording was read from `sourcePath`, which names it.
+    ExportJob(std::unique_ptr<CaptureReader> reader, const QString &sourcePath, ExportFormat::Kind format,
+              const QString &templateText);
+    ~ExportJob();
+    ExportJob(const ExportJob &) = delete;
+    ExportJob &operator=(const ExportJob &) = delete;
+
+    const CaptureReader &reader() const { return *m_reader; }
+    // Creates the temporary file; false with a message naming the target.
+    bool begin(const QString &target, QString *error);
+    // Decodes up to `records` more reads; false once all are decoded.
+    bool step(int records);
+    qint64 bytesDone() const { return m_bytesDone; }
+    qint64 bytesTotal() const { return m_reader->summary().bytes; }
+    // Completes the file and puts it in place; false with a message.
+    bool finish(QString *error);
+
+    // Decodes what is left at once.
+    void run();
+    const SilentView &view() const { return m_view; }
+
+private:
+    bool writeTrack();
+    bool completeOutput(QString *error);
+    bool commit(QString *error);
+    bool copyToStandardOutput(QString *error);
+    QString failure(const QString &reason) const;
+
+    std::unique_ptr<CaptureReader> m_reader;
+    const QString m_sourcePath;
+    const ExportFormat::Kind m_format;
+    const QString m_templateText;
+    const qint64 m_startUtcMs;
+
+    SilentView m_view;
+    qint64 m_clockMs = 0;
+    FlightState m_flight;
+    std::unique_ptr<TelemetryCore> m_core;
+    std::unique_ptr<CsvExporter> m_csv;
+    std::unique_ptr<JsonlExporter> m_jsonl;
+    std::unique_ptr<TrackCollector> m_track;
+
+    QString m_target;
+    QString m_temporary;
+    QFile m_file;
+    qint64 m_bytesDone = 0;
+    bool m_committed = false;
+};

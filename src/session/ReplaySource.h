@@ -1,0 +1,108 @@
+#pragma once
+
+#include "capture/CaptureReader.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+class TelemetrySession;
+
+// Plays a recording into a session's core with the recording's own stamps,
+// as the port would have delivered it: at 1×, 4×, 16× its pace or as fast as
+// possible. A timer decodes a slice at a time, so the event loop never waits
+// long. Seeking back decodes again from the start into a fresh core, so the
+// state at any position is the one a straight decode to it gives.
+//
+// The output file is written only when one is set; it then always holds the
+// records up to the position.
+class ReplaySource : public QObject
+{
+    Q_OBJECT
+public:
+    // Speed 0 plays as fast as possible.
+    static constexpr int Fastest = 0;
+    // Work per timer tick before the event loop gets its turn.
+    static constexpr int SliceMs = 25;
+
+    ReplaySource(TelemetrySession &session, std::unique_ptr<CaptureReader> reader, const QString &path,
+                 QObject *parent = nullptr);
+    ~ReplaySource() override;
+
+    // Starts from the beginning, playing at 1×.
+    void start();
+    void play();
+    void pause();
+    bool isPlaying() const { return m_playing; }
+    // 1, 4, 16 or Fastest.
+    void setSpeed(int speed);
+    int speed() const { return m_speed; }
+    // Decodes every record up to `ms`, from the start when `ms` lies behind.
+    void seek(qint64 ms);
+    bool isSeeking() const { return m_target.has_value(); }
+    // Output file for the replay (empty: none); the records so far are written again.
+    void setOutputFileName(const QString &fileName);
+    const QString &outputFileName() const { return m_outputName; }
+
+    const QString &path() const { return m_path; }
+    const CaptureReader &reader() const { return *m_reader; }
+    qint64 positionMs() const { return m_positionMs; }
+    qint64 durationMs() const { return m_reader->summary().durationMs; }
+    bool atEnd() const { return m_atEnd; }
+    // The recording's start, UTC ms since the epoch (0 when unknown).
+    qint64 startUtcMs() const { return m_startUtcMs; }
+
+    // Decodes until the current seek is done or the recording ends, without
+    // the event loop (tests, benchmarks).
+    void finishSeek();
+
+signals:
+    void positionChanged(qint64 ms);
+    void playingChanged(bool playing);
+    // A seek is under way: `doneMs` of `totalMs` replay time decoded so far,
+    // after `elapsedMs` of work.
+    void seekProgress(qint64 doneMs, qint64 totalMs, qint64 elapsedMs);
+    void seekFinished();
+    void finished();
+
+private:
+    void restart();
+    void startOutput();
+    void seekFromStart(qint64 ms);
+    void seekForward(qint64 ms);
+    void pump();
+    bool decodeNext(qint64 limitMs);
+    qint64 dueMs() const;
+    void reanchor();
+    void reachEnd();
+    void updateTimer();
+    void reportPosition(bool force);
+
+    TelemetrySession &m_session;
+    std::unique_ptr<CaptureReader> m_reader;
+    const QString m_path;
+    QString m_templateText;
+    QString m_outputName;
+    QString m_createdName; // the output file this replay made
+    qint64 m_startUtcMs = 0;
+
+    QTimer m_timer;
+    std::optional<CaptureReader::Record> m_pending;
+    qint64 m_clockMs = 0;    // the stamp of the read being decoded
+    qint64 m_positionMs = 0; // the replay time reached
+    bool m_playing = false;
+    bool m_atEnd = false;
+    bool m_exhausted = false;
+    int m_speed = 1;
+    QElapsedTimer m_anchorWall;
+    qint64 m_anchorMs = 0;
+
+    std::optional<qint64> m_target;
+    qint64 m_seekFromMs = 0;
+    QElapsedTimer m_seekWork;
+    QElapsedTimer m_lastReport;
+};

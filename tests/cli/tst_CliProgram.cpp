@@ -1,0 +1,324 @@
+// dtelemetry-cli run as a program: its exit codes and messages for every kind
+// of bad input, with nothing written over; decode to each format, to a file
+// and to standard output alike; info's account of a recording; and record on
+// a pseudo-terminal, ended by a signal, whose capture decodes to the very
+// output file it wrote.
+
+#include "ExportTestFiles.h"
+#include "PtyPair.h"
+#include "SimulatedFlight.h"
+
+#include "capture/CaptureReader.h"
+#include "capture/CaptureWriter.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace ExportTestFiles;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+Run cli(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(DTELEMETRY_CLI), arguments);
+    Run run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        run.err = QStringLiteral("did not finish");
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray linkFrame(int a1)
+{
+    QByteArray frame("\x7E\xFE", 2);
+    for (const int value : {a1, 2, 3, 4, 0, 0, 0, 0})
+        frame += char(value);
+    return frame + '\x7E';
+}
+
+// A capture of link frames read at the given ms, in that order.
+void writeLinkCapture(const QString &path, const QList<std::pair<qint64, int>> &reads)
+{
+    CaptureWriter writer;
+    QVERIFY(writer.open(path, QStringLiteral("x"), StartUtcMs, 0));
+    for (const auto &[ms, a1] : reads)
+        QCOMPARE(writer.append(linkFrame(a1), ms), QString());
+    QCOMPARE(writer.close(), QString());
+}
+
+} // namespace
+
+class TestCliProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void badInputIsRefused_data();
+    void badInputIsRefused();
+    void decodeWritesFilesAndStandardOutputAlike_data();
+    void decodeWritesFilesAndStandardOutputAlike();
+    void timeGoingBackIsReportedAndPlayedInFileOrder();
+    void infoTellsWhatTheRecordingHolds();
+    void recordedCaptureDecodesToTheOutputFile_data();
+    void recordedCaptureDecodesToTheOutputFile();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    SimulatedFlight m_flight;
+    QString m_good;
+};
+
+void TestCliProgram::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_flight = SimulatedFlight::run(5, 20'000);
+    m_good = path(QStringLiteral("good.dtlog"));
+    QCOMPARE(m_flight.writeCapture(m_good, StartUtcMs), QString());
+    const QByteArray magic("\x89"
+                           "DTLOG\r\n");
+    writeFile(path(QStringLiteral("notes.txt")), "just some text");
+    writeFile(path(QStringLiteral("version2.dtlog")), magic + '\x02' + QByteArray(9, '\0'));
+    // Header (18 bytes, no port name), then a read of 100 bytes with 5 left.
+    writeFile(path(QStringLiteral("pastend.dtlog")),
+              magic + '\x01' + QByteArray(8, '\0') + '\0' + QByteArray::fromHex("00 64") + "abcde");
+    writeFile(path(QStringLiteral("cut.dtlog")), magic.left(4));
+}
+
+void TestCliProgram::badInputIsRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    const QString out = QStringLiteral("{out}");
+    const QString good = QStringLiteral("{dir}/good.dtlog");
+    const QString decode = QStringLiteral("decode");
+    QTest::newRow("no command") << QStringList{} << 2 << "не указана команда";
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << "неизвестная команда: frobnicate";
+    QTest::newRow("no file") << QStringList{decode} << 2 << "не указан файл записи";
+    QTest::newRow("no port") << QStringList{"record"} << 2 << "не указан порт";
+    QTest::newRow("unknown format") << QStringList{decode, good, "--format", "xml", "-o", out} << 2
+                                    << "неизвестный формат: xml (есть: csv, template, gpx, kml, jsonl)";
+    QTest::newRow("option of another command")
+        << QStringList{"info", good, "-o", out} << 2 << "неизвестный параметр для этой команды: -o";
+    QTest::newRow("option without value")
+        << QStringList{decode, good, "--format"} << 2 << "нет значения у --format";
+    QTest::newRow("extra argument") << QStringList{decode, good, "extra", "-o", out} << 2
+                                    << "лишний аргумент: extra";
+    QTest::newRow("missing file") << QStringList{decode, "{dir}/missing.dtlog", "-o", out} << 1
+                                  << "не удалось открыть файл захвата {dir}/missing.dtlog: ";
+    QTest::newRow("folder") << QStringList{decode, "{dir}", "-o", out} << 1
+                            << "{dir}: это каталог, а не файл записи";
+    QTest::newRow("neither format") << QStringList{decode, "{dir}/notes.txt", "-o", out} << 1
+                                    << "{dir}/notes.txt, смещение 0: нет сигнатуры файла захвата .dtlog";
+    QTest::newRow("wrong version")
+        << QStringList{decode, "{dir}/version2.dtlog", "-o", out} << 1
+        << "{dir}/version2.dtlog, смещение 8: версия формата захвата 2 не поддерживается";
+    QTest::newRow("read past the end")
+        << QStringList{decode, "{dir}/pastend.dtlog", "-o", out} << 1
+        << "{dir}/pastend.dtlog, смещение 18: длина записи 100 байт выходит за конец "
+           "файла (до конца 7 байт)";
+    QTest::newRow("cut header") << QStringList{decode, "{dir}/cut.dtlog", "-o", out} << 1
+                                << "{dir}/cut.dtlog, смещение 4: заголовок обрывается на конце файла";
+    QTest::newRow("output in a missing folder") << QStringList{decode, good, "-o", "{dir}/no/such/x.csv"} << 1
+                                                << "не удалось записать {dir}/no/such/x.csv: ";
+    QTest::newRow("output is a folder")
+        << QStringList{decode, good, "-o", "{dir}"} << 1 << "не удалось записать {dir}: это каталог";
+    QTest::newRow("output is the input")
+        << QStringList{decode, good, "-o", good} << 1 << "выходной файл совпадает с входным";
+    QTest::newRow("missing template") << QStringList{decode, good, "--template", "{dir}/t.txt", "-o", out}
+                                      << 1 << "не удалось открыть файл шаблона {dir}/t.txt: ";
+    QTest::newRow("info of a damaged file") << QStringList{"info", "{dir}/pastend.dtlog"} << 1
+                                            << "{dir}/pastend.dtlog, смещение 18: длина записи 100 байт";
+    QTest::newRow("port that is not there") << QStringList{"record", "{dir}/no-tty", "--dir", "{dir}/rec"}
+                                            << 1 << "ошибка открытия порта {dir}/no-tty";
+}
+
+void TestCliProgram::badInputIsRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const QString out = path(QStringLiteral("kept.out"));
+    writeFile(out, "keep me");
+    const QByteArray goodBefore = readAll(m_good);
+    for (QString &argument : arguments)
+        argument.replace(QStringLiteral("{out}"), out).replace(QStringLiteral("{dir}"), m_dir.path());
+    message.replace(QStringLiteral("{dir}"), m_dir.path());
+
+    const Run run = cli(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    if (exitCode == 2)
+        QVERIFY(run.err.contains(QStringLiteral("Использование:")));
+    QCOMPARE(readAll(out), QByteArray("keep me"));
+    QCOMPARE(readAll(m_good), goodBefore);
+    QCOMPARE(
+        QDir(m_dir.path()).entryList({QStringLiteral(".dtelemetry-export-*")}, QDir::Files | QDir::Hidden),
+        QStringList());
+}
+
+void TestCliProgram::decodeWritesFilesAndStandardOutputAlike_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("starts");
+    QTest::newRow("template") << "template" << QByteArray();
+    QTest::newRow("csv") << "csv" << QByteArray("время,мс,Номер пакета,");
+    QTest::newRow("gpx") << "gpx" << QByteArray("<?xml");
+    QTest::newRow("kml") << "kml" << QByteArray("<?xml");
+    QTest::newRow("jsonl") << "jsonl" << QByteArray("{\"time\":\"2026-12-16T14:03:22.");
+}
+
+void TestCliProgram::decodeWritesFilesAndStandardOutputAlike()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, starts);
+    const QString target = path(QStringLiteral("decoded.") + format);
+    const Run toFile = cli(
+        {QStringLiteral("decode"), m_good, QStringLiteral("--format"), format, QStringLiteral("-o"), target});
+    QCOMPARE(toFile.exitCode, 0);
+    QCOMPARE(toFile.err, QString());
+    QCOMPARE(toFile.out, QByteArray());
+    const QByteArray written = readAll(target);
+    QVERIFY(written.size() > 1000);
+    QVERIFY(written.startsWith(starts));
+    QCOMPARE(QFileInfo(target).permissions() & QFile::ReadOther, QFile::ReadOther);
+
+    const Run toStandardOutput = cli({QStringLiteral("decode"), m_good, QStringLiteral("--format"), format});
+    QCOMPARE(toStandardOutput.exitCode, 0);
+    QCOMPARE(toStandardOutput.out, written);
+}
+
+void TestCliProgram::timeGoingBackIsReportedAndPlayedInFileOrder()
+{
+    const QString capture = path(QStringLiteral("backwards.dtlog"));
+    writeLinkCapture(capture, {{100, 10}, {200, 11}, {150, 12}, {300, 13}});
+    const Run run =
+        cli({QStringLiteral("decode"), capture, QStringLiteral("--format"), QStringLiteral("jsonl")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(QStringLiteral("время идёт назад на 50 мс")), qPrintable(run.err));
+    QList<QByteArray> order;
+    for (const QByteArray &line : run.out.split('\n')) {
+        if (!line.isEmpty())
+            order << line.mid(line.indexOf("\"ms\":") + 5, 3) + " " +
+                         line.mid(line.indexOf("\"a1\":") + 5, 2);
+    }
+    QCOMPARE(order, (QList<QByteArray>{"100 10", "200 11", "150 12", "300 13"}));
+}
+
+void TestCliProgram::infoTellsWhatTheRecordingHolds()
+{
+    const Run good = cli({QStringLiteral("info"), m_good});
+    QCOMPARE(good.exitCode, 0);
+    const QString report = QString::fromUtf8(good.out);
+    const qint64 durationMs = CaptureReader(m_good).summary().durationMs;
+    const QStringList expected{
+        QStringLiteral("файл: ") + m_good,
+        QStringLiteral("формат: захват .dtlog, порт sim, начало 2026-12-16T14:03:22.000Z"),
+        QStringLiteral("длительность: 00:00:%1.%2")
+            .arg(durationMs / 1000, 2, 10, QLatin1Char('0'))
+            .arg(durationMs % 1000, 3, 10, QLatin1Char('0')),
+        QStringLiteral("байт: %1").arg(m_flight.bytes().size()),
+        QStringLiteral("чтений: %1").arg(m_flight.chunks.size()),
+        QStringLiteral("кадров связи: %1 (%2 в секунду)")
+            .arg(m_flight.links.size())
+            .arg(m_flight.links.size() * 1000.0 / durationMs, 0, 'f', 2),
+        QStringLiteral("кадров хаба: %1 (%2 в секунду)")
+            .arg(m_flight.frames.size())
+            .arg(m_flight.frames.size() * 1000.0 / durationMs, 0, 'f', 2),
+    };
+    for (const QString &line : expected)
+        QVERIFY2(report.contains(line + u'\n'), qPrintable(line + QStringLiteral("\n---\n") + report));
+    QVERIFY(report.endsWith(QStringLiteral("перерывов дольше 1 с: 0\nошибки: нет\n")));
+
+    const QString gappy = path(QStringLiteral("gappy.dtlog"));
+    writeLinkCapture(gappy, {{100, 10}, {1700, 11}, {1650, 12}, {1800, 13}});
+    const Run gaps = cli({QStringLiteral("info"), gappy});
+    QCOMPARE(gaps.exitCode, 0);
+    QVERIFY2(gaps.out.endsWith("перерывов дольше 1 с: 1\n  после 00:00:00.100 — 1.600 с\nошибки:\n  " +
+                               gappy.toUtf8() +
+                               ", смещение 47: время идёт назад на 50 мс; записи "
+                               "воспроизводятся в порядке файла\n"),
+             gaps.out.constData());
+}
+
+void TestCliProgram::recordedCaptureDecodesToTheOutputFile_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestCliProgram::recordedCaptureDecodesToTheOutputFile()
+{
+    QFETCH(int, signalNumber);
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    const QString folder = path(QStringLiteral("record-%1").arg(signalNumber));
+    QProcess record;
+    record.start(QStringLiteral(DTELEMETRY_CLI),
+                 {QStringLiteral("record"), pty.slavePath(), QStringLiteral("--dir"), folder});
+    QVERIFY(record.waitForStarted());
+    QElapsedTimer running;
+    running.start();
+    QString err;
+    const auto readErr = [&] {
+        err += QString::fromUtf8(record.readAllStandardError());
+        return err;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(readErr().contains(QStringLiteral("порт открыт, получаем данные")), 20000);
+    QVERIFY(pty.write(SimulatedFlight::run(9, 30'000).bytes()));
+    QTRY_COMPARE_WITH_TIMEOUT(pty.pendingOnSlave(), 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(readErr().contains(QStringLiteral("записей: ")), 20000);
+
+    QCOMPARE(::kill(pid_t(record.processId()), signalNumber), 0);
+    QVERIFY(record.waitForFinished(20000));
+    QCOMPARE(record.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(record.exitCode(), 0);
+    readErr();
+    const qint64 seconds = running.elapsed() / 1000;
+    QVERIFY2(err.count(QStringLiteral("записей: ")) <= seconds + 2, qPrintable(err)); // at most once a second
+
+    const QString output = QDir(folder).filePath(QStringLiteral("telemetry.csv"));
+    const QStringList captures = QDir(folder).entryList({QStringLiteral("telemetry_*.dtlog")});
+    QCOMPARE(captures.size(), 1);
+    const QString capture = QDir(folder).filePath(captures.first());
+    const QByteArray live = readAll(output);
+    QVERIFY(live.size() > 5000);
+    const QString decoded = path(QStringLiteral("decoded-%1.csv").arg(signalNumber));
+    const Run decode = cli({QStringLiteral("decode"), capture, QStringLiteral("--format"),
+                            QStringLiteral("template"), QStringLiteral("-o"), decoded});
+    QCOMPARE(decode.exitCode, 0);
+    QCOMPARE(readAll(decoded), live);
+}
+
+QTEST_GUILESS_MAIN(TestCliProgram)
+#include "tst_CliProgram.moc"

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// Helpers the export tests share: reading files and splitting csv lines.
+namespace ExportTestFiles {
+
+// 2026-12-16 14:03:22 UTC
+constexpr qint64 StartUtcMs = 1797429802000;
+
+inline QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// One csv line into its fields, quotes undone.
+inline QStringList csvFields(const QString &line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < line.size() && line[i + 1] == u'"')
+                field += line[++i];
+            else if (c == u'"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
+}
+
+// xmllint's verdict on a file, "" when it passes; `schema` empty checks well-formedness only.
+inline QString xmllint(const QString &path, const QString &schema = {})
+{
+    QStringList arguments{QStringLiteral("--noout")};
+    if (!schema.isEmpty())
+        arguments << QStringLiteral("--schema") << schema;
+    arguments << path;
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), arguments);
+    if (!lint.waitForFinished(60000))
+        return QStringLiteral("xmllint did not run: ") + lint.errorString();
+    if (lint.exitStatus() != QProcess::NormalExit || lint.exitCode() != 0)
+        return QString::fromUtf8(lint.readAllStandardError());
+    return {};
+}
+
+} // namespace ExportTestFiles

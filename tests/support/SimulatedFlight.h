@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// A flight of the receiver simulator as the tests need it: the bytes in the
+// writes it made, each stamped with the simulated ms, and what it says it
+// sent (hub frames, link frames, each group's true values).
+class SimulatedFlight
+{
+public:
+    struct Chunk
+    {
+        qint64 ms;
+        QByteArray bytes;
+    };
+    struct Frame
+    {
+        qint64 ms;
+        int id;
+        int value;
+    };
+    struct Link
+    {
+        qint64 ms;
+        int a1, a2, uplinkRssi, downlinkRssi;
+    };
+    struct Truth
+    {
+        qint64 ms;
+        std::string group;
+        std::map<std::string, double> values;
+    };
+
+    static SimulatedFlight run(quint64 seed, qint64 durationMs);
+
+    // Every byte, in order.
+    QByteArray bytes() const;
+    // Writes a .dtlog capture of the chunks; an empty text when it worked.
+    QString writeCapture(const QString &path, qint64 startUtcMs,
+                         const QString &port = QStringLiteral("sim")) const;
+
+    std::vector<Chunk> chunks;
+    std::vector<Frame> frames;
+    std::vector<Link> links;
+    std::vector<Truth> truths;
+};
