@@ -65,17 +65,8 @@ public:
     }};
     // clang-format on
 
-    // The values in table row order (rows 3 to 25).
-    static constexpr std::array<Value, TableRowCount> tableRows() { return ordered<TableRowCount>(&Value::tableRow, FirstTableRow); }
-    // The values with a live edit, in the order the edits are updated.
-    static constexpr std::array<Value, LiveEditCount> liveEdits() { return ordered<LiveEditCount>(&Value::liveOrder, 0); }
-    // The values with a template tag, in replacement step order.
-    static constexpr std::array<Value, TemplateStepCount> templateSteps()
-    {
-        return ordered<TemplateStepCount>(&Value::templateStep, 0);
-    }
-
 private:
+    // Defined before its constexpr callers, which clang requires.
     template <std::size_t N>
     static constexpr std::array<Value, N> ordered(int Value::*position, int first)
     {
@@ -86,5 +77,16 @@ private:
                 result[std::size_t(at)] = value;
         }
         return result;
+    }
+
+public:
+    // The values in table row order (rows 3 to 25).
+    static constexpr std::array<Value, TableRowCount> tableRows() { return ordered<TableRowCount>(&Value::tableRow, FirstTableRow); }
+    // The values with a live edit, in the order the edits are updated.
+    static constexpr std::array<Value, LiveEditCount> liveEdits() { return ordered<LiveEditCount>(&Value::liveOrder, 0); }
+    // The values with a template tag, in replacement step order.
+    static constexpr std::array<Value, TemplateStepCount> templateSteps()
+    {
+        return ordered<TemplateStepCount>(&Value::templateStep, 0);
     }
 };
