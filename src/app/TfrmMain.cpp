@@ -2,6 +2,7 @@
 
 #include "serial/CommConnection.h"
 #include "CompactTextView.h"
+#include "InstrumentsPage.h"
 #include "serial/PortNames.h"
 #include "QMessageBoxErrorBox.h"
 #include "RecordingIndicator.h"
@@ -72,6 +73,10 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<Err
     ui.sgTelemetryData->setRowHidden(0, true);
     ui.sgTelemetryData->setColumnHidden(0, true);
     new TableCornerCaption(*ui.sgTelemetryData, this);
+
+    auto *instruments = new InstrumentsPage(m_session->flight(), [this] { return core().now(); });
+    instruments->setObjectName(QStringLiteral("pgInstruments"));
+    ui.pgPages->insertTab(2, instruments, QStringLiteral("Приборы"));
 
     createStatusWidgets();
     FormCreate();
