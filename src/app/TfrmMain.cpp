@@ -5,6 +5,7 @@
 #include "ExportRunner.h"
 #include "ReplayBar.h"
 #include "core/DefaultTemplate.h"
+#include "InstrumentsPage.h"
 #include "serial/PortNames.h"
 #include "session/ReplaySource.h"
 #include "QMessageBoxErrorBox.h"
@@ -90,6 +91,10 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<Err
         qMax(columns->defaultSectionSize(),
              columns->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:000")) + 16));
     new TableCornerCaption(*ui.sgTelemetryData, this);
+
+    auto *instruments = new InstrumentsPage(m_session->flight(), [this] { return core().now(); });
+    instruments->setObjectName(QStringLiteral("pgInstruments"));
+    ui.pgPages->insertTab(2, instruments, QStringLiteral("Приборы"));
 
     createStatusWidgets();
     createReplayControls();

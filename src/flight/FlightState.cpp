@@ -252,6 +252,9 @@ void FlightState::setHomeToCurrent()
     m_home = position();
     const Quantity &altitude = quantity(Measure::GpsAltitude);
     m_homeAltitude = altitude.hasValue() ? std::optional<double>(altitude.value()) : std::nullopt;
+    // The model is at its new home now, not where the last altitude frame put it.
+    if (m_homeAltitude)
+        q(Measure::AltitudeAboveHome).update(0, altitude.timeMs());
     updateHomeDistance(m_latitude.timeMs());
 }
 

@@ -443,6 +443,7 @@ void TestFlightState::homeMovesAndAltitudeAboveIt()
     state.setHomeToCurrent();
     QCOMPARE(state.home()->text(), QStringLiteral("55.753500, 37.625000"));
     QCOMPARE(state.quantity(Measure::DistanceToHome).value(), 0.0);
+    QCOMPARE(state.quantity(Measure::AltitudeAboveHome).value(), 0.0);
     feed(state, HomeFix + "01:150 09:0", t + 1000);
     QVERIFY(qAbs(state.quantity(Measure::DistanceToHome).value() - north) < 0.01);
     QVERIFY(qAbs(state.quantity(Measure::BearingFromHome).value() - 180) < 0.01);

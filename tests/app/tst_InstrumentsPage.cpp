@@ -1,0 +1,576 @@
+// The instruments page fed a FlightState with encoded hub and link frames and
+// a clock of the test's own: values with units and ages, "нет данных" before
+// anything came, grey once stale, the lost-link banner with its time, the
+// copy and home buttons, the settings, and the page in the window: its
+// place, its timer, and nothing cut off at the default size.
+
+#include "InstrumentsPage.h"
+#include "SteadyLabel.h"
+#include "TfrmMain.h"
+
+#include <QClipboard>
+#include <QDoubleSpinBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+
+using Reading = InstrumentsPage::Reading;
+
+namespace {
+
+constexpr qint64 StepMs = 10;
+
+// Frames written "ID:value[@ms]" for the hub (ID in hex, value in decimal or
+// one hemisphere letter) and "L:a1,a2,uplink,downlink[@ms]" for the link,
+// each StepMs after the one before unless timed. Returns the time of the last.
+qint64 feed(FlightState &flight, const QString &frames, qint64 startMs = 1000)
+{
+    qint64 t = startMs - StepMs;
+    for (const QString &token : frames.split(u' ', Qt::SkipEmptyParts)) {
+        const QStringList idRest = token.split(u':');
+        const QStringList valueTime = idRest[1].split(u'@');
+        t = valueTime.size() > 1 ? valueTime[1].toLongLong() : t + StepMs;
+        const QString v = valueTime[0];
+        if (idRest[0] == u'L') {
+            const QStringList f = v.split(u',');
+            flight.linkFrame({f[0].toInt(), f[1].toInt(), f[2].toInt(), f[3].toInt(), t});
+            continue;
+        }
+        const int value = v.front().isLetter() ? v.front().unicode() : v.toInt();
+        flight.hubFrame({idRest[0].toInt(nullptr, 16), qint16(value), t});
+    }
+    return t;
+}
+
+// One GPS update as Betaflight sends it: latitude, N/S, longitude, E/W (ddmm.mmmm).
+QString gpsUpdate(int latWhole, int latPart, char ns, int lonWhole, int lonPart, char ew)
+{
+    return QStringLiteral(" 13:%1 1B:%2 23:%3 12:%4 1A:%5 22:%6 ")
+        .arg(latWhole)
+        .arg(latPart)
+        .arg(QChar(ns))
+        .arg(lonWhole)
+        .arg(lonPart)
+        .arg(QChar(ew));
+}
+
+// 55°45.2' N, 37°37.5' E; the second fix is 0.1' (185.3 m) north of it, the third 0.1' east.
+const QString HomeFix = gpsUpdate(5545, 2000, 'N', 3737, 5000, 'E');
+const QString NorthFix = gpsUpdate(5545, 3000, 'N', 3737, 5000, 'E');
+const QString EastFix = gpsUpdate(5545, 2000, 'N', 3737, 6000, 'E');
+const QString NoFix = gpsUpdate(0, 0, 'N', 0, 0, 'E');
+
+// A cell frame's word: index in the first byte's high half, 1/500 V in twelve bits.
+QString cellFrame(int index, double volts)
+{
+    const int steps = int(std::lround(volts * 500));
+    return QStringLiteral(" 06:%1").arg(qint16(quint16((index << 4 | steps >> 8) | (steps & 0xFF) << 8)));
+}
+
+// A page on a FlightState of its own, with the test's clocks: the core's
+// monotonic ms, and a time of day running with it from 14:03:12 at 0 ms.
+struct Fixture
+{
+    FlightState flight;
+    qint64 now = 0;
+    InstrumentsPage page{flight, [this] { return now; }};
+
+    Fixture()
+    {
+        page.setWallClock([this] { return QDateTime(QDate(2024, 6, 14), QTime(14, 3, 12)).addMSecs(now); });
+    }
+    void showAt(qint64 ms)
+    {
+        now = ms;
+        page.refresh();
+    }
+    const ReadingRow &row(Reading r) const { return page.reading(r); }
+    QString text(Reading r) const { return row(r).valueText(); }
+    QLabel *label(const char *name) const { return page.findChild<QLabel *>(QLatin1String(name)); }
+    QPushButton *button(const char *name) const { return page.findChild<QPushButton *>(QLatin1String(name)); }
+};
+
+bool drawnGrey(const QWidget *label)
+{
+    return label->palette().color(QPalette::WindowText) == ReadingRow::staleColor();
+}
+
+QString shownText(const QWidget *w)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(w))
+        return label->text();
+    if (const auto *steady = qobject_cast<const SteadyLabel *>(w))
+        return steady->text();
+    if (const auto *box = qobject_cast<const QAbstractSpinBox *>(w))
+        return box->text();
+    return qobject_cast<const QAbstractButton *>(w)->text();
+}
+
+// Widgets the user reads and that a layout could squeeze below their text.
+QStringList cutOff(QWidget *root, const QWidget *viewport)
+{
+    QStringList cut;
+    const QRect visible = viewport->rect();
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisible() || !(qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w) ||
+                                 qobject_cast<SteadyLabel *>(w) || qobject_cast<QAbstractSpinBox *>(w)))
+            continue;
+        const auto *label = qobject_cast<QLabel *>(w);
+        const bool fits = label && label->wordWrap() ? w->height() >= w->heightForWidth(w->width())
+                                                     : w->width() >= w->sizeHint().width() &&
+                                                           w->height() >= w->minimumSizeHint().height();
+        const QRect onScreen(w->mapTo(viewport, QPoint(0, 0)), w->size());
+        if (!fits || !visible.contains(onScreen))
+            cut << QStringLiteral("%1 (%2 %3x%4, wants %5x%6)")
+                       .arg(w->objectName(), shownText(w))
+                       .arg(w->width())
+                       .arg(w->height())
+                       .arg(w->sizeHint().width())
+                       .arg(w->sizeHint().height());
+    }
+    return cut;
+}
+
+} // namespace
+
+class TestInstrumentsPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void readingsShowValuesAndUnits_data();
+    void readingsShowValuesAndUnits();
+    void cellsShowEachCell();
+    void noDataBeforeTheFirstFix();
+    void staleValuesAreGreyWithTheirAge_data();
+    void staleValuesAreGreyWithTheirAge();
+    void lostLinkIsNamedWithItsTime();
+    void copyButtonsFillTheClipboard();
+    void homeButtonMovesHome();
+    void settingsAreAppliedAndKept();
+    void pageInTheWindow();
+    void nothingCutOffAtTheDefaultSize();
+
+private:
+    QTemporaryDir m_settingsDir;
+};
+
+void TestInstrumentsPage::initTestCase()
+{
+    // Settings of this run's own, not the pilot's nor another test's.
+    QVERIFY(m_settingsDir.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
+    QSettings settings{QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry")};
+    QVERIFY2(settings.fileName().startsWith(m_settingsDir.path()), qPrintable(settings.fileName()));
+}
+
+void TestInstrumentsPage::cleanup()
+{
+    QSettings{QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry")}.remove(
+        QStringLiteral("instruments"));
+}
+
+void TestInstrumentsPage::readingsShowValuesAndUnits_data()
+{
+    QTest::addColumn<QString>("frames");
+    QTest::addColumn<Reading>("reading");
+    QTest::addColumn<QString>("shown");
+
+    const auto row = [](const char *name, const QString &frames, Reading r, const char *shown) {
+        QTest::newRow(name) << frames << r << QString::fromUtf8(shown);
+    };
+    row("FAS pack voltage", "3A:8 3B:4", Reading::BatteryVoltage, "16.04 В");
+    row("0x39 voltage in hundredths", "39:3682", Reading::BatteryVoltage, "16.82 В");
+    row("current", "28:93", Reading::Current, "9.3 А");
+    row("charge: 36 A for 1 s", "28:360@1000 28:360@2000", Reading::Charge, "10 мА·ч");
+    row("altitude above the start", "10:100 21:0 10:112 21:50", Reading::RelativeAltitude, "12.5 м");
+    row("barometric altitude", "10:100 21:0 10:112 21:50", Reading::BaroAltitude, "112.5 м");
+    row("a sign on zero is dropped", "10:100 21:50 10:100 21:48", Reading::RelativeAltitude, "0.0 м");
+    row("vertical speed", "30:-152", Reading::VerticalSpeed, "-1.5 м/с");
+    row("GPS altitude", HomeFix + "01:151 09:27 07:0", Reading::GpsAltitude, "151.3 м");
+    row("ground speed in km/h", HomeFix + "11:39 19:50 07:0", Reading::GroundSpeed, "73.2 км/ч");
+    row("course", HomeFix + "14:271 1C:25 07:0", Reading::Course, "271°");
+    row("course just under 360°", HomeFix + "14:359 1C:70 07:0", Reading::Course, "0°");
+    row("latitude", HomeFix, Reading::Latitude, "55.753333°");
+    row("longitude", HomeFix, Reading::Longitude, "37.625000°");
+    const QString sydney = gpsUpdate(3352, 1234, 'S', 15112, 3456, 'W');
+    row("southern latitude", sydney, Reading::Latitude, "-33.868723°");
+    row("western longitude", sydney, Reading::Longitude, "-151.205760°");
+    row("distance to home", HomeFix + NorthFix, Reading::DistanceToHome, "185 м");
+    row("bearing north from home", HomeFix + NorthFix, Reading::BearingFromHome, "0°");
+    row("bearing east from home", HomeFix + EastFix, Reading::BearingFromHome, "90°");
+    row("altitude above home", HomeFix + "01:100 09:0 01:112 09:50 07:0", Reading::AltitudeAboveHome,
+        "12.5 м");
+    row("temperature 1", "02:-12", Reading::Temperature1, "-12 °C");
+    row("temperature 2", "05:85", Reading::Temperature2, "85 °C");
+    row("RPM from revolutions a second", "03:400", Reading::Rpm, "24000 об/мин");
+    row("fuel", "04:87", Reading::Fuel, "87 %");
+    row("acceleration X", "24:-1500", Reading::AccelX, "-1.50 g");
+    row("acceleration Y", "25:80", Reading::AccelY, "0.08 g");
+    row("acceleration Z", "26:1000", Reading::AccelZ, "1.00 g");
+    row("uplink signal", "L:140,70,98,102", Reading::UplinkRssi, "98");
+    row("downlink signal", "L:140,70,98,102", Reading::DownlinkRssi, "102");
+    row("A1 volts", "L:140,70,98,102", Reading::A1Volts, "1.81 В");
+    row("A1 raw", "L:140,70,98,102", Reading::A1Raw, "140");
+    row("A2 volts", "L:140,70,98,102", Reading::A2Volts, "0.91 В");
+    row("A2 raw", "L:140,70,98,102", Reading::A2Raw, "70");
+    row("link frames a second", "L:1,1,1,1 L:1,1,1,1 L:1,1,1,1", Reading::LinkRate, "3");
+}
+
+void TestInstrumentsPage::readingsShowValuesAndUnits()
+{
+    QFETCH(QString, frames);
+    QFETCH(Reading, reading);
+    QFETCH(QString, shown);
+
+    Fixture f;
+    f.showAt(feed(f.flight, frames) + 400);
+    QCOMPARE(f.text(reading), shown);
+    QCOMPARE(f.row(reading).ageText(), QStringLiteral("0 с назад"));
+    QVERIFY(!f.row(reading).isStale());
+    QVERIFY(!drawnGrey(f.row(reading).valueLabel()));
+    // Large type for numbers, beside the page's own.
+    QVERIFY(f.row(reading).valueLabel()->font().bold());
+    QVERIFY(f.row(reading).valueLabel()->fontInfo().pixelSize() >= f.page.fontInfo().pixelSize() * 4 / 3);
+}
+
+void TestInstrumentsPage::cellsShowEachCell()
+{
+    Fixture f;
+    QLabel *cells = f.label("cellVoltages");
+    const qint64 last = feed(f.flight, cellFrame(0, 4.10) + cellFrame(1, 4.05) + cellFrame(2, 3.98) +
+                                           cellFrame(3, 4.12) + cellFrame(0, 4.10));
+    f.showAt(last + 400);
+    QCOMPARE(f.text(Reading::CellCount), QStringLiteral("4"));
+    QCOMPARE(f.text(Reading::LowestCell), QStringLiteral("3.98 В"));
+    QCOMPARE(f.text(Reading::CellSum), QStringLiteral("16.25 В"));
+    QCOMPARE(cells->text(), QStringLiteral("4.10  4.05  3.98  4.12 В"));
+    QVERIFY(!drawnGrey(cells));
+
+    // Cell 1 came last at last - 30 ms: the cells grey when it goes stale.
+    f.showAt(last - 30 + 3001);
+    QVERIFY(drawnGrey(cells));
+    QCOMPARE(cells->text(), QStringLiteral("4.10  4.05  3.98  4.12 В"));
+}
+
+void TestInstrumentsPage::noDataBeforeTheFirstFix()
+{
+    Fixture f;
+    f.showAt(5000);
+    for (int r = 0; r < int(Reading::Count); ++r) {
+        QCOMPARE(f.text(Reading(r)), QStringLiteral("нет данных"));
+        QVERIFY(f.row(Reading(r)).ageText().isEmpty());
+        QVERIFY(!drawnGrey(f.row(Reading(r)).valueLabel()));
+    }
+    QVERIFY(!f.button("copyPositionButton")->isEnabled());
+    QVERIFY(!f.button("homeHereButton")->isEnabled());
+
+    // A receiver without a fix sends zeros: never a position at 0°.
+    qint64 t = feed(f.flight, NoFix + "01:100 09:0 11:10 19:0 07:0", 6000);
+    f.showAt(t + 100);
+    for (Reading r : {Reading::Latitude, Reading::Longitude, Reading::DistanceToHome, Reading::GpsAltitude,
+                      Reading::GroundSpeed})
+        QCOMPARE(f.text(r), QStringLiteral("нет данных"));
+    QVERIFY(!f.button("copyPositionButton")->isEnabled());
+
+    const qint64 fixMs = feed(f.flight, HomeFix, 7000);
+    f.showAt(fixMs + 100);
+    QCOMPARE(f.text(Reading::Latitude), QStringLiteral("55.753333°"));
+    QVERIFY(f.button("copyPositionButton")->isEnabled());
+
+    // The fix is lost: the last position stays, ageing, grey once stale.
+    t = feed(f.flight, NoFix, 8000);
+    f.showAt(fixMs + 2999);
+    QCOMPARE(f.text(Reading::Latitude), QStringLiteral("55.753333°"));
+    QCOMPARE(f.row(Reading::Latitude).ageText(), QStringLiteral("2 с назад"));
+    QVERIFY(!f.row(Reading::Latitude).isStale());
+    f.showAt(fixMs + 3001);
+    QCOMPARE(f.text(Reading::Longitude), QStringLiteral("37.625000°"));
+    QVERIFY(drawnGrey(f.row(Reading::Latitude).valueLabel()));
+    QVERIFY(drawnGrey(f.row(Reading::Longitude).valueLabel()));
+    QCOMPARE(f.row(Reading::Latitude).ageText(), QStringLiteral("3 с назад"));
+}
+
+void TestInstrumentsPage::staleValuesAreGreyWithTheirAge_data()
+{
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<int>("periodMs");
+    QTest::addColumn<Reading>("reading");
+    QTest::addColumn<qint64>("staleAfterMs");
+
+    // Stale after max(3 s, 3 × the usual period).
+    QTest::newRow("vertical speed every 200 ms") << "30:100" << 200 << Reading::VerticalSpeed << qint64(3000);
+    QTest::newRow("temperature every 2 s") << "02:20" << 2000 << Reading::Temperature1 << qint64(6000);
+    QTest::newRow("uplink every 36 ms") << "L:1,1,90,90" << 36 << Reading::UplinkRssi << qint64(3000);
+    QTest::newRow("A1 volts every 36 ms") << "L:100,1,90,90" << 36 << Reading::A1Volts << qint64(3000);
+}
+
+void TestInstrumentsPage::staleValuesAreGreyWithTheirAge()
+{
+    QFETCH(QString, frame);
+    QFETCH(int, periodMs);
+    QFETCH(Reading, reading);
+    QFETCH(qint64, staleAfterMs);
+
+    Fixture f;
+    QString frames;
+    for (int i = 0; i < 10; ++i)
+        frames += QStringLiteral("%1@%2 ").arg(frame).arg(1000 + i * periodMs);
+    const qint64 last = feed(f.flight, frames);
+    f.showAt(last + 400);
+    const QString value = f.text(reading);
+    QVERIFY(value != QStringLiteral("нет данных"));
+
+    f.showAt(last + staleAfterMs);
+    QVERIFY(!f.row(reading).isStale());
+    QVERIFY(!drawnGrey(f.row(reading).valueLabel()));
+    QCOMPARE(f.row(reading).ageText(), QStringLiteral("%1 с назад").arg(staleAfterMs / 1000));
+
+    f.showAt(last + staleAfterMs + 1);
+    QVERIFY(f.row(reading).isStale());
+    QVERIFY(drawnGrey(f.row(reading).valueLabel()));
+    QVERIFY(drawnGrey(f.row(reading).ageLabel()));
+    QCOMPARE(f.text(reading), value);
+
+    f.showAt(last + 125'000);
+    QCOMPARE(f.row(reading).ageText(), QStringLiteral("2 мин назад"));
+    f.showAt(last + 2 * 3600'000 + 5);
+    QCOMPARE(f.row(reading).ageText(), QStringLiteral("2 ч назад"));
+
+    // A new value is drawn as fresh again.
+    const qint64 again = feed(f.flight, frame, last + 2 * 3600'000 + 10);
+    f.showAt(again + 10);
+    QVERIFY(!drawnGrey(f.row(reading).valueLabel()));
+    QCOMPARE(f.row(reading).ageText(), QStringLiteral("0 с назад"));
+}
+
+void TestInstrumentsPage::lostLinkIsNamedWithItsTime()
+{
+    Fixture f;
+    QLabel *banner = f.label("linkBanner");
+    const auto isRed = [banner] {
+        const QColor c = banner->palette().color(QPalette::WindowText);
+        return c.red() >= 150 && c.green() < 60 && c.blue() < 60;
+    };
+    f.showAt(500);
+    QCOMPARE(banner->text(), QStringLiteral("Связи нет"));
+    QVERIFY(isRed());
+
+    // Link frames every 36 ms up to 10 000 ms, that is 14:03:22, and a fix just before.
+    QString frames;
+    for (qint64 t = 10000 - 36 * 200; t <= 10000; t += 36)
+        frames += QStringLiteral("L:100,50,90,95@%1 ").arg(t);
+    feed(f.flight, frames);
+    feed(f.flight, HomeFix, 9400);
+    f.showAt(11500);
+    QCOMPARE(banner->text(), QStringLiteral("Связь есть"));
+    QVERIFY(!isRed());
+
+    f.showAt(11501);
+    QCOMPARE(banner->text(), QStringLiteral("Связь потеряна в 14:03:22"));
+    QVERIFY(isRed());
+    QVERIFY(banner->font().bold());
+    QVERIFY(banner->fontInfo().pixelSize() >= f.page.fontInfo().pixelSize() * 3 / 2);
+    // The last position stays on screen with its age.
+    QCOMPARE(f.text(Reading::Latitude), QStringLiteral("55.753333°"));
+    QCOMPARE(f.row(Reading::Latitude).ageText(), QStringLiteral("2 с назад"));
+
+    f.showAt(10000 + 10 * 60'000);
+    QCOMPARE(banner->text(), QStringLiteral("Связь потеряна в 14:03:22"));
+    QCOMPARE(f.text(Reading::Longitude), QStringLiteral("37.625000°"));
+    QCOMPARE(f.row(Reading::Longitude).ageText(), QStringLiteral("10 мин назад"));
+    QVERIFY(drawnGrey(f.row(Reading::Longitude).valueLabel()));
+    QVERIFY(drawnGrey(f.row(Reading::UplinkRssi).valueLabel()));
+
+    feed(f.flight, QStringLiteral("L:100,50,90,95"), 10000 + 10 * 60'000);
+    f.showAt(10000 + 10 * 60'000 + 36);
+    QCOMPARE(banner->text(), QStringLiteral("Связь есть"));
+}
+
+void TestInstrumentsPage::copyButtonsFillTheClipboard()
+{
+    Fixture f;
+    // Climbing 30 m from 1 s, still 31 m up at 65 s; 185 m from home; four cells; 36 A for a second.
+    const qint64 t =
+        feed(f.flight, "L:100,50,90,95 10:100 21:0 10:130 21:0 30:250" + HomeFix + NorthFix +
+                           cellFrame(0, 3.90) + cellFrame(1, 3.85) + cellFrame(2, 3.95) + cellFrame(3, 3.92) +
+                           cellFrame(0, 3.90) + " 28:360 28:360@2100 10:131@65000 21:0 L:100,50,80,95");
+    f.showAt(t + 100);
+    QGuiApplication::clipboard()->clear();
+
+    f.button("copyPositionButton")->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("55.755000, 37.625000"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), f.flight.positionText());
+
+    f.button("copySummaryButton")->click();
+    const QString summary = QGuiApplication::clipboard()->text();
+    QCOMPARE(summary, f.flight.summaryText());
+    const QStringList lines = summary.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines[0], QStringLiteral("Время полёта: 0:01:03"));
+    QCOMPARE(lines[1], QStringLiteral("Наибольшая высота: 31.0 м"));
+    QCOMPARE(lines[2], QStringLiteral("Наибольшее удаление: 185 м"));
+    QCOMPARE(lines[4], QStringLiteral("Наименьший сигнал: на модели 80, на пульте 95"));
+    QCOMPARE(lines[5], QStringLiteral("Наименьшее напряжение банки: 3.85 В"));
+
+    // The box shows the numbers the button copies.
+    const auto shown = [&f](int row) {
+        return f.page.findChild<SteadyLabel *>(QStringLiteral("summaryValue%1").arg(row))->text();
+    };
+    QCOMPARE(lines[0], QStringLiteral("Время полёта: ") + shown(0));
+    QCOMPARE(lines[1], QStringLiteral("Наибольшая высота: ") + shown(1));
+    QCOMPARE(lines[2], QStringLiteral("Наибольшее удаление: ") + shown(2));
+    QCOMPARE(lines[3], QStringLiteral("Наибольшая скорость: ") + shown(3));
+    QCOMPARE(lines[4], QStringLiteral("Наименьший сигнал: на модели ") + shown(4) +
+                           QStringLiteral(", на пульте ") + shown(5));
+    QCOMPARE(lines[5], QStringLiteral("Наименьшее напряжение банки: ") + shown(6));
+    QCOMPARE(lines[6], QStringLiteral("Израсходовано: ") + shown(7));
+}
+
+void TestInstrumentsPage::homeButtonMovesHome()
+{
+    Fixture f;
+    const qint64 t = feed(f.flight, HomeFix + "01:100 09:0 07:0" + NorthFix + "01:112 09:50 07:0");
+    f.showAt(t + 100);
+    QCOMPARE(f.text(Reading::DistanceToHome), QStringLiteral("185 м"));
+    QCOMPARE(f.text(Reading::AltitudeAboveHome), QStringLiteral("12.5 м"));
+
+    f.button("homeHereButton")->click();
+    QCOMPARE(f.flight.home()->latitude(), f.flight.position()->latitude());
+    QCOMPARE(f.flight.home()->longitude(), f.flight.position()->longitude());
+    QCOMPARE(f.text(Reading::DistanceToHome), QStringLiteral("0 м"));
+    QCOMPARE(f.text(Reading::AltitudeAboveHome), QStringLiteral("0.0 м"));
+
+    // Flying back to the first fix is now 185 m from home, south.
+    const qint64 back = feed(f.flight, HomeFix + "01:100 09:0 07:0", t + 1000);
+    f.showAt(back + 100);
+    QCOMPARE(f.text(Reading::DistanceToHome), QStringLiteral("185 м"));
+    QCOMPARE(f.text(Reading::BearingFromHome), QStringLiteral("180°"));
+    QCOMPARE(f.text(Reading::AltitudeAboveHome), QStringLiteral("-12.5 м"));
+}
+
+void TestInstrumentsPage::settingsAreAppliedAndKept()
+{
+    {
+        Fixture f;
+        auto *a1Ratio = f.page.findChild<QDoubleSpinBox *>(QStringLiteral("a1Ratio"));
+        auto *rpmMultiplier = f.page.findChild<QDoubleSpinBox *>(QStringLiteral("rpmMultiplier"));
+        QCOMPARE(a1Ratio->value(), 1.0);
+        QCOMPARE(f.page.findChild<QDoubleSpinBox *>(QStringLiteral("a2Ratio"))->value(), 1.0);
+        QCOMPARE(rpmMultiplier->value(), 60.0);
+
+        a1Ratio->setValue(2.0);
+        rpmMultiplier->setValue(30);
+        f.showAt(feed(f.flight, "L:140,70,98,102 03:400") + 100);
+        QCOMPARE(f.text(Reading::A1Volts), QStringLiteral("3.62 В"));
+        QCOMPARE(f.text(Reading::A2Volts), QStringLiteral("0.91 В"));
+        QCOMPARE(f.text(Reading::Rpm), QStringLiteral("12000 об/мин"));
+    }
+    QSettings settings{QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry")};
+    QCOMPARE(settings.value(QStringLiteral("instruments/a1Ratio")).toDouble(), 2.0);
+    QCOMPARE(settings.value(QStringLiteral("instruments/rpmMultiplier")).toDouble(), 30.0);
+
+    // The next start reads them back and gives them to its flight state.
+    Fixture next;
+    QCOMPARE(next.page.findChild<QDoubleSpinBox *>(QStringLiteral("a1Ratio"))->value(), 2.0);
+    next.showAt(feed(next.flight, "L:140,70,98,102 03:400") + 100);
+    QCOMPARE(next.text(Reading::A1Volts), QStringLiteral("3.62 В"));
+    QCOMPARE(next.text(Reading::Rpm), QStringLiteral("12000 об/мин"));
+}
+
+void TestInstrumentsPage::pageInTheWindow()
+{
+    TfrmMain window;
+    auto *pages = window.findChild<QTabWidget *>(QStringLiteral("pgPages"));
+    auto *page = window.findChild<InstrumentsPage *>();
+    QVERIFY(page);
+    QCOMPARE(pages->indexOf(page), 2);
+    QCOMPARE(pages->tabText(2), QStringLiteral("Приборы"));
+    QCOMPARE(page->objectName(), QStringLiteral("pgInstruments"));
+    QStringList others;
+    for (int i = 0; i < pages->count(); ++i) {
+        if (i != 2)
+            others << pages->widget(i)->objectName();
+    }
+    QCOMPARE(others, (QStringList{"pgPagesSettings", "pgPagesTelemetry", "pgDataStream", "pgLOG",
+                                  "tshTelemetryTable", "tshTemplate", "tshAbout"}));
+    QCOMPARE(pages->currentIndex(), 0);
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *timer = page->findChild<QTimer *>();
+    QVERIFY(timer->interval() >= 100); // at most ten redraws a second
+    QVERIFY(!timer->isActive());       // nothing to redraw while another page is shown
+
+    pages->setCurrentWidget(page);
+    QVERIFY(timer->isActive());
+    // Bytes the session decodes reach the page through its timer alone.
+    const QByteArray linkFrame("\x7E\x7E\xFE\x8C\x5A\x62\x66\x00\x00\x00\x00\x7E", 12);
+    window.session().decodeChunk(linkFrame);
+    QCOMPARE(page->reading(Reading::UplinkRssi).valueText(), QStringLiteral("нет данных"));
+    QTRY_COMPARE(page->reading(Reading::UplinkRssi).valueText(), QStringLiteral("98"));
+    QCOMPARE(page->reading(Reading::DownlinkRssi).valueText(), QStringLiteral("102"));
+    QCOMPARE(page->reading(Reading::UplinkRssi).ageText(), QStringLiteral("0 с назад"));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("linkBanner"))->text(), QStringLiteral("Связь есть"));
+
+    pages->setCurrentIndex(1);
+    QVERIFY(!timer->isActive());
+}
+
+// Long values everywhere, hours old, at the window's default size; run again
+// under QT_SCALE_FACTOR=1.5 by CTest.
+void TestInstrumentsPage::nothingCutOffAtTheDefaultSize()
+{
+    TfrmMain window;
+    auto *pages = window.findChild<QTabWidget *>(QStringLiteral("pgPages"));
+    const QRect pagesBefore = pages->geometry();
+    auto *page = window.findChild<InstrumentsPage *>();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    pages->setCurrentWidget(page);
+
+    // Six cells, a far southern-western position 13 km from home, negative
+    // altitudes and speeds, all 59 minutes old: the longest texts the page writes.
+    QString frames = "L:255,255,110,110 39:2525 28:1205 02:-40 05:120 03:1500 04:100 24:-12340 25:-12340 "
+                     "26:-12340 10:-1234 21:-50 10:-1357 21:-80 30:-1234" +
+                     gpsUpdate(3352, 1234, 'S', 15112, 3456, 'W') + "01:-123 09:-40 07:0" +
+                     gpsUpdate(3345, 1234, 'S', 15112, 3456, 'W') +
+                     "01:1234 09:50 11:126 19:60 14:359 1C:40 07:0";
+    for (int round = 0; round < 2; ++round) {
+        for (int cell = 0; cell < 6; ++cell)
+            frames += cellFrame(cell, 3.33 + cell * 0.01);
+    }
+    frames += cellFrame(0, 3.33);
+    feed(window.session().flight(), frames, window.core().now() - 59 * 60'000 - 999);
+    page->refresh();
+    QCOMPARE(page->reading(Reading::CellCount).valueText(), QStringLiteral("6"));
+    QCOMPARE(page->reading(Reading::Longitude).valueText(), QStringLiteral("-151.205760°"));
+    QCOMPARE(page->reading(Reading::Temperature2).ageText(), QStringLiteral("59 мин назад"));
+    QVERIFY(window.findChild<QLabel *>(QStringLiteral("linkBanner"))
+                ->text()
+                .startsWith(QStringLiteral("Связь потеряна в ")));
+    QTest::qWait(50); // the layouts settle
+
+    auto *scroll = page->findChild<QScrollArea *>();
+    const QStringList cut = cutOff(page, scroll->viewport());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    QVERIFY(!scroll->verticalScrollBar()->isVisible());
+    // The window and its page control keep their size and place.
+    QCOMPARE(window.centralWidget()->size(), QSize(835, 465));
+    QCOMPARE(pages->geometry(), pagesBefore);
+}
+
+QTEST_MAIN(TestInstrumentsPage)
+#include "tst_InstrumentsPage.moc"
