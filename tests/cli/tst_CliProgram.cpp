@@ -273,19 +273,32 @@ void TestCliProgram::infoTellsWhatTheRecordingHolds()
 void TestCliProgram::recordedCaptureDecodesToTheOutputFile_data()
 {
     QTest::addColumn<int>("signalNumber");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::addColumn<QByteArray>("templateFile");
+    QTest::addColumn<QByteArray>("lineStart");
+    // The default template's first tag is the uplink strength, a number.
+    QTest::newRow("SIGTERM") << int(SIGTERM) << QByteArray() << QByteArray();
+    QTest::newRow("SIGINT") << int(SIGINT) << QByteArray() << QByteArray();
+    // An own template, with a Windows line end, reaches the file as the editor would keep it.
+    QTest::newRow("own template") << int(SIGTERM) << QByteArray("X=a1 T=temp1\r\n") << QByteArray("X=");
 }
 
 void TestCliProgram::recordedCaptureDecodesToTheOutputFile()
 {
     QFETCH(int, signalNumber);
+    QFETCH(QByteArray, templateFile);
+    QFETCH(QByteArray, lineStart);
     PtyPair pty;
     QVERIFY(pty.isValid());
-    const QString folder = path(QStringLiteral("record-%1").arg(signalNumber));
+    const QString folder = path(QStringLiteral("record-%1").arg(QTest::currentDataTag()));
+    QStringList templateOption;
+    if (!templateFile.isEmpty()) {
+        templateOption = {QStringLiteral("--template"), path(QStringLiteral("own-template.txt"))};
+        writeFile(templateOption.last(), templateFile);
+    }
     QProcess record;
     record.start(QStringLiteral(DTELEMETRY_CLI),
-                 {QStringLiteral("record"), pty.slavePath(), QStringLiteral("--dir"), folder});
+                 QStringList{QStringLiteral("record"), pty.slavePath(), QStringLiteral("--dir"), folder} +
+                     templateOption);
     QVERIFY(record.waitForStarted());
     QElapsedTimer running;
     running.start();
@@ -313,9 +326,22 @@ void TestCliProgram::recordedCaptureDecodesToTheOutputFile()
     const QString capture = QDir(folder).filePath(captures.first());
     const QByteArray live = readAll(output);
     QVERIFY(live.size() > 5000);
-    const QString decoded = path(QStringLiteral("decoded-%1.csv").arg(signalNumber));
-    const Run decode = cli({QStringLiteral("decode"), capture, QStringLiteral("--format"),
-                            QStringLiteral("template"), QStringLiteral("-o"), decoded});
+    // The file is UTF-16LE, one record a line, each ended by CR LF.
+    const QStringList lines = QString::fromUtf16(reinterpret_cast<const char16_t *>(live.constData()),
+                                                 live.size() / 2)
+                                  .split(QStringLiteral("\r\n"));
+    QVERIFY(lines.size() > 100);
+    QVERIFY(lines.last().isEmpty());
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        QVERIFY2(!lines[i].isEmpty() && !lines[i].contains(QLatin1Char('\n')), qPrintable(lines[i]));
+        if (!lineStart.isEmpty())
+            QVERIFY2(lines[i].startsWith(QLatin1String(lineStart)) && lines[i].contains(QStringLiteral(" T=")),
+                     qPrintable(lines[i]));
+    }
+    const QString decoded = path(QStringLiteral("decoded-%1.csv").arg(QTest::currentDataTag()));
+    const Run decode = cli(QStringList{QStringLiteral("decode"), capture, QStringLiteral("--format"),
+                                       QStringLiteral("template"), QStringLiteral("-o"), decoded} +
+                           templateOption);
     QCOMPARE(decode.exitCode, 0);
     QCOMPARE(readAll(decoded), live);
 }
