@@ -241,7 +241,13 @@ QWidget *InstrumentsPage::buildContent()
     layout->setSpacing(2);
     layout->addWidget(m_banner);
     layout->addLayout(columns, 1);
+    m_contentLayout = layout;
     return content;
+}
+
+void InstrumentsPage::addPanel(QWidget *panel)
+{
+    m_contentLayout->addWidget(panel);
 }
 
 QGroupBox *InstrumentsPage::buildGroup(const QString &title, const char *name,
