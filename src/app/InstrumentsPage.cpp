@@ -228,6 +228,7 @@ QWidget *InstrumentsPage::buildContent()
                                  Reading::GpsAltitude, Reading::GroundSpeed, Reading::Course}));
     right->addWidget(buildSummary());
     right->addStretch(1);
+    m_panelColumn = right;
 
     auto *columns = new QHBoxLayout;
     columns->setSpacing(6);
@@ -241,13 +242,13 @@ QWidget *InstrumentsPage::buildContent()
     layout->setSpacing(2);
     layout->addWidget(m_banner);
     layout->addLayout(columns, 1);
-    m_contentLayout = layout;
     return content;
 }
 
 void InstrumentsPage::addPanel(QWidget *panel)
 {
-    m_contentLayout->addWidget(panel);
+    // Before the stretch: the right column has room left at the default size.
+    m_panelColumn->insertWidget(m_panelColumn->count() - 1, panel);
 }
 
 QGroupBox *InstrumentsPage::buildGroup(const QString &title, const char *name,

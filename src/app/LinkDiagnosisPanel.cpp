@@ -28,19 +28,26 @@ LinkDiagnosisPanel::LinkDiagnosisPanel(Source figures, QWidget *parent)
     : QGroupBox(QStringLiteral("Линия"), parent), m_figures(std::move(figures))
 {
     setObjectName(QStringLiteral("groupLinkDiagnosis"));
+    // Smaller than the readings: it fits the room the right column has left.
+    QFont small = font();
+    small.setPixelSize(10);
+    setFont(small);
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(6, 2, 6, 4);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(1);
 
     const QString rateWidest = QStringLiteral("0000");
-    m_bytes = addCounter(0, "bytesPerSecond", QStringLiteral("Байт/с"), rateWidest);
-    m_linkFrames = addCounter(2, "linkFramesPerSecond", QStringLiteral("Кадров связи/с"), rateWidest);
-    m_hubFrames = addCounter(4, "hubFramesPerSecond", QStringLiteral("Кадров хаба/с"), rateWidest);
-    m_badFrames = addCounter(6, "badFramesPerSecond", QStringLiteral("Испорченных/с"), rateWidest);
-    const QString ageWidest = QStringLiteral("0000.0 с назад");
-    m_sinceByte = addCounter(8, "sinceByte", QStringLiteral("Последний байт"), ageWidest);
-    m_sinceFrame = addCounter(10, "sinceFrame", QStringLiteral("Последний кадр"), ageWidest);
+    const QString ageWidest = QStringLiteral("000.0 с назад");
+    m_bytes = addCounter(0, 0, "bytesPerSecond", QStringLiteral("Байт/с"), rateWidest);
+    m_badFrames = addCounter(0, 2, "badFramesPerSecond", QStringLiteral("Испорчено/с"), rateWidest);
+    m_linkFrames = addCounter(1, 0, "linkFramesPerSecond", QStringLiteral("Связь/с"), rateWidest);
+    m_hubFrames = addCounter(1, 2, "hubFramesPerSecond", QStringLiteral("Хаб/с"), rateWidest);
+    m_sinceByte = addCounter(2, 0, "sinceByte", QStringLiteral("Байт"), ageWidest);
+    m_sinceFrame = addCounter(2, 2, "sinceFrame", QStringLiteral("Кадр"), ageWidest);
+    grid->setColumnStretch(3, 1);
+    setToolTip(QStringLiteral("За последние 5 с: байт, кадров связи, кадров хаба и испорченных кадров в "
+                              "секунду; сколько прошло после последнего байта и последнего целого кадра"));
 
     m_diagnosis = new QLabel(this);
     m_diagnosis->setObjectName(QStringLiteral("linkDiagnosis"));
@@ -48,10 +55,7 @@ LinkDiagnosisPanel::LinkDiagnosisPanel(Source figures, QWidget *parent)
     QPalette palette = m_diagnosis->palette();
     palette.setColor(QPalette::WindowText, FaultColor);
     m_diagnosis->setPalette(palette);
-    // One line is kept for it, so the page does not jump when it appears.
-    m_diagnosis->setMinimumHeight(m_diagnosis->fontMetrics().height());
-    grid->addWidget(m_diagnosis, 1, 0, 1, 12);
-    grid->setColumnStretch(11, 1);
+    grid->addWidget(m_diagnosis, 3, 0, 1, 4);
 
     m_timer = new QTimer(this);
     m_timer->setInterval(RedrawIntervalMs);
@@ -59,15 +63,15 @@ LinkDiagnosisPanel::LinkDiagnosisPanel(Source figures, QWidget *parent)
     refresh();
 }
 
-SteadyLabel *LinkDiagnosisPanel::addCounter(int column, const char *name, const QString &caption,
+SteadyLabel *LinkDiagnosisPanel::addCounter(int row, int column, const char *name, const QString &caption,
                                             const QString &widest)
 {
     auto *grid = static_cast<QGridLayout *>(layout());
-    grid->addWidget(new QLabel(caption + u':', this), 0, column);
+    grid->addWidget(new QLabel(caption, this), row, column);
     auto *value = new SteadyLabel(this);
     value->setObjectName(QLatin1String(name));
     value->setText(widest); // its width from the start
-    grid->addWidget(value, 0, column + 1);
+    grid->addWidget(value, row, column + 1);
     return value;
 }
 

@@ -31,7 +31,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    SteadyLabel *addCounter(int column, const char *name, const QString &caption, const QString &widest);
+    SteadyLabel *addCounter(int row, int column, const char *name, const QString &caption,
+                            const QString &widest);
 
     Source m_figures;
     SteadyLabel *m_bytes = nullptr;

@@ -9,9 +9,13 @@
 #include "TfrmMain.h"
 #include "diagnosis/LinkDiagnosis.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -50,7 +54,7 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void panelShowsFiguresAndFault_data();
     void panelShowsFiguresAndFault();
-    void settingsLineOverlapsNoControl();
+    void nothingCoveredOrCutOff();
     void windowOnASilentPortSaysSo();
 };
 
@@ -98,7 +102,7 @@ void TestLinkDiagnosisPanel::panelShowsFiguresAndFault()
     QCOMPARE(line.text(), text);
 }
 
-void TestLinkDiagnosisPanel::settingsLineOverlapsNoControl()
+void TestLinkDiagnosisPanel::nothingCoveredOrCutOff()
 {
     TfrmMain window({}, std::make_unique<QuietErrorBox>());
     window.show();
@@ -117,6 +121,21 @@ void TestLinkDiagnosisPanel::settingsLineOverlapsNoControl()
                                   LinkFault::WrongBaud, LinkFault::NoHub, LinkFault::DamagedFrames})
         QVERIFY2(metrics.horizontalAdvance(LinkDiagnosis::text(fault)) <= line->width(),
                  qPrintable(LinkDiagnosis::text(fault)));
+
+    // On "Приборы", the panel with the longest text fits the default window
+    // without scrolling.
+    auto *pages = window.findChild<QTabWidget *>(QStringLiteral("pgPages"));
+    pages->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("pgInstruments")));
+    auto *panel = window.findChild<LinkDiagnosisPanel *>();
+    panel->findChild<QLabel *>(QStringLiteral("linkDiagnosis"))
+        ->setText(LinkDiagnosis::text(LinkFault::OtherProtocol));
+    QApplication::processEvents();
+    auto *scroll = pages->currentWidget()->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    const QRect shown(panel->mapTo(scroll->viewport(), QPoint(0, 0)), panel->size());
+    QVERIFY(scroll->viewport()->rect().contains(shown));
 }
 
 void TestLinkDiagnosisPanel::windowOnASilentPortSaysSo()
