@@ -5,8 +5,9 @@
 // Decodes a simulated stream (seed 1, S seconds of link, 600 by default)
 // through a core as the program runs by default (output file and template),
 // in reader-sized chunks stamped with the link's time, once without and once
-// with a LinkDiagnosis fed the same chunks and subscribed to the core. The
-// runs alternate; the fastest of each is taken. This thread's CPU time is
+// with a LinkDiagnosis fed the same chunks and subscribed to the core, and the
+// diagnosis alone on the same chunks. The runs alternate; the fastest of each
+// is taken. This thread's CPU time is
 // measured, so other work on the machine counts little. Nothing is asserted.
 
 #include "ReceiverSimulator.h"
@@ -84,6 +85,22 @@ double coreRun(const QByteArray &stream, bool withDiagnosis, const QString &outp
     return spent;
 }
 
+// Seconds of this thread's CPU for the diagnosis alone to take the stream.
+double diagnosisRun(const QByteArray &stream)
+{
+    LinkDiagnosis diagnosis;
+    const double start = threadCpuSeconds();
+    for (qint64 at = 0; at < stream.size(); at += ChunkSize) {
+        const QByteArrayView chunk =
+            QByteArrayView(stream).sliced(at, std::min(ChunkSize, stream.size() - at));
+        diagnosis.bytesReceived(chunk, qint64(double(at + chunk.size()) * 1000 / BytesPerSecond));
+    }
+    const double spent = threadCpuSeconds() - start;
+    if (diagnosis.totals().goodFrames == 0)
+        std::fprintf(stderr, "bench_diagnosis: no good frame found\n");
+    return spent;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -108,9 +125,11 @@ int main(int argc, char **argv)
     const QString outputPath = dir.filePath(QStringLiteral("telemetry.csv"));
     double without = 1e9;
     double with = 1e9;
+    double alone = 1e9;
     for (int run = 0; run < runs; ++run) {
         without = std::min(without, coreRun(stream, false, outputPath));
         with = std::min(with, coreRun(stream, true, outputPath));
+        alone = std::min(alone, diagnosisRun(stream));
     }
     const double bytes = double(stream.size());
     std::printf("bench_diagnosis: %lld bytes (%.0f s of link, seed 1), best of %d\n\n",
@@ -121,6 +140,8 @@ int main(int argc, char **argv)
     std::printf("| %-44s | %9.1f ns | %-9s |\n", "core CPU per byte, no diagnosis", without / bytes * 1e9,
                 "");
     std::printf("| %-44s | %9.1f ns | %-9s |\n", "core CPU per byte, with the diagnosis", with / bytes * 1e9,
+                "");
+    std::printf("| %-44s | %9.1f ns | %-9s |\n", "the diagnosis alone per byte, no core", alone / bytes * 1e9,
                 "");
     std::printf("| %-44s | %+10.1f %% | %-9s |\n", "the diagnosis's added cost per byte",
                 (with / without - 1) * 100, "<= +5 %");
