@@ -165,8 +165,8 @@ void TfrmMain::addLinkDiagnosis(InstrumentsPage &instruments)
 {
     const LinkDiagnosisPanel::Source figures = [this] { return m_session->diagnosis().figures(core().now()); };
     instruments.addPanel(new LinkDiagnosisPanel(figures));
-    // The page's only free room: the strip between the file row and the packet
-    // view, 12 pixels high, so a size smaller than the page's own.
+    // The page's only free room is the strip between the file row and the
+    // packet view, 12 pixels high: hence a smaller font than the page's own.
     auto *line = new LinkDiagnosisLine(figures, ui.pgPagesSettings);
     QFont font = line->font();
     font.setPixelSize(10);
