@@ -228,6 +228,7 @@ QWidget *InstrumentsPage::buildContent()
                                  Reading::GpsAltitude, Reading::GroundSpeed, Reading::Course}));
     right->addWidget(buildSummary());
     right->addStretch(1);
+    m_panelColumn = right;
 
     auto *columns = new QHBoxLayout;
     columns->setSpacing(6);
@@ -242,6 +243,12 @@ QWidget *InstrumentsPage::buildContent()
     layout->addWidget(m_banner);
     layout->addLayout(columns, 1);
     return content;
+}
+
+void InstrumentsPage::addPanel(QWidget *panel)
+{
+    // Before the stretch: the right column has room left at the default size.
+    m_panelColumn->insertWidget(m_panelColumn->count() - 1, panel);
 }
 
 QGroupBox *InstrumentsPage::buildGroup(const QString &title, const char *name,

@@ -16,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTimer;
+class QVBoxLayout;
 class SteadyLabel;
 
 // The "Приборы" page: what a pilot needs at a glance, read from the
@@ -75,6 +76,8 @@ public:
 
     // The time of day the lost-link banner names; the system's by default.
     void setWallClock(WallClock wallClock) { m_wallClock = std::move(wallClock); }
+    // A panel of its own, at the foot of the right column.
+    void addPanel(QWidget *panel);
     // What the timer does: shows the flight state as of the clock's now.
     void refresh();
 
@@ -110,6 +113,7 @@ private:
     WallClock m_wallClock;
     std::array<std::unique_ptr<ReadingRow>, std::size_t(Reading::Count)> m_rows;
     QLabel *m_banner = nullptr;
+    QVBoxLayout *m_panelColumn = nullptr;
     QLabel *m_cells = nullptr;
     std::array<SteadyLabel *, SummaryRows> m_summaryValues{};
     QPushButton *m_homeButton = nullptr;

@@ -6,6 +6,8 @@
 #include "ReplayBar.h"
 #include "core/DefaultTemplate.h"
 #include "InstrumentsPage.h"
+#include "LinkDiagnosisLine.h"
+#include "LinkDiagnosisPanel.h"
 #include "serial/PortNames.h"
 #include "session/ReplaySource.h"
 #include "QMessageBoxErrorBox.h"
@@ -95,6 +97,7 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<Err
     auto *instruments = new InstrumentsPage(m_session->flight(), [this] { return core().now(); });
     instruments->setObjectName(QStringLiteral("pgInstruments"));
     ui.pgPages->insertTab(2, instruments, QStringLiteral("Приборы"));
+    addLinkDiagnosis(*instruments);
 
     createStatusWidgets();
     createReplayControls();
@@ -156,6 +159,19 @@ void TfrmMain::coreReplaced()
         core().table().setCaption(row, TelemetryTableModel::defaultCaption(row));
     core().decoder().setStreamEnabled(ui.chkStream->isChecked());
     updatePacketFilters();
+}
+
+void TfrmMain::addLinkDiagnosis(InstrumentsPage &instruments)
+{
+    const LinkDiagnosisPanel::Source figures = [this] { return m_session->diagnosis().figures(core().now()); };
+    instruments.addPanel(new LinkDiagnosisPanel(figures));
+    // The page's only free room is the strip between the file row and the
+    // packet view, 12 pixels high: hence a smaller font than the page's own.
+    auto *line = new LinkDiagnosisLine(figures, ui.pgPagesSettings);
+    QFont font = line->font();
+    font.setPixelSize(10);
+    line->setFont(font);
+    line->setGeometry(3, 44, ui.butSelectFile->x() - 7, ui.memPacketsData->y() - 44);
 }
 
 void TfrmMain::createStatusWidgets()

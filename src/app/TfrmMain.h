@@ -18,6 +18,7 @@
 #include <memory>
 
 class CommConnection;
+class InstrumentsPage;
 class QCheckBox;
 class QSettings;
 class QLineEdit;
@@ -89,6 +90,7 @@ private:
     void refreshRecordingIndicator();
     void showConnectionState(const QString &text);
     void showConnectionLost(bool lost);
+    void addLinkDiagnosis(InstrumentsPage &instruments);
     void createStatusWidgets();
     void createReplayControls();
     void attachTable();

@@ -3,6 +3,7 @@
 #include "CliOptions.h"
 #include "InputFile.h"
 #include "capture/CaptureReader.h"
+#include "diagnosis/LinkDiagnosis.h"
 #include "export/CaptureSurvey.h"
 #include "export/IsoTime.h"
 
@@ -72,6 +73,9 @@ QString InfoCommand::report(const QString &path, const CaptureReader &reader, co
     out << (found.isEmpty() ? QStringLiteral("ошибки: нет") : QStringLiteral("ошибки:"));
     for (const QString &line : found)
         out << QStringLiteral("  ") + line;
+    // Only a link that gave no values gets a line: a healthy one reads as before.
+    if (survey.linkFault != LinkFault::None)
+        out << QStringLiteral("диагноз: ") + LinkDiagnosis::text(survey.linkFault);
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

@@ -4,6 +4,7 @@
 #include "capture/CaptureReader.h"
 #include "core/TelemetryCore.h"
 #include "decode/TelemetrySubscriber.h"
+#include "diagnosis/LinkDiagnosis.h"
 
 namespace {
 
@@ -24,10 +25,13 @@ CaptureSurvey CaptureSurvey::of(CaptureReader &reader)
     TelemetryCore core(view, [&clockMs] { return clockMs; });
     FrameCounter counter;
     core.addSubscriber(&counter);
+    LinkDiagnosis diagnosis;
+    core.addSubscriber(&diagnosis);
     reader.rewind();
     CaptureReader::Record record;
     while (reader.next(record)) {
         clockMs = record.receivedMs;
+        diagnosis.bytesReceived(record.bytes, record.receivedMs);
         core.decodeChunk(record.bytes, record.receivedMs);
     }
     reader.rewind();
@@ -38,5 +42,6 @@ CaptureSurvey CaptureSurvey::of(CaptureReader &reader)
     survey.records = core.records().recordCount();
     survey.streamErrors = view.streamErrors();
     survey.firstStreamErrors = view.firstErrors();
+    survey.linkFault = LinkDiagnosis::judgeRecording(diagnosis.totals(), reader.summary().durationMs);
     return survey;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "diagnosis/LinkFault.h"
+
 #include <QStringList>
 #include <QtGlobal>
 
 class CaptureReader;
 
 // What decoding a whole recording finds: its link and hub frames, its
-// records, and the decoder's complaints about the stream.
+// records, the decoder's complaints about the stream and the link's fault.
 class CaptureSurvey
 {
 public:
@@ -15,6 +17,8 @@ public:
     qint64 records = 0;
     qint64 streamErrors = 0;
     QStringList firstStreamErrors;
+    // Why the link gave no values, judged over the whole recording.
+    LinkFault linkFault = LinkFault::None;
 
     // Decodes the reader's records from the start.
     static CaptureSurvey of(CaptureReader &reader);

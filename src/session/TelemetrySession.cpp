@@ -14,6 +14,7 @@ TelemetrySession::TelemetrySession(TelemetryView &view, QObject *parent)
 {
     m_connection->setReopenOnLoss(true);
     m_core->addSubscriber(&m_flight);
+    m_core->addSubscriber(&m_diagnosis);
 }
 
 TelemetrySession::~TelemetrySession()
@@ -41,10 +42,12 @@ void TelemetrySession::resetCore(TelemetryCore::Clock clock)
     auto fresh = std::make_unique<TelemetryCore>(m_view, std::move(clock));
     fresh->setTelemetryFileName(m_outputFileName);
     fresh->addSubscriber(&m_flight);
+    fresh->addSubscriber(&m_diagnosis);
     for (TelemetrySubscriber *subscriber : m_subscribers)
         fresh->addSubscriber(subscriber);
     m_flight.reset();
     m_core.swap(fresh);
+    m_diagnosis.reset(m_core->now());
     m_replayCore = false;
     emit coreReplaced();
 }
@@ -77,6 +80,7 @@ bool TelemetrySession::startConnection(const QString &portName, QString *error)
     m_view.AddLogLine(QStringLiteral("запускаю поток"));
     m_core->setMsCounter(0);
     m_flight.reset();
+    m_diagnosis.reset(m_core->now());
     m_tap.reset();
     if (!m_captureFolder.isEmpty()) {
         m_tap = std::make_shared<CaptureTap>(m_captureFolder);
@@ -156,10 +160,17 @@ void TelemetrySession::readerEnded()
 
 void TelemetrySession::decodeChunk(const QByteArray &chunk)
 {
+    m_diagnosis.bytesReceived(chunk, m_core->now());
     m_core->decodeChunk(chunk);
 }
 
 void TelemetrySession::decodeStampedChunk(const QByteArray &chunk, qint64 receivedMs)
 {
+    decodeRecorded(chunk, receivedMs);
+}
+
+void TelemetrySession::decodeRecorded(QByteArrayView chunk, qint64 receivedMs)
+{
+    m_diagnosis.bytesReceived(chunk, receivedMs);
     m_core->decodeChunk(chunk, receivedMs);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/TelemetryCore.h"
+#include "diagnosis/LinkDiagnosis.h"
 #include "flight/FlightState.h"
 #include "serial/HandOverTarget.h"
 
@@ -33,6 +34,8 @@ public:
     TelemetryCore &core() { return *m_core; }
     FlightState &flight() { return m_flight; }
     const FlightState &flight() const { return m_flight; }
+    // The link's counts and fault, from the start of the connection or replay.
+    const LinkDiagnosis &diagnosis() const { return m_diagnosis; }
     CommConnection &connection() { return *m_connection; }
 
     // Subscribers besides the flight state; they stay subscribed to every
@@ -82,6 +85,8 @@ public:
     void readerEnded() override;
     void decodeChunk(const QByteArray &chunk) override;
     void decodeStampedChunk(const QByteArray &chunk, qint64 receivedMs) override;
+    // A replay's record, through the same path as the port's bytes.
+    void decodeRecorded(QByteArrayView chunk, qint64 receivedMs);
 
 signals:
     void connectionStateChanged(const QString &text);
@@ -101,6 +106,7 @@ private:
     TelemetryView &m_view;
     std::unique_ptr<TelemetryCore> m_core;
     FlightState m_flight;
+    LinkDiagnosis m_diagnosis;
     std::vector<TelemetrySubscriber *> m_subscribers;
     std::unique_ptr<CommConnection> m_connection;
     std::unique_ptr<ReplaySource> m_replay;

@@ -26,6 +26,15 @@ ReceiverSimulator::ReceiverSimulator(std::uint64_t seed) : m_random(seed), m_fli
 void ReceiverSimulator::runUntil(std::int64_t timeUs, StreamSink &sink)
 {
     while (m_nowUs < timeUs) {
+        if (!m_hubConnected) {
+            if (m_nowUs >= m_nextLinkStatusUs) {
+                sendLinkStatus(sink);
+                m_nextLinkStatusUs += LinkStatusPeriodUs;
+            } else {
+                m_nowUs = std::min(m_nextLinkStatusUs, timeUs);
+            }
+            continue;
+        }
         feedHub();
         if (m_nowUs >= m_nextLinkStatusUs) {
             sendLinkStatus(sink);

@@ -32,6 +32,8 @@ public:
     // Sends whole link frames until the simulated clock reaches timeUs; the
     // last frame may end a few milliseconds later.
     void runUntil(std::int64_t timeUs, StreamSink &sink);
+    // Without a hub the receiver sends link status frames only.
+    void setHubConnected(bool connected) { m_hubConnected = connected; }
 
     std::int64_t timeUs() const { return m_nowUs; }
     const StreamStats &stats() const { return m_stats; }
@@ -56,6 +58,7 @@ private:
     std::int64_t m_nextDateTimeUs = 0;
     std::array<std::uint8_t, 6> m_userBytes{}; // the receiver's buffer: stale bytes stay
     std::uint8_t m_sequence = 0;
+    bool m_hubConnected = true;
     bool m_pairPending = false;           // a 0x5D sent, its second byte not yet
     bool m_frameOpen = false;             // a sensor frame started, its closing 0x5E not sent
     bool m_frameFromEarlierFrame = false; // ... and started in an earlier user-data frame

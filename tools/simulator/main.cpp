@@ -1,8 +1,8 @@
 // dtelemetry-sim: a simulated FrSky D-series telemetry receiver on a pty, or
 // a capture of its byte stream in a file.
 
+#include "FaultySimulator.h"
 #include "PseudoTerminal.h"
-#include "ReceiverSimulator.h"
 #include "StreamSink.h"
 
 #include <chrono>
@@ -32,6 +32,8 @@ struct Options
     std::string output;
     std::string truth;
     std::string link = "/tmp/dtelemetry-sim";
+    dtsim::Fault fault = dtsim::Fault::None;
+    int lineBaud = 19200;
 };
 
 void usage(std::FILE *to)
@@ -48,7 +50,12 @@ void usage(std::FILE *to)
                "                      per group of sensor frames, after its last, the real values it\n"
                "                      encodes (\"truth <group> <name>=<value> ...\" in degrees, m,\n"
                "                      m/s, km/h, V, A, mAh, seconds since 1970)\n"
-               "  --link PATH         symlink to the pty (default /tmp/dtelemetry-sim)\n",
+               "  --link PATH         symlink to the pty (default /tmp/dtelemetry-sim)\n"
+               "  --fault MODE        what a port at 9600 baud gets instead of the receiver's stream:\n"
+               "                      wrong-baud (the stream sent at --line-baud), inverted (the line\n"
+               "                      inverted), sport (an X-series receiver's S.Port at 57600),\n"
+               "                      no-hub (link status frames only), none (default)\n"
+               "  --line-baud N       the rate of the wrong-baud line (default 19200)\n",
                to);
 }
 
@@ -82,6 +89,20 @@ bool parse(int argc, char **argv, Options &o)
             o.truth = argv[++i];
         } else if (arg == "--link") {
             o.link = argv[++i];
+        } else if (arg == "--fault") {
+            const std::optional<dtsim::Fault> fault = dtsim::FaultySimulator::faultNamed(argv[++i]);
+            if (!fault) {
+                std::fprintf(stderr, "dtelemetry-sim: unknown fault: %s\n", argv[i]);
+                return false;
+            }
+            o.fault = *fault;
+        } else if (arg == "--line-baud") {
+            char *end = nullptr;
+            o.lineBaud = int(std::strtol(argv[++i], &end, 10));
+            if (*end != '\0' || o.lineBaud < 300 || o.lineBaud > 460800) {
+                std::fprintf(stderr, "dtelemetry-sim: bad line rate: %s\n", argv[i]);
+                return false;
+            }
         } else {
             std::fprintf(stderr, "dtelemetry-sim: unknown option: %s\n", arg.c_str());
             return false;
@@ -148,12 +169,18 @@ int writeCapture(const Options &o, std::ostream *truth)
         return 1;
     }
     Sink sink(&file, nullptr, truth);
-    dtsim::ReceiverSimulator sim(o.seed);
+    dtsim::FaultySimulator sim(o.seed, o.fault, o.lineBaud);
     sim.runUntil(std::int64_t(o.duration.value_or(60) * 1e6), sink);
+    sim.finish(sink);
     file.flush();
     if (!file) {
         std::fprintf(stderr, "dtelemetry-sim: write to %s failed\n", o.output.c_str());
         return 1;
+    }
+    if (o.fault != dtsim::Fault::None) {
+        std::printf("Wrote %lld bytes of a faulty line to %s\n", static_cast<long long>(sim.bytesWritten()),
+                    o.output.c_str());
+        return 0;
     }
     std::printf("Wrote %lld bytes (%lld sensor frames, %lld link status frames) to %s\n",
                 static_cast<long long>(sim.stats().bytes), static_cast<long long>(sim.stats().sensorFrames),
@@ -173,7 +200,7 @@ int runPty(const Options &o, std::ostream *truth)
     std::fflush(stdout);
 
     Sink sink(nullptr, &pty, truth);
-    dtsim::ReceiverSimulator sim(o.seed);
+    dtsim::FaultySimulator sim(o.seed, o.fault, o.lineBaud);
     const std::optional<std::int64_t> endUs =
         o.duration ? std::optional<std::int64_t>(std::int64_t(*o.duration * 1e6)) : std::nullopt;
     // Fast without a duration would fill nothing but dropped bytes forever.

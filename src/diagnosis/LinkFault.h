@@ -1,0 +1,12 @@
+#pragma once
+
+// Why a link gives no values, as far as its bytes tell.
+enum class LinkFault {
+    None,
+    NoData,        // nothing arrives
+    OtherProtocol, // an X-series receiver's S.Port, read at 9600
+    Inverted,      // the D-series line, inverted
+    WrongBaud,     // bytes with no 0x7E frames in them
+    NoHub,         // link status frames, no sensor frame
+    DamagedFrames, // frames, but many of them broken
+};

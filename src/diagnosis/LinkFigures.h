@@ -1,0 +1,18 @@
+#pragma once
+
+#include "LinkFault.h"
+
+#include <QtGlobal>
+
+// The link as of one moment: rates over the last seconds, ages, and the fault
+// its bytes show, if any.
+struct LinkFigures
+{
+    double bytesPerSecond = 0;
+    double linkFramesPerSecond = 0;
+    double hubFramesPerSecond = 0;
+    double badFramesPerSecond = 0;
+    qint64 msSinceByte = -1; // -1: none yet
+    qint64 msSinceFrame = -1;
+    LinkFault fault = LinkFault::None;
+};
