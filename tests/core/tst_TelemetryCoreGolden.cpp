@@ -90,7 +90,7 @@ public:
         if (text.startsWith(QLatin1String("ERR ON READING")) || text.startsWith(QStringLiteral("Пакет")) ||
             text.endsWith(QLatin1String("5D3E")) || text.endsWith(QLatin1String("7D5D")) ||
             text.startsWith(QStringLiteral("получено более")) || text == QLatin1String("caught"))
-            notes << text.left(20);
+            notes << text;
     }
     void appendStreamText(QLatin1StringView text) override
     {
@@ -318,6 +318,8 @@ void TestTelemetryCoreGolden::sameAsBefore()
     QVERIFY(view.notes.filter(byteByByte ? QLatin1String("caught") : QLatin1String("ERR ON READING")).size() >
             2);
     QVERIFY(view.notes.filter(QStringLiteral("Пакет")).size() > 2);
+    QVERIFY(view.notes.filter(QLatin1String("5D3E")).size() > 2);
+    QVERIFY(view.notes.filter(QLatin1String("7D5D")).size() > 2);
     QVERIFY(view.notes.filter(QStringLiteral("получено более")).isEmpty() != byteByByte);
     QVERIFY(core.records().recordCount() > 100 * qint64(seconds) / 60);
 
