@@ -241,20 +241,22 @@ void TestTelemetryCoreGolden::sameAsBefore_data()
     QTest::addColumn<bool>("byteByByte");
 
     const PacketFilters all{true, true, true};
-    // Values next to text that makes a later tag with them ("A" + temp1's "1"),
-    // tags back to back, a template that is not ASCII, and the default one.
+    // Values next to text that makes a later tag with them ("A" + rpm's "2…"),
+    // values back to back, a template that is not ASCII, and the default one.
     QTest::newRow("default template")
         << quint64(1) << 240 << DefaultTemplate::outputText() << true << all << false;
-    QTest::newRow("values meet tags") << quint64(2) << 180
-                                      << QStringLiteral("Atemp1;aTEMP2 a temp2;rssirpm%1temp1temp2rpmfuel;"
-                                                        "A1A2rssitxrssirx;gpsspeedgpscourse\r\n")
-                                      << true << all << false;
+    QTest::newRow("values meet tags")
+        << quint64(2) << 180
+        << QStringLiteral("Arpm;Aaltitude;Afuel;Aampere;Agpscourse;aTEMP1;A temp2;A1;A2\r\n") << true << all
+        << false;
     QTest::newRow("not ASCII") << quint64(3) << 180
                                << QStringLiteral("Высота altitude м; t1 temp1 °C; gpsa_ltitude; "
                                                  "gpslatitude/gpslongtitude\r\n")
                                << false << PacketFilters{false, true, false} << false;
-    QTest::newRow("byte by byte") << quint64(4) << 120 << QStringLiteral("ampere;altitude;fuel\r\n") << true
-                                  << PacketFilters{true, false, true} << true;
+    QTest::newRow("byte by byte") << quint64(4) << 120
+                                  << QStringLiteral(
+                                         "ampere;temp1temp2rpmfuel;A1A2rssitxrssirx;gpsspeedgpscourse\r\n")
+                                  << true << PacketFilters{true, false, true} << true;
 }
 
 void TestTelemetryCoreGolden::sameAsBefore()
