@@ -8,6 +8,10 @@
 // time, until N records (default 210,001) have been started; generation is
 // not timed. With --capture a file written by `dtelemetry-sim --output` is
 // decoded instead, as far as it goes.
+//
+// The same stream is then decoded again: by the core with buffered output (a
+// file being decoded rather than a live port), and by the decoding layer alone,
+// pass after pass, for its bytes per second (the median pass).
 
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
@@ -16,17 +20,24 @@
 
 #include "core/TelemetryCore.h"
 #include "core/TelemetryView.h"
+#include "decode/DecoderEvents.h"
+#include "decode/HubDecoder.h"
+#include "decode/LinkFrameAssembler.h"
+#include "decode/SensorFrameSink.h"
+#include "decode/TelemetryDecoder.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <optional>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -71,6 +82,81 @@ struct BufferSink : dtsim::StreamSink
     }
     QByteArray bytes;
 };
+
+// Takes every decoder event and does nothing with it.
+struct NullEvents : DecoderEvents
+{
+    void streamText(QLatin1StringView) override {}
+    void logLine(const QString &) override {}
+    void linkStatusChanged(const LinkStatus &) override {}
+    void sensorFrame(int, int) override {}
+    void packetDumpLine(const QString &) override {}
+    void linkFrameDone() override {}
+    void hubFrameCount(int) override {}
+};
+
+struct NullFrames : SensorFrameSink
+{
+    void sensorFrame(int, int) override {}
+    void hubFrameFound(int, qint16) override {}
+    void hubLogLine(const QString &) override {}
+};
+
+// Bytes per second of the median of repeated passes over `stream`, each pass
+// with fresh decoding state: at least `minPasses`, and more until about
+// MinSeconds of CPU time are spent, so that a short stream is timed as well.
+template <typename Pass> double medianBytesPerSecond(QByteArrayView stream, Pass pass, int minPasses = 5)
+{
+    constexpr int MaxPasses = 1000;
+    constexpr double MinSeconds = 1.0;
+    std::vector<double> rates;
+    double spent = 0;
+    while (int(rates.size()) < minPasses || (spent < MinSeconds && int(rates.size()) < MaxPasses)) {
+        const double start = cpuSeconds();
+        pass(stream);
+        const double seconds = cpuSeconds() - start;
+        spent += seconds;
+        rates.push_back(double(stream.size()) / std::max(seconds, 1e-9));
+    }
+    std::sort(rates.begin(), rates.end());
+    return rates[rates.size() / 2];
+}
+
+// The decoder as the core drives it, in chunks, its events going nowhere.
+double decoderBytesPerSecond(QByteArrayView stream)
+{
+    return medianBytesPerSecond(stream, [=](QByteArrayView bytes) {
+        NullEvents events;
+        TelemetryDecoder decoder(events);
+        for (qint64 at = 0; at < bytes.size(); at += ChunkSize)
+            decoder.decodeChunk(bytes.sliced(at, std::min(ChunkSize, bytes.size() - at)));
+    });
+}
+
+// The link frame assembler and the hub decoder alone: frames cut and escapes
+// undone, sensor frames found, nothing formatted or reported.
+double linkAndHubBytesPerSecond(QByteArrayView stream)
+{
+    return medianBytesPerSecond(stream, [](QByteArrayView bytes) {
+        NullFrames frames;
+        LinkFrameAssembler assembler;
+        HubDecoder hub;
+        for (const char c : bytes) {
+            const auto b = quint8(c);
+            // As the decoder drives it: the usual byte takes the short path.
+            if (!assembler.feedOrdinary(b) && assembler.feed(b).complete) {
+                if (assembler.frame().type() == LinkFrame::TypeUserData) {
+                    try {
+                        hub.decodeUserData(assembler.frame(), frames);
+                    } catch (const RangeCheckError &) {
+                    }
+                }
+                assembler.clearFrame();
+            }
+            assembler.commitByte(b);
+        }
+    });
+}
 
 // The moment (decode time so far) and resident size when a record was started.
 struct Mark
@@ -151,6 +237,14 @@ int main(int argc, char **argv)
             capturePath = args[i + 1];
     }
 
+    // Other work on the machine slows every figure; say how much there was.
+    QByteArray loadAverage;
+    {
+        QFile load(QStringLiteral("/proc/loadavg"));
+        if (load.open(QIODevice::ReadOnly))
+            loadAverage = load.readAll().split(' ').mid(0, 3).join(' ');
+    }
+
     QTemporaryDir dir;
     const QString outputPath = dir.filePath(QStringLiteral("telemetry.csv"));
     NullView view;
@@ -168,13 +262,15 @@ int main(int argc, char **argv)
     std::vector<Mark> marks{{1, {}, 0}, {earlyEnd, {}, 0}, {lateStart, {}, 0}, {lastRecord, {}, 0}};
 
     Run run(core, marks);
+    QByteArray stream;
+    qint64 streamEndUs = 0;
     if (!capturePath.isEmpty()) {
         QFile capture(capturePath);
         if (!capture.open(QIODevice::ReadOnly)) {
             std::fprintf(stderr, "bench_core: cannot read %s\n", qPrintable(capturePath));
             return 1;
         }
-        const QByteArray stream = capture.readAll();
+        stream = capture.readAll();
         run.decode(stream);
     } else {
         dtsim::ReceiverSimulator sim(seed);
@@ -184,6 +280,7 @@ int main(int argc, char **argv)
             sim.runUntil(sim.timeUs() + BlockUs, block);
             run.decode(block.bytes);
         }
+        streamEndUs = sim.timeUs();
     }
 
     const auto perRecord = [&](const Mark &from, const Mark &to) -> std::optional<double> {
@@ -203,9 +300,10 @@ int main(int argc, char **argv)
     const double wallBytesPerSecond = double(run.bytes()) / run.wallSeconds();
 
     std::printf("bench_core: core alone, stream view and all packet filters on, output file and table model, "
-                "%s\n\n",
+                "%s; load average at start %s\n\n",
                 capturePath.isEmpty() ? qPrintable(QStringLiteral("generated stream, seed %1").arg(seed))
-                                      : qPrintable(capturePath));
+                                      : qPrintable(capturePath),
+                loadAverage.constData());
     row(QStringLiteral("figure"), QStringLiteral("measured"), QStringLiteral("target"));
     std::printf("|%s|%s|%s|\n", QByteArray(64, '-').constData(), QByteArray(34, '-').constData(),
                 QByteArray(11, '-').constData());
@@ -232,5 +330,49 @@ int main(int argc, char **argv)
                                                                      QStringLiteral(" CPU"));
     row(QStringLiteral("view calls / output file bytes"),
         QStringLiteral("%1 / %2").arg(view.calls).arg(QFileInfo(outputPath).size()));
+
+    // The stream is made again for the runs below, rather than kept during the
+    // first, whose resident growth per record it would spoil.
+    if (capturePath.isEmpty()) {
+        dtsim::ReceiverSimulator sim(seed);
+        BufferSink whole;
+        while (sim.timeUs() < streamEndUs)
+            sim.runUntil(sim.timeUs() + BlockUs, whole);
+        stream = std::move(whole.bytes);
+    }
+
+    // The same stream again, decoded as a file would be: output buffered.
+    // Each pass starts a fresh core; the median pass is the figure.
+    const QString bufferedPath = dir.filePath(QStringLiteral("buffered.csv"));
+    const auto bufferedPass = [&](QByteArrayView bytes) {
+        QFile::remove(bufferedPath);
+        NullView bufferedView;
+        TelemetryCore buffered(bufferedView);
+        buffered.decoder().setStreamEnabled(true);
+        buffered.decoder().setPacketFilters({true, true, true});
+        buffered.setTelemetryFileName(bufferedPath);
+        buffered.setBufferedOutput(true);
+        buffered.startOutput(bufferedPath, QString::fromLatin1(OutputTemplate));
+        for (qint64 at = 0; at < bytes.size(); at += ChunkSize)
+            buffered.decodeChunk(bytes.sliced(at, std::min(ChunkSize, bytes.size() - at)));
+        buffered.flushOutput();
+    };
+    const double bufferedBytesPerSecond = medianBytesPerSecond(stream, bufferedPass, 3);
+    const auto fileBytes = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    row(QStringLiteral("throughput, buffered output (a file decoded), CPU time, median"),
+        QString::number(bufferedBytesPerSecond / RealTimeBytesPerSecond, 'f', 0) + QLatin1Char('x'),
+        QStringLiteral(">= 10000x"));
+    row(QStringLiteral("buffered output file equal to the one-write-per-record file"),
+        fileBytes(bufferedPath) == fileBytes(outputPath) ? QStringLiteral("yes") : QStringLiteral("NO"));
+
+    const auto megabytes = [](double bytesPerSecond) {
+        return QString::number(bytesPerSecond / 1e6, 'f', 1) + QStringLiteral(" MB/s");
+    };
+    row(QStringLiteral("decoding only, median pass, CPU time:"), QString());
+    row(QStringLiteral("  link frames and hub stream alone"), megabytes(linkAndHubBytesPerSecond(stream)));
+    row(QStringLiteral("  TelemetryDecoder, events ignored"), megabytes(decoderBytesPerSecond(stream)));
     return 0;
 }

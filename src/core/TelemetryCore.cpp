@@ -111,6 +111,20 @@ void TelemetryCore::startOutput(const QString &fileName, const QString &template
     m_templateText = templateText;
 }
 
+void TelemetryCore::setBufferedOutput(bool buffered)
+{
+    if (!buffered)
+        flushOutput();
+    m_outputFile.setBuffered(buffered);
+}
+
+void TelemetryCore::flushOutput()
+{
+    const QString line = m_outputFile.flush(m_monotonic());
+    if (!line.isEmpty())
+        m_view.AddLogLine(line);
+}
+
 void TelemetryCore::streamText(QLatin1StringView text)
 {
     m_view.appendStreamText(text);

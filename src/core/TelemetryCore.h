@@ -59,6 +59,12 @@ public:
                      const QDateTime &now = QDateTime::currentDateTime());
     // The current text of the output file edit; an empty text stops the writes.
     void setTelemetryFileName(const QString &fileName) { m_telemetryFileName = fileName; }
+    // For a file being decoded (a replay, the command line), never a live
+    // port: records reach the output file in batches (OutputFile::setBuffered).
+    // Switching it off writes what is held.
+    void setBufferedOutput(bool buffered);
+    // Writes what the output file holds, logging a failure as a record's write would.
+    void flushOutput();
 
     // MsCounter: the ms since the output start of the connection, read from
     // the core's clock (or a recording's stamps) in steps of 10.

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <array>
+
 // Finds every sensor frame of IDs 0x00 to 0x3F in the unstuffed hub byte
 // stream, for the subscribers. It runs beside the record path's own frame
 // state and never changes it: that path opens frames for IDs below 0x32 only,
@@ -11,44 +13,30 @@ class HubFrameFinder
 public:
     static constexpr int LastDataId = 0x3F;
 
-    struct Found
+    // Any byte but a delimiter: the data ID, the value's two bytes, or one
+    // too many, which leaves the frame.
+    void feedData(int byte)
     {
-        bool complete = false;
-        int dataId = 0;
-        qint16 value = 0;
-    };
-
-    // `delimiter` is true only for a 0x5E that arrived as itself.
-    Found feed(int byte, bool delimiter)
-    {
-        if (delimiter) {
-            const bool complete = m_pos == 3;
-            m_pos = 0;
-            return {complete, m_id, qint16(m_low | (m_high << 8))};
-        }
-        switch (m_pos) {
-        case 0:
-            m_id = byte;
-            m_pos = byte <= LastDataId ? 1 : -1;
-            break;
-        case 1:
-            m_low = byte;
-            m_pos = 2;
-            break;
-        case 2:
-            m_high = byte;
-            m_pos = 3;
-            break;
-        default:
+        if (unsigned(m_pos) < 3) {
+            m_bytes[m_pos] = quint8(byte);
+            m_pos = m_pos == 0 && byte > LastDataId ? -1 : m_pos + 1;
+        } else {
             m_pos = -1;
-            break;
         }
-        return {};
+    }
+    // A 0x5E that arrived as itself. True when it closes a frame, whose data
+    // ID and value are then dataId() and value().
+    bool feedDelimiter()
+    {
+        const bool complete = m_pos == 3;
+        m_pos = 0;
+        return complete;
     }
 
+    int dataId() const { return m_bytes[0]; }
+    qint16 value() const { return qint16(m_bytes[1] | (m_bytes[2] << 8)); }
+
 private:
-    int m_pos = -1; // -1 outside a frame, 0 after a delimiter, then bytes of the frame taken
-    int m_id = 0;
-    int m_low = 0;
-    int m_high = 0;
+    int m_pos = -1;                  // -1 outside a frame, 0 after a delimiter, then bytes of the frame taken
+    std::array<quint8, 3> m_bytes{}; // data ID, value low, value high
 };

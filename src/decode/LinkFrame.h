@@ -12,6 +12,7 @@ public:
     static constexpr int TypeLinkStatus = 0xFE;
     static constexpr int TypeUserData = 0xFD;
 
+    // Checked access, for callers whose slot numbers come from outside.
     int at(int slot) const
     {
         check(slot);
@@ -22,10 +23,15 @@ public:
         check(slot);
         m_slots[slot] = value;
     }
+    // Unchecked: for the decoder's own slot numbers, in range by construction,
+    // read for every byte.
+    int operator[](int slot) const { return m_slots[slot]; }
     int type() const { return m_slots[1]; }
     void clear() { m_slots.fill(0); }
 
 private:
+    friend class LinkFrameAssembler;
+
     static void check(int slot)
     {
         if (slot < 0 || slot >= SlotCount)

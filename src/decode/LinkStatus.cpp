@@ -13,7 +13,9 @@ void setNumber(QString &text, int &shown, int value)
         return;
     shown = value;
     const DecimalText digits(value);
-    text.resize(digits.view().size());
+    // The digit count seldom changes; resizing to the same size still costs a call.
+    if (text.size() != digits.view().size())
+        text.resize(digits.view().size());
     QChar *out = text.data();
     for (const char c : digits.view())
         *out++ = QLatin1Char(c);

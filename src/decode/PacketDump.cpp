@@ -13,15 +13,6 @@ constexpr int DumpLength = DumpSlots * 4;
 
 } // namespace
 
-bool PacketDump::selects(const PacketFilters &filters, int frameType)
-{
-    if (frameType == LinkFrame::TypeLinkStatus)
-        return filters.linkStatus;
-    if (frameType == LinkFrame::TypeUserData)
-        return filters.userData;
-    return filters.others;
-}
-
 // Both lines are built for every dumped frame, so each is written straight
 // into its string at its final size.
 QString PacketDump::packetDumpLine(const LinkFrame &frame)
@@ -43,7 +34,7 @@ void PacketDump::packetDumpLine(const LinkFrame &frame, QString &line)
     line.resize(DumpLength);
     QChar *out = line.data();
     for (int slot = 1; slot <= DumpSlots; ++slot) {
-        const int value = frame.at(slot);
+        const int value = frame[slot];
         *out++ = u' ';
         *out++ = u' ';
         *out++ = QLatin1Char(Digits[(value >> 4) & 0xF]);

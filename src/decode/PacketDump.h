@@ -1,16 +1,22 @@
 #pragma once
 
+#include "LinkFrame.h"
 #include "PacketFilters.h"
 
 #include <QString>
-
-class LinkFrame;
 
 // The hex dump line of a complete link frame, for the types the user ticked.
 class PacketDump
 {
 public:
-    static bool selects(const PacketFilters &filters, int frameType);
+    static bool selects(const PacketFilters &filters, int frameType)
+    {
+        if (frameType == LinkFrame::TypeLinkStatus)
+            return filters.linkStatus;
+        if (frameType == LinkFrame::TypeUserData)
+            return filters.userData;
+        return filters.others;
+    }
     // Slots 1 to 9, each as "  HH".
     static QString packetDumpLine(const LinkFrame &frame);
     // "t: <count>  " followed by the dump line.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 // Position and self-adjusting maximum of one RSSI bar. The shown position is
 // what the bar can display: never above its maximum, and set before the
 // maximum moves, so a jump above the old maximum shows as "old of new" until
@@ -14,7 +16,8 @@ public:
         m_shown = value < m_maximum ? value : m_maximum;
         if (m_maximum < value)
             m_maximum = value;
-        if (value < m_maximum / 2.0)
+        // value < maximum / 2, exactly, in integers.
+        if (2 * qint64(value) < m_maximum)
             m_maximum = value;
         if (m_shown > m_maximum)
             m_shown = m_maximum;

@@ -8,21 +8,20 @@
 
 namespace {
 
-// " 0" … " FF": the stream view's text for each byte value, built once.
+// " 0" … " FF": the stream view's text for each byte value, built at compile time.
 struct StreamTexts
 {
-    StreamTexts()
+    constexpr StreamTexts()
     {
-        static constexpr char Digits[] = "0123456789ABCDEF";
+        constexpr char Digits[] = "0123456789ABCDEF";
         for (int b = 0; b < 256; ++b) {
-            char *t = text[b].data();
-            t[0] = ' ';
+            text[b][0] = ' ';
             if (b < 16) {
-                t[1] = Digits[b];
+                text[b][1] = Digits[b];
                 length[b] = 2;
             } else {
-                t[1] = Digits[b >> 4];
-                t[2] = Digits[b & 0xF];
+                text[b][1] = Digits[b >> 4];
+                text[b][2] = Digits[b & 0xF];
                 length[b] = 3;
             }
         }
@@ -33,11 +32,7 @@ struct StreamTexts
     std::array<int, 256> length{};
 };
 
-const StreamTexts &streamTexts()
-{
-    static const StreamTexts texts;
-    return texts;
-}
+constexpr StreamTexts Stream;
 
 QString hexByte(quint8 b)
 {
@@ -46,22 +41,61 @@ QString hexByte(quint8 b)
 
 } // namespace
 
+// What the hub decoder finds goes straight to the events, without a virtual hop of its own.
+struct TelemetryDecoder::HubSink
+{
+    DecoderEvents &events;
+    void sensorFrame(int dataId, int value) { events.sensorFrame(dataId, value); }
+    void hubFrameFound(int dataId, qint16 value) { events.hubFrame(dataId, value); }
+    void hubLogLine(const QString &line) { events.logLine(line); }
+};
+
 TelemetryDecoder::TelemetryDecoder(DecoderEvents &events) : m_events(events) {}
+
+// Inlined into the chunk loop: the call would cost as much as the byte's own
+// work, which for most bytes is a store into the frame.
+Q_ALWAYS_INLINE void TelemetryDecoder::processByte(quint8 b, int count)
+{
+    if (m_streamEnabled)
+        m_events.streamText(Stream.at(b));
+
+    if (count > 1)
+        logCount(count);
+
+    if (!m_assembler.feedOrdinary(b))
+        processMarkedByte(b, count);
+    m_events.hubFrameCount(m_hub.HubFrameCount());
+    m_assembler.commitByte(b);
+}
+
+// A byte after a delimiter or an escape, or one closing a frame.
+void TelemetryDecoder::processMarkedByte(quint8 b, int count)
+{
+    const LinkFrameAssembler::Result result = m_assembler.feed(b);
+    // Emptied, not released: the dump line's buffer serves the next frame.
+    if (result.started && !m_packetDumpLine.isEmpty())
+        m_packetDumpLine.truncate(0);
+    if (result.note != LinkFrameAssembler::Note::None)
+        logNote(result.note, b);
+
+    if (result.complete)
+        completeFrame(count);
+}
 
 void TelemetryDecoder::ProcessByte(quint8 b, int count)
 {
-    if (m_streamEnabled)
-        m_events.streamText(streamTexts().at(b));
+    processByte(b, count);
+}
 
-    if (count > 1)
-        m_events.logLine(QStringLiteral("получено более 1 байта. получено: ") + QString::number(count) +
-                         QStringLiteral(" байт"));
+void TelemetryDecoder::logCount(int count)
+{
+    m_events.logLine(QStringLiteral("получено более 1 байта. получено: ") + QString::number(count) +
+                     QStringLiteral(" байт"));
+}
 
-    const LinkFrameAssembler::Result result = m_assembler.feed(b);
-    // Emptied, not released: the dump line's buffer serves the next frame.
-    if (result.started)
-        m_packetDumpLine.truncate(0);
-    switch (result.note) {
+void TelemetryDecoder::logNote(LinkFrameAssembler::Note note, quint8 b)
+{
+    switch (note) {
     case LinkFrameAssembler::Note::None:
         break;
     case LinkFrameAssembler::Note::Escape7D5E:
@@ -74,28 +108,25 @@ void TelemetryDecoder::ProcessByte(quint8 b, int count)
         m_events.logLine(QStringLiteral("Пакет данных имеет неверный формат: ") + hexByte(b));
         break;
     }
-
-    if (result.complete)
-        completeFrame(count);
-
-    m_events.hubFrameCount(m_hub.HubFrameCount());
-    m_assembler.commitByte(b);
 }
 
 void TelemetryDecoder::completeFrame(int count)
 {
-    m_packetDumpLine.truncate(0);
+    if (!m_packetDumpLine.isEmpty())
+        m_packetDumpLine.truncate(0);
     const LinkFrame &frame = m_assembler.frame();
+    const int type = frame.type();
 
-    if (frame.type() == LinkFrame::TypeLinkStatus) {
-        m_linkStatus.apply(frame.at(2), frame.at(3), frame.at(4), frame.at(5));
+    if (type == LinkFrame::TypeLinkStatus) {
+        m_linkStatus.apply(frame[2], frame[3], frame[4], frame[5]);
         m_events.linkStatusChanged(m_linkStatus);
-        m_events.linkFrame(frame.at(2), frame.at(3), frame.at(4), frame.at(5));
+        m_events.linkFrame(frame[2], frame[3], frame[4], frame[5]);
+    } else if (type == LinkFrame::TypeUserData) {
+        HubSink sink{m_events};
+        m_hub.decodeUserDataTo(frame, sink);
     }
-    if (frame.type() == LinkFrame::TypeUserData)
-        m_hub.decodeUserData(frame, *this);
 
-    if (PacketDump::selects(m_filters, frame.type())) {
+    if (PacketDump::selects(m_filters, type)) {
         PacketDump::packetDumpLine(frame, m_packetDumpLine);
         PacketDump::memoLine(count, m_packetDumpLine, m_memoLine);
         m_events.packetDumpLine(m_memoLine);
@@ -106,27 +137,11 @@ void TelemetryDecoder::completeFrame(int count)
 
 void TelemetryDecoder::decodeChunk(QByteArrayView chunk)
 {
-    for (const char c : chunk) {
-        try {
-            ProcessByte(static_cast<quint8>(c), 1);
-        } catch (const RangeCheckError &error) {
-            m_events.logLine(QStringLiteral("ERR ON READING: ") + QString::fromUtf8(error.what()));
-            return;
-        }
+    // A failing byte drops the rest of the chunk, so one handler serves all of it.
+    try {
+        for (const char c : chunk)
+            processByte(static_cast<quint8>(c), 1);
+    } catch (const RangeCheckError &error) {
+        m_events.logLine(QStringLiteral("ERR ON READING: ") + QString::fromUtf8(error.what()));
     }
-}
-
-void TelemetryDecoder::sensorFrame(int dataId, int value)
-{
-    m_events.sensorFrame(dataId, value);
-}
-
-void TelemetryDecoder::hubFrameFound(int dataId, qint16 value)
-{
-    m_events.hubFrame(dataId, value);
-}
-
-void TelemetryDecoder::hubLogLine(const QString &line)
-{
-    m_events.logLine(line);
 }

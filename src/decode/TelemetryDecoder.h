@@ -4,7 +4,6 @@
 #include "LinkFrameAssembler.h"
 #include "LinkStatus.h"
 #include "PacketFilters.h"
-#include "SensorFrameSink.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,7 +14,7 @@ class DecoderEvents;
 // Everything a byte sets off is reported to DecoderEvents in a fixed order:
 // stream text, count line, link-level log lines, link status, hub log lines
 // and sensor frames, packet dump, end of frame, hub counter.
-class TelemetryDecoder : private SensorFrameSink
+class TelemetryDecoder
 {
 public:
     explicit TelemetryDecoder(DecoderEvents &events);
@@ -35,10 +34,13 @@ public:
     const QString &packetDumpLine() const { return m_packetDumpLine; }
 
 private:
-    void sensorFrame(int dataId, int value) override;
-    void hubFrameFound(int dataId, qint16 value) override;
-    void hubLogLine(const QString &line) override;
+    struct HubSink;
+
+    void processByte(quint8 b, int count);
+    void processMarkedByte(quint8 b, int count);
     void completeFrame(int count);
+    void logCount(int count);
+    void logNote(LinkFrameAssembler::Note note, quint8 b);
 
     DecoderEvents &m_events;
     LinkFrameAssembler m_assembler;

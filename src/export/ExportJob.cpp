@@ -77,6 +77,8 @@ bool ExportJob::begin(const QString &target, QString *error)
     m_core->startMsCounter(0);
     if (m_format == ExportFormat::Template) {
         m_core->setTelemetryFileName(m_temporary);
+        // Nothing reads the file before it is whole, so it need not take a write per record.
+        m_core->setBufferedOutput(true);
         m_core->startOutput(m_temporary, m_templateText);
         if (!m_core->outputFile().isOpen()) {
             *error = failure(m_core->outputFile().startFailure());
@@ -146,6 +148,7 @@ bool ExportJob::writeTrack()
 bool ExportJob::completeOutput(QString *error)
 {
     if (m_format == ExportFormat::Template) {
+        m_core->flushOutput();
         const OutputFile &output = m_core->outputFile();
         const bool whole = output.recordsMissed() == 0;
         const QString reason = output.failureReason();

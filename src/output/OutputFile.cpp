@@ -4,7 +4,10 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSysInfo>
+#include <QtEndian>
 
+#include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
@@ -32,6 +35,26 @@ QString systemText(int errorCode)
     return QString::fromLocal8Bit(errorText(strerror_r(errorCode, buffer, sizeof buffer), buffer));
 }
 
+// Writes the bytes, going on after a short write until all are written or
+// the file refuses; returns the bytes written and, when fewer than all, the
+// errno that stopped them.
+qint64 writeAll(int fd, const char *data, qint64 size, int *errorCode)
+{
+    qint64 written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(fd, data + written, size_t(size - written));
+        if (n > 0) {
+            written += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        *errorCode = n < 0 ? errno : ENOSPC; // nothing taken at all: the device is full
+        break;
+    }
+    return written;
+}
+
 qint64 monotonicMs()
 {
     QElapsedTimer clock;
@@ -55,7 +78,11 @@ QString keptName(const QString &fileName, const QDateTime &now)
 } // namespace
 
 OutputFile::OutputFile() = default;
-OutputFile::~OutputFile() = default;
+
+OutputFile::~OutputFile()
+{
+    close();
+}
 
 QStringList OutputFile::start(const QString &fileName, const QDateTime &now)
 {
@@ -94,6 +121,8 @@ QStringList OutputFile::start(const QString &fileName, const QDateTime &now)
 
 void OutputFile::close()
 {
+    if (m_file)
+        writeHeld(monotonicMs());
     m_file.reset();
 }
 
@@ -120,14 +149,70 @@ QString OutputFile::append(const QString &text, qint64 nowMs)
         countMissed();
         return {};
     }
+    if (m_buffered && !m_state.failing) {
+        const qsizetype at = qsizetype(m_buffer.size());
+        const qsizetype size = text.size() * 2;
+        if (m_buffer.capacity() == 0)
+            m_buffer.reserve(size_t(BufferLimitBytes + size));
+        m_buffer.resize(size_t(at + size));
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
+            std::memcpy(m_buffer.data() + at, text.utf16(), size_t(size));
+        else
+            qToLittleEndian<quint16>(text.utf16(), text.size(), m_buffer.data() + at);
+        m_textEnds.push_back(at + size);
+        return qint64(m_buffer.size()) >= BufferLimitBytes ? writeHeld(nowMs) : QString();
+    }
     int errorCode = 0;
     const qint64 bytes = TemplateOutputWriter::write(m_file->handle(), text, &errorCode);
-    return bytes == text.size() * 2 ? written(bytes) : failed(errorCode, nowMs);
+    return bytes == text.size() * 2 ? written(1, bytes) : failed(errorCode, nowMs);
 }
 
-QString OutputFile::written(qint64 bytes)
+void OutputFile::setBuffered(bool buffered)
 {
-    ++m_state.recordsWritten;
+    if (!buffered && m_file)
+        writeHeld(monotonicMs());
+    m_buffered = buffered;
+}
+
+QString OutputFile::flush(qint64 nowMs)
+{
+    return m_file ? writeHeld(nowMs) : QString();
+}
+
+QString OutputFile::flush()
+{
+    return flush(monotonicMs());
+}
+
+// Held texts are only gathered while writing works, so this runs outside a
+// failure streak; the texts past the last one the file took whole are missed.
+QString OutputFile::writeHeld(qint64 nowMs)
+{
+    if (m_buffer.empty())
+        return {};
+    int errorCode = 0;
+    const qint64 size = qint64(m_buffer.size());
+    const qint64 bytes = writeAll(m_file->handle(), m_buffer.data(), size, &errorCode);
+    qint64 whole = 0;
+    qint64 wholeBytes = 0;
+    for (const qsizetype end : m_textEnds) {
+        if (end > bytes)
+            break;
+        ++whole;
+        wholeBytes = end;
+    }
+    const qint64 held = qint64(m_textEnds.size());
+    m_buffer.clear();
+    m_textEnds.clear();
+    if (bytes == size)
+        return written(held, bytes);
+    written(whole, wholeBytes);
+    return failed(errorCode, nowMs, held - whole);
+}
+
+QString OutputFile::written(qint64 texts, qint64 bytes)
+{
+    m_state.recordsWritten += texts;
     m_state.fileSize += bytes;
     if (!m_state.failing)
         return {};
@@ -138,10 +223,10 @@ QString OutputFile::written(qint64 bytes)
     return QStringLiteral("запись возобновлена, пропущено %1 записей").arg(missed);
 }
 
-QString OutputFile::failed(int errorCode, qint64 nowMs)
+QString OutputFile::failed(int errorCode, qint64 nowMs, qint64 missed)
 {
     cutBack();
-    countMissed();
+    countMissed(missed);
     m_state.lastTryMs = nowMs;
     m_state.failureReason = systemText(errorCode);
     if (m_state.failing)
@@ -151,10 +236,10 @@ QString OutputFile::failed(int errorCode, qint64 nowMs)
            m_state.failureReason;
 }
 
-void OutputFile::countMissed()
+void OutputFile::countMissed(qint64 texts)
 {
-    ++m_state.missedInStreak;
-    ++m_state.missedTotal;
+    m_state.missedInStreak += texts;
+    m_state.missedTotal += texts;
 }
 
 // A short write leaves the start of a text behind, which the next text would

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 // The output file of a connection. A connection start never destroys an
 // earlier recording: a non-empty file of the same name is first kept under a
@@ -32,6 +33,22 @@ public:
     QString append(const QString &text, qint64 nowMs);
     // The same at the time of the system's monotonic clock.
     QString append(const QString &text);
+
+    // Buffered writing, for a file being decoded rather than a live port: the
+    // texts are gathered and written together once BufferLimitBytes are
+    // held, at flush() and when the file closes. A failed write is cut back
+    // to the last whole text that reached the file, and the texts after it are
+    // missed. While writing fails each text is tried alone, as unbuffered.
+    // Off by default: a live port writes every text at once, so that a killed
+    // program loses nothing complete. Switching it off writes what is held.
+    void setBuffered(bool buffered);
+    bool isBuffered() const { return m_buffered; }
+    // Writes what is held; returns a log line as append() does.
+    QString flush(qint64 nowMs);
+    QString flush();
+    // Bytes held, not yet written.
+    qint64 bufferedBytes() const { return qint64(m_buffer.size()); }
+    static constexpr qint64 BufferLimitBytes = 64 * 1024;
 
     // True when `path` names the open file itself (same device and inode),
     // whatever the spelling of the name.
@@ -67,11 +84,16 @@ private:
         QString startFailure;
     };
 
-    QString written(qint64 bytes);
-    QString failed(int errorCode, qint64 nowMs);
-    void countMissed();
+    QString written(qint64 texts, qint64 bytes);
+    QString failed(int errorCode, qint64 nowMs, qint64 missed = 1);
+    QString writeHeld(qint64 nowMs);
+    void countMissed(qint64 texts = 1);
     void cutBack();
 
     std::unique_ptr<QFile> m_file;
     State m_state;
+    bool m_buffered = false;
+    // Held texts' UTF-16LE bytes, and where each text ends in them.
+    std::vector<char> m_buffer;
+    std::vector<qsizetype> m_textEnds;
 };

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 // The value cells of the table's record columns for a whole flying day.
@@ -37,12 +38,22 @@ private:
         const char *fields = nullptr;
     };
 
-    QByteArrayView entry(qint64 column) const { return m_arena.at(m_entry[size_t(column - 1)]); }
+    QByteArrayView entry(qint64 column) const { return m_arena.at(entryOf(column)); }
+    qint32 entryOf(qint64 column) const
+    {
+        return m_entryBlocks[size_t((column - 1) / EntriesPerBlock)][(column - 1) % EntriesPerBlock];
+    }
+    void setEntry(qint64 column, qint32 entry);
     static Header parse(QByteArrayView bytes);
 
+    static constexpr qint64 EntriesPerBlock = 8192;
+
     TextArena m_arena;
-    std::vector<qint32> m_entry; // arena entry of column c at c - 1, or -1
-    std::vector<char> m_last;    // the previous column's fields, back to back
+    // The arena entry of column c at c - 1, or -1, in fixed blocks so that a
+    // day of columns never copies the index as it grows.
+    std::vector<std::unique_ptr<qint32[]>> m_entryBlocks;
+    qint64 m_entryCount = 0;
+    std::vector<char> m_last; // the previous column's fields, back to back
     std::array<qsizetype, FieldCount + 1> m_lastOffset{};
     qint64 m_lastColumn = -1;
     qint64 m_lastMsCounter = 0;

@@ -28,6 +28,15 @@ void appendSlot(QVarLengthArray<char, 1024> &out, const TTelemetryRecord &r, int
     }
 }
 
+// An inline slot's text at `out`, copied at the whole inline capacity, which
+// the caller has room for; returns the end of the text.
+char *putInline(char *out, const TTelemetryRecord &r, int slot)
+{
+    const QLatin1StringView text = r.inlineText(slot);
+    std::memcpy(out, text.data(), TTelemetryRecord::InlineCapacity);
+    return out + text.size();
+}
+
 QString formatTime(quint32 msOfDay)
 {
     return QTime::fromMSecsSinceStartOfDay(int(msOfDay)).toString(QStringLiteral("hh:mm:ss:zzz"));
@@ -78,18 +87,33 @@ void TelemetryTableModel::FillTableColumn(qint64 column, const TTelemetryRecord 
     if (column < 1)
         return;
 
-    QVarLengthArray<char, 1024> bytes;
-    std::array<qsizetype, TableColumnStore::FieldCount + 1> offset{};
-    for (int f = 0; f < TableColumnStore::FieldCount; ++f) {
-        offset[f] = bytes.size();
-        appendSlot(bytes, record, RowSources[f].slot);
-        if (RowSources[f].fraction >= 0)
-            appendSlot(bytes, record, RowSources[f].fraction);
-    }
-    offset[TableColumnStore::FieldCount] = bytes.size();
     TableColumnStore::Fields fields;
-    for (int f = 0; f < TableColumnStore::FieldCount; ++f)
-        fields[f] = QByteArrayView(bytes.data() + offset[f], offset[f + 1] - offset[f]);
+    // An all-inline record, the usual one, is written straight into a fixed
+    // buffer: every field fits, with room for whole-capacity copies.
+    char ascii[TableColumnStore::FieldCount * 2 * TTelemetryRecord::InlineCapacity +
+               TTelemetryRecord::InlineCapacity];
+    QVarLengthArray<char, 1024> bytes;
+    if (record.isAscii()) {
+        char *out = ascii;
+        for (int f = 0; f < TableColumnStore::FieldCount; ++f) {
+            char *const start = out;
+            out = putInline(out, record, RowSources[f].slot);
+            if (RowSources[f].fraction >= 0)
+                out = putInline(out, record, RowSources[f].fraction);
+            fields[f] = QByteArrayView(start, out - start);
+        }
+    } else {
+        std::array<qsizetype, TableColumnStore::FieldCount + 1> offset{};
+        for (int f = 0; f < TableColumnStore::FieldCount; ++f) {
+            offset[f] = bytes.size();
+            appendSlot(bytes, record, RowSources[f].slot);
+            if (RowSources[f].fraction >= 0)
+                appendSlot(bytes, record, RowSources[f].fraction);
+        }
+        offset[TableColumnStore::FieldCount] = bytes.size();
+        for (int f = 0; f < TableColumnStore::FieldCount; ++f)
+            fields[f] = QByteArrayView(bytes.data() + offset[f], offset[f + 1] - offset[f]);
+    }
     m_store.append(column, msCounter, quint32(now.msecsSinceStartOfDay()), fields);
 
     if (column + 1 > m_storedColumns)

@@ -67,7 +67,15 @@ const TemplateOutputWriter::Tags &TemplateOutputWriter::defaultTags()
 }
 
 TemplateOutputWriter::TemplateOutputWriter() = default;
+TemplateOutputWriter::TemplateOutputWriter(const TemplateOutputWriter &other) : m_tags(other.m_tags) {}
 TemplateOutputWriter::~TemplateOutputWriter() = default;
+
+TemplateOutputWriter &TemplateOutputWriter::operator=(const TemplateOutputWriter &other)
+{
+    if (this != &other)
+        setTags(other.m_tags);
+    return *this;
+}
 
 void TemplateOutputWriter::setTags(const Tags &tags)
 {
@@ -86,7 +94,7 @@ void TemplateOutputWriter::fill(const QString &templateText, const TTelemetryRec
                                 QString &line) const
 {
     if (!m_plan || !m_plan->matches(templateText))
-        m_plan = std::make_shared<const TemplatePlan>(templateText, m_tags);
+        m_plan = std::make_unique<TemplatePlan>(templateText, m_tags);
     if (m_plan->usable()) {
         TemplateStepValues values;
         if (values.gather(record) && m_plan->holdsFor(values)) {

@@ -20,6 +20,9 @@ public:
     static const Tags &defaultTags();
 
     TemplateOutputWriter();
+    // A copy makes a plan of its own when it first fills.
+    TemplateOutputWriter(const TemplateOutputWriter &other);
+    TemplateOutputWriter &operator=(const TemplateOutputWriter &other);
     ~TemplateOutputWriter();
 
     void setTags(const Tags &tags);
@@ -44,6 +47,7 @@ private:
 
     Tags m_tags = defaultTags();
     // Where the values of a record land in the template last seen; rebuilt
-    // when the template or the tags change.
-    mutable std::shared_ptr<const TemplatePlan> m_plan;
+    // when the template or the tags change. It keeps what it found for
+    // recent values, so it is this writer's own.
+    mutable std::unique_ptr<TemplatePlan> m_plan;
 };

@@ -4,6 +4,7 @@
 #include "TemplateStepValues.h"
 #include "records/TTelemetryRecord.h"
 
+#include <QVarLengthArray>
 #include <QtAlgorithms>
 
 #include <algorithm>
@@ -19,7 +20,11 @@ TemplatePlan::TemplatePlan(const QString &templateText, const TemplateOutputWrit
     if (!m_usable)
         return;
 
-    std::vector<char16_t> text(templateText.utf16(), templateText.utf16() + templateText.size());
+    const auto *chars = reinterpret_cast<const char16_t *>(templateText.constData());
+    std::vector<char16_t> text(chars, chars + templateText.size());
+    // With room past the end for a fixed-size copy of the last piece.
+    m_ascii.assign(chars, chars + templateText.size());
+    m_ascii.resize(m_ascii.size() + TTelemetryRecord::InlineCapacity);
     std::vector<qsizetype> origin(text.size()); // template index, or -1 for a mark
     for (size_t i = 0; i < origin.size(); ++i)
         origin[i] = qsizetype(i);
@@ -67,9 +72,19 @@ TemplatePlan::TemplatePlan(const QString &templateText, const TemplateOutputWrit
         origin = std::move(nextOrigin);
     }
 
+    for (int k = 0; k < TemplateOutputWriter::TagCount; ++k) {
+        m_bounded[k] = true;
+        for (quint16 steps = m_stepsFinding[k]; steps != 0; steps &= quint16(steps - 1)) {
+            const int j = qCountTrailingZeroBits(steps);
+            for (const qsizetype mark : m_marks[k][j])
+                m_bounded[k] = m_bounded[k] && boundedAt(j, mark);
+        }
+    }
+
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] >= FirstMark) {
             m_pieces.push_back({0, 0, int(text[i] - FirstMark)});
+            ++m_valuePieces;
         } else if (!m_pieces.empty() && m_pieces.back().step < 0 &&
                    m_pieces.back().from + m_pieces.back().length == origin[i]) {
             ++m_pieces.back().length;
@@ -81,25 +96,89 @@ TemplatePlan::TemplatePlan(const QString &templateText, const TemplateOutputWrit
     }
 }
 
-bool TemplatePlan::holdsFor(const TemplateStepValues &values) const
+namespace {
+
+// Values are a few characters: compared here rather than through a library call.
+template <typename Memo> bool sameText(const Memo &known, QLatin1StringView value)
+{
+    if (known.length != value.size())
+        return false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (known.text[i] != value.data()[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TemplatePlan::holdsFor(const TemplateStepValues &values)
 {
     for (int k = 0; k < TemplateOutputWriter::TagCount; ++k) {
-        quint16 steps = m_stepsFinding[k];
-        // A match that takes in a value needs one of the value's characters;
-        // an empty value can still join the text on its two sides.
-        if (steps != 0 && !values.text[k].isEmpty()) {
-            quint16 sharing = 0;
-            for (const char c : values.text[k])
-                sharing |= m_stepsWithChar[uchar(c) & 0x7F];
-            steps &= sharing;
+        if (m_stepsFinding[k] == 0)
+            continue;
+        if (!m_bounded[k]) {
+            if (valueTouchesMatch(k, values))
+                return false;
+            continue;
         }
-        for (; steps != 0; steps &= quint16(steps - 1)) {
-            const Step &step = m_steps[qCountTrailingZeroBits(steps)];
-            for (const qsizetype mark : m_marks[k][qCountTrailingZeroBits(steps)]) {
-                if (touchesMatch(step, mark, values))
-                    return false;
-            }
+        const QLatin1StringView value = values.text[k];
+        Memo &known = m_memo[k];
+        if (!sameText(known, value)) {
+            known.holds = !valueTouchesMatch(k, values);
+            known.length = value.size();
+            std::memcpy(known.text, value.data(), size_t(value.size()));
         }
+        if (!known.holds)
+            return false;
+    }
+    return true;
+}
+
+bool TemplatePlan::valueTouchesMatch(int k, const TemplateStepValues &values) const
+{
+    quint16 steps = m_stepsFinding[k];
+    // A match that takes in a value needs one of the value's characters;
+    // an empty value can still join the text on its two sides.
+    if (steps != 0 && !values.text[k].isEmpty()) {
+        quint16 sharing = 0;
+        for (const char c : values.text[k])
+            sharing |= m_stepsWithChar[uchar(c) & 0x7F];
+        steps &= sharing;
+    }
+    for (; steps != 0; steps &= quint16(steps - 1)) {
+        const Step &step = m_steps[qCountTrailingZeroBits(steps)];
+        for (const qsizetype mark : m_marks[k][qCountTrailingZeroBits(steps)]) {
+            if (touchesMatch(step, mark, values))
+                return true;
+        }
+    }
+    return false;
+}
+
+// True when a match of step j's tag that takes in the value at `mark` can
+// reach no other value: on each side, before the next mark, the text holds a
+// character the tag does not, or the tag's length less one characters.
+bool TemplatePlan::boundedAt(int j, qsizetype mark) const
+{
+    const Step &step = m_steps[j];
+    const qsizetype reach = step.tag.size() - 1;
+    const auto inTag = [&](char16_t c) { return c < 0x80 && (m_stepsWithChar[c] >> j) & 1; };
+    qsizetype run = 0;
+    for (qsizetype i = mark - 1; i >= 0 && run < reach; --i, ++run) {
+        const char16_t c = step.text[size_t(i)];
+        if (c >= FirstMark)
+            return false;
+        if (!inTag(c))
+            break;
+    }
+    run = 0;
+    for (size_t i = size_t(mark) + 1; i < step.text.size() && run < reach; ++i, ++run) {
+        const char16_t c = step.text[i];
+        if (c >= FirstMark)
+            return false;
+        if (!inTag(c))
+            break;
     }
     return true;
 }
@@ -155,21 +234,21 @@ bool TemplatePlan::touchesMatch(const Step &step, qsizetype mark, const Template
 
 void TemplatePlan::fill(const TemplateStepValues &values, QString &line) const
 {
-    qsizetype length = m_literalLength;
+    // The line is put together as bytes, every piece of up to CopyWidth taken
+    // by one fixed-size copy (each source has room for it, and so has the
+    // buffer), then widened to UTF-16 at once.
+    constexpr qsizetype CopyWidth = TTelemetryRecord::InlineCapacity;
+    QVarLengthArray<char, 1024> bytes(m_literalLength + m_valuePieces * 2 * CopyWidth + CopyWidth);
+    char *out = bytes.data();
     for (const Piece &piece : m_pieces) {
-        if (piece.step >= 0)
-            length += values.text[piece.step].size();
+        const char *from = piece.step < 0 ? m_ascii.data() + piece.from : values.text[piece.step].data();
+        const qsizetype length = piece.step < 0 ? piece.length : values.text[piece.step].size();
+        if (length <= CopyWidth)
+            std::memcpy(out, from, CopyWidth);
+        else
+            std::memcpy(out, from, size_t(length));
+        out += length;
     }
-    line.resize(length);
-    char16_t *out = reinterpret_cast<char16_t *>(line.data());
-    const auto *source = reinterpret_cast<const char16_t *>(m_template.utf16());
-    for (const Piece &piece : m_pieces) {
-        if (piece.step < 0) {
-            std::memcpy(out, source + piece.from, size_t(piece.length) * sizeof(char16_t));
-            out += piece.length;
-        } else {
-            for (const char c : values.text[piece.step])
-                *out++ = char16_t(quint8(c));
-        }
-    }
+    // Qt widens Latin-1 into the line's own buffer when nothing shares it.
+    line = QLatin1StringView(bytes.data(), out - bytes.data());
 }

@@ -23,15 +23,14 @@ bool TemplateStepValues::gather(const TTelemetryRecord &r)
         return false;
     for (int step = 0; step < TemplateOutputWriter::TagCount; ++step) {
         const RecordSlots::Value &source = StepSources[step];
-        const QAnyStringView whole = r.slotView(source.slot);
-        const auto *wholeData = static_cast<const char *>(whole.data());
+        const QLatin1StringView whole = r.inlineText(source.slot);
         if (source.fraction < 0 || r.isEmpty(source.fraction)) {
-            text[step] = QLatin1StringView(wholeData, whole.size());
+            text[step] = whole;
         } else {
             // Fixed-size copies of the whole inline capacity, which `m_joined` has room for.
-            const QAnyStringView fraction = r.slotView(source.fraction);
+            const QLatin1StringView fraction = r.inlineText(source.fraction);
             char *out = m_joined[step];
-            std::memcpy(out, wholeData, TTelemetryRecord::InlineCapacity);
+            std::memcpy(out, whole.data(), TTelemetryRecord::InlineCapacity);
             std::memcpy(out + whole.size(), fraction.data(), TTelemetryRecord::InlineCapacity);
             text[step] = QLatin1StringView(out, whole.size() + fraction.size());
         }

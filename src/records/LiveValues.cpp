@@ -52,12 +52,17 @@ const LiveValues::Texts &LiveValues::update(const TTelemetryRecord &record)
 {
     for (int i = 0; i < EditCount; ++i) {
         const Source &source = Sources[i];
+        if (m_hasLast && record.sameSlot(source.slot, m_last) &&
+            (!source.isTwoPart() || record.sameSlot(source.fraction, m_last)))
+            continue;
         std::optional<QString> &shown = m_texts[i];
         if (record.isEmpty(source.slot))
             shown.reset();
         else if (!shown || !sameText(*shown, record, source))
             shown = text(record, source);
     }
+    m_last = record;
+    m_hasLast = true;
     return m_texts;
 }
 

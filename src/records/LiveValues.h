@@ -1,11 +1,11 @@
 #pragma once
 
+#include "TTelemetryRecord.h"
+
 #include <QString>
 
 #include <array>
 #include <optional>
-
-class TTelemetryRecord;
 
 // The eleven live value edits of the telemetry page, in update order (the
 // order of RecordSlots::liveEdits()). An edit
@@ -38,4 +38,8 @@ public:
 
 private:
     Texts m_texts;
+    // The record of the last update: an edit whose slots still hold what they
+    // held then keeps its text without a look at it.
+    TTelemetryRecord m_last;
+    bool m_hasLast = false;
 };

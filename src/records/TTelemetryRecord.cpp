@@ -2,37 +2,50 @@
 
 #include "decode/DecimalText.h"
 
+#include <QtAlgorithms>
+
 #include <algorithm>
-#include <cstring>
 
 QString TTelemetryRecord::slot(int n) const
 {
-    const quint8 length = m_length.at(n);
-    if (length == Wide)
+    const Slot &s = m_slots.at(n);
+    if (s.length == Wide)
         return wideText(n);
-    return QString::fromLatin1(m_inline[n].data(), length);
+    return QString::fromLatin1(s.text, s.length);
 }
 
 void TTelemetryRecord::setSlot(int n, QStringView text)
 {
     text = text.first(std::min<qsizetype>(text.size(), MaxSlotLength));
-    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii && text.size() <= InlineCapacity) {
-        if (m_length.at(n) == Wide)
-            dropWide(n);
-        char *out = m_inline[n].data();
-        for (const QChar c : text)
-            *out++ = char(c.unicode());
-        m_length[n] = quint8(text.size());
-        return;
+    Slot &s = m_slots.at(n);
+    if (text.size() <= InlineCapacity) {
+        // Copied and checked for ASCII in one pass: link texts come this way
+        // with every sensor frame.
+        Slot fresh;
+        char16_t seen = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            seen |= c;
+            fresh.text[i] = char(c);
+        }
+        if (seen < 0x80) {
+            if (s.length == Wide)
+                dropWide(n);
+            fresh.length = quint8(text.size());
+            s = fresh;
+            setFilled(n, !text.isEmpty());
+            return;
+        }
     }
-    if (m_length.at(n) == Wide) {
+    if (s.length == Wide) {
         auto it = std::find_if(m_wide.begin(), m_wide.end(), [n](const WideText &w) { return w.slot == n; });
         it->text = text.toString();
         return;
     }
     m_wide.push_back({n, text.toString()});
-    m_length[n] = Wide;
+    s = Slot{};
+    s.length = Wide;
+    setFilled(n, true);
 }
 
 void TTelemetryRecord::setAsciiSlot(int n, QLatin1StringView text)
@@ -41,10 +54,15 @@ void TTelemetryRecord::setAsciiSlot(int n, QLatin1StringView text)
         setSlot(n, QString(text));
         return;
     }
-    if (m_length.at(n) == Wide)
+    Slot &s = m_slots.at(n);
+    if (s.length == Wide)
         dropWide(n);
-    std::memcpy(m_inline[n].data(), text.data(), size_t(text.size()));
-    m_length[n] = quint8(text.size());
+    Slot fresh;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        fresh.text[i] = text.data()[i];
+    fresh.length = quint8(text.size());
+    s = fresh;
+    setFilled(n, !text.isEmpty());
 }
 
 void TTelemetryRecord::setSlotNumber(int n, int value)
@@ -55,30 +73,35 @@ void TTelemetryRecord::setSlotNumber(int n, int value)
 
 QString TTelemetryRecord::joined(int whole, int fraction) const
 {
-    if (m_length.at(whole) == Wide || m_length.at(fraction) == Wide)
+    const Slot &w = m_slots.at(whole);
+    const Slot &f = m_slots.at(fraction);
+    if (w.length == Wide || f.length == Wide)
         return slot(whole) + slot(fraction);
-    const int wholeLength = m_length[whole];
-    QString text(wholeLength + m_length[fraction], Qt::Uninitialized);
+    QString text(w.length + f.length, Qt::Uninitialized);
     QChar *out = text.data();
-    for (int i = 0; i < wholeLength; ++i)
-        *out++ = QLatin1Char(m_inline[whole][i]);
-    for (int i = 0; i < m_length[fraction]; ++i)
-        *out++ = QLatin1Char(m_inline[fraction][i]);
+    for (int i = 0; i < w.length; ++i)
+        *out++ = QLatin1Char(w.text[i]);
+    for (int i = 0; i < f.length; ++i)
+        *out++ = QLatin1Char(f.text[i]);
     return text;
+}
+
+TTelemetryRecord::SlotMask TTelemetryRecord::clearSlots(const SlotMask &which)
+{
+    // Empty slots are all zero already.
+    const SlotMask held{m_filled[0] & which[0], m_filled[1] & which[1]};
+    for (int word = 0; word < int(held.size()); ++word) {
+        for (quint64 bits = held[word]; bits != 0; bits &= bits - 1)
+            clearSlot(word * 64 + qCountTrailingZeroBits(bits));
+    }
+    return held;
 }
 
 bool TTelemetryRecord::operator==(const TTelemetryRecord &other) const
 {
     for (int n = 0; n < SlotCount; ++n) {
-        const quint8 length = m_length[n];
-        if (length != other.m_length[n])
+        if (!sameSlot(n, other))
             return false;
-        if (length == Wide) {
-            if (wideText(n) != other.wideText(n))
-                return false;
-        } else if (std::memcmp(m_inline[n].data(), other.m_inline[n].data(), length) != 0) {
-            return false;
-        }
     }
     return true;
 }

@@ -3,6 +3,8 @@
 #include "RecordSlots.h"
 #include "decode/LinkStatus.h"
 
+#include <QtAlgorithms>
+
 #include <algorithm>
 #include <cstring>
 
@@ -15,36 +17,35 @@ constexpr int WideFlag = 0x80;
 // KeyframeInterval-th one holds all its slots to keep a thaw short.
 constexpr qint64 KeyframeInterval = 32;
 
-bool sameSlot(const TTelemetryRecord &a, const TTelemetryRecord &b, int n)
+// One kept slot of a frozen record: its number, its length and its text:
+// ASCII bytes for an inline text, or (number | WideFlag) and UTF-16 code units.
+// A kept slot of length 0 was emptied.
+char *freezeSlot(const TTelemetryRecord &record, int n, char *out)
 {
-    return QAnyStringView::equal(a.slotView(n), b.slotView(n));
+    const QAnyStringView text = record.slotView(n);
+    if (record.isAscii(n)) {
+        *out++ = char(n);
+        *out++ = char(text.size());
+        // The whole inline capacity: a fixed-size copy, inside the room of this slot.
+        std::memcpy(out, text.data(), TTelemetryRecord::InlineCapacity);
+        return out + text.size();
+    }
+    *out++ = char(n | WideFlag);
+    *out++ = char(text.size());
+    std::memcpy(out, text.data(), size_t(text.size_bytes()));
+    return out + text.size_bytes();
 }
 
-// Frozen record: for each slot kept, its number, its length and its text:
-// ASCII bytes for an inline text, or (number | WideFlag) and UTF-16 code units.
-// A kept slot of length 0 was emptied. A keyframe keeps every non-empty slot;
-// any other record the slots that differ from the record before it.
-void freeze(const TTelemetryRecord &record, const TTelemetryRecord *previous, TextArena &arena)
+// A keyframe keeps every non-empty slot; any other record the slots that
+// differ from the record before it, in slot order.
+void freeze(const TTelemetryRecord &record, const TTelemetryRecord::SlotMask &kept, TextArena &arena)
 {
     // Room for every slot at its longest.
     char buffer[TTelemetryRecord::SlotCount * (2 + 2 * TTelemetryRecord::MaxSlotLength)];
     char *out = buffer;
-    for (int n = 0; n < TTelemetryRecord::SlotCount; ++n) {
-        if (previous ? sameSlot(record, *previous, n) : record.isEmpty(n))
-            continue;
-        const QAnyStringView text = record.slotView(n);
-        if (record.isAscii(n)) {
-            *out++ = char(n);
-            *out++ = char(text.size());
-            // The whole inline capacity: a fixed-size copy, inside the room of this slot.
-            std::memcpy(out, text.data(), TTelemetryRecord::InlineCapacity);
-            out += text.size();
-        } else {
-            *out++ = char(n | WideFlag);
-            *out++ = char(text.size());
-            std::memcpy(out, text.data(), size_t(text.size_bytes()));
-            out += text.size_bytes();
-        }
+    for (int word = 0; word < int(kept.size()); ++word) {
+        for (quint64 bits = kept[word]; bits != 0; bits &= bits - 1)
+            out = freezeSlot(record, word * 64 + qCountTrailingZeroBits(bits), out);
     }
     arena.append(QByteArrayView(buffer, out - buffer));
 }
@@ -71,24 +72,27 @@ void thawInto(TTelemetryRecord &record, QByteArrayView bytes)
 }
 
 // The slots a new record starts empty in, the complement of CarryForwardSlots.
-const std::vector<int> &clearedSlots()
-{
-    static const std::vector<int> cleared = [] {
-        const auto &carried = TelemetryRecordStore::CarryForwardSlots();
-        std::vector<int> result;
-        for (int n = 0; n < TTelemetryRecord::SlotCount; ++n) {
-            if (std::find(carried.begin(), carried.end(), n) == carried.end())
-                result.push_back(n);
-        }
-        return result;
-    }();
+const TTelemetryRecord::SlotMask ClearedSlots = [] {
+    const auto &carried = TelemetryRecordStore::CarryForwardSlots();
+    TTelemetryRecord::SlotMask cleared{};
+    for (int n = 0; n < TTelemetryRecord::SlotCount; ++n) {
+        if (std::find(carried.begin(), carried.end(), n) == carried.end())
+            TTelemetryRecord::addSlot(cleared, n);
+    }
     return cleared;
-}
+}();
+
+// RecordTriggerIds as bits, asked for every sensor frame.
+const quint64 TriggerBits = [] {
+    quint64 bits = 0;
+    for (const int id : TelemetryRecordStore::RecordTriggerIds())
+        bits |= quint64(1) << id;
+    return bits;
+}();
 
 bool isTrigger(int dataId)
 {
-    const auto &triggers = TelemetryRecordStore::RecordTriggerIds();
-    return std::find(triggers.begin(), triggers.end(), dataId) != triggers.end();
+    return unsigned(dataId) < 64 && (TriggerBits >> dataId) & 1;
 }
 
 } // namespace
@@ -115,21 +119,36 @@ bool TelemetryRecordStore::StoreSensorValue(int dataId, int value, const LinkTex
         StartNewRecord();
 
     m_current.setSlotNumber(dataId, value);
+    TTelemetryRecord::addSlot(m_changed, dataId);
     m_current.setSlot(RecordSlots::RssiTx, link.rssiTx);
     m_current.setSlot(RecordSlots::RssiRx, link.rssiRx);
     m_current.setSlot(RecordSlots::A1, link.a1);
     m_current.setSlot(RecordSlots::A2, link.a2);
+    for (const int slot : {RecordSlots::RssiTx, RecordSlots::RssiRx, RecordSlots::A1, RecordSlots::A2})
+        TTelemetryRecord::addSlot(m_changed, slot);
     return started;
 }
 
 void TelemetryRecordStore::StartNewRecord()
 {
     const bool keyframe = m_frozen.size() % KeyframeInterval == 0;
-    freeze(m_current, keyframe ? nullptr : &m_lastFrozen, m_frozen);
+    TTelemetryRecord::SlotMask kept{};
+    if (keyframe) {
+        kept = m_current.filledSlots();
+    } else {
+        // Only a slot set or emptied since the record before can differ from it.
+        for (int word = 0; word < int(kept.size()); ++word) {
+            for (quint64 bits = m_changed[word]; bits != 0; bits &= bits - 1) {
+                const int n = word * 64 + qCountTrailingZeroBits(bits);
+                if (!m_current.sameSlot(n, m_lastFrozen))
+                    TTelemetryRecord::addSlot(kept, n);
+            }
+        }
+    }
+    freeze(m_current, kept, m_frozen);
     m_lastFrozen = m_current;
     // The carried slots already hold their values; the rest start empty.
-    for (const int slot : clearedSlots())
-        m_current.clearSlot(slot);
+    m_changed = m_current.clearSlots(ClearedSlots);
     m_started.push_back(currentRecordIndex());
 }
 

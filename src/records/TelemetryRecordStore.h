@@ -38,6 +38,8 @@ private:
     TextArena m_frozen;
     TTelemetryRecord m_current;
     TTelemetryRecord m_lastFrozen; // the record before the current one
+    // The slots of the current record set or emptied since it started.
+    TTelemetryRecord::SlotMask m_changed{};
     bool m_hasRecords = false;
     std::vector<qint64> m_started;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 qsizetype TextArena::append(QByteArrayView bytes)
 {
@@ -14,13 +15,18 @@ qsizetype TextArena::append(QByteArrayView bytes)
     }
     if (length > 0)
         std::memcpy(m_blocks.back().get() + m_used, bytes.data(), size_t(length));
-    m_entries.push_back({quint32(m_blocks.size() - 1), quint32(m_used), quint32(length)});
+    if (m_size % EntriesPerBlock == 0)
+        m_entryBlocks.emplace_back(new Entry[EntriesPerBlock]);
+    m_entryBlocks.back()[m_size % EntriesPerBlock] = {quint32(m_blocks.size() - 1), quint32(m_used),
+                                                      quint32(length)};
     m_used += length;
-    return size() - 1;
+    return m_size++;
 }
 
 QByteArrayView TextArena::at(qsizetype index) const
 {
-    const Entry &entry = m_entries.at(size_t(index));
+    if (index < 0 || index >= m_size)
+        throw std::out_of_range("TextArena::at");
+    const Entry &entry = m_entryBlocks[size_t(index / EntriesPerBlock)][index % EntriesPerBlock];
     return QByteArrayView(m_blocks[entry.block].get() + entry.offset, entry.length);
 }

@@ -3,8 +3,11 @@
 #include "decode/LinkStatus.h"
 #include "decode/TelemetrySubscriber.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 class TestTelemetryCore : public QObject
 {
@@ -20,6 +23,7 @@ private slots:
     void everySubscriberGetsTheNumbers();
     void replayedChunksPublishAsLive();
     void msCounterFollowsTheClock();
+    void bufferedOutputWritesTheSameFile();
 
 private:
     QTemporaryDir m_dir;
@@ -334,6 +338,123 @@ void TestTelemetryCore::msCounterFollowsTheClock()
     core.stopMsCounter();
     now = 20000;
     QCOMPARE(core.msCounter(), qint64(4000));
+}
+
+namespace {
+
+// Keeps the log lines only: a long run, where RecordingView's column count
+// per line would cost too much.
+class LogView : public TelemetryView
+{
+public:
+    QStringList log;
+    void AddLogLine(const QString &text) override { log << text; }
+    void appendStreamText(QLatin1StringView) override {}
+    void showLinkStatus(const LinkStatus &) override {}
+    void appendPacketDumpLine(const QString &) override {}
+    void showLiveValues(const LiveValues::Texts &) override {}
+    void showHubFrameCount(int) override {}
+};
+
+// `records` records of temperature, RPM and altitude, every value different,
+// some needing the hub's and the link's stuffing, a link status frame now and
+// then.
+QByteArray manyRecords(int records)
+{
+    QByteArray hub;
+    const auto add = [&hub](int id, int value) {
+        hub.append('\x5E').append(char(id));
+        for (const int byte : {value & 0xFF, (value >> 8) & 0xFF}) {
+            if (byte == 0x5E || byte == 0x5D)
+                hub.append('\x5D').append(char(byte ^ 0x60));
+            else
+                hub.append(char(byte));
+        }
+    };
+    for (int i = 0; i < records; ++i) {
+        add(0x02, i % 200 - 40);
+        add(0x03, i * 7);
+        add(0x10, 0x5E00 + i % 512);
+    }
+    hub.append('\x5E');
+    // Link frames share their delimiters; 7E and 7D in a frame's cells are escaped.
+    QByteArray stream("\x7E");
+    const auto frame = [&stream](const QByteArray &cells) {
+        stream.append(cells[0]);
+        for (const char c : cells.mid(1)) {
+            if (c == '\x7E' || c == '\x7D')
+                stream.append('\x7D').append(char(c ^ 0x20));
+            else
+                stream.append(c);
+        }
+        stream.append('\x7E');
+    };
+    for (qsizetype at = 0; at < hub.size(); at += 6) {
+        if (at % 60 == 0)
+            frame(QByteArray("\xFE") + char(at % 250) + '\x7D' + '\x7E' + char(at % 90) +
+                  QByteArray(4, '\0'));
+        const qsizetype valid = std::min<qsizetype>(6, hub.size() - at);
+        frame(QByteArray("\xFD") + char(valid) + '\0' + hub.mid(at, 6).leftJustified(6, '\0'));
+    }
+    return stream;
+}
+
+} // namespace
+
+// A file decoded with buffered output ends up as the file written record by
+// record, with the same log; records are held until the end or a switch back.
+void TestTelemetryCore::bufferedOutputWritesTheSameFile()
+{
+    const QByteArray stream = manyRecords(3000);
+    const QString templateText = QStringLiteral("temp1;rpm;altitude;rssitx;rssirx;a1;a2;temp2;fuel\r\n");
+    const auto readAll = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto decode = [&](TelemetryCore &core, qsizetype from, qsizetype to) {
+        for (qsizetype at = from; at < to; at += 10)
+            core.decodeChunk(stream.mid(at, std::min<qsizetype>(10, to - at)), at);
+    };
+
+    LogView liveView;
+    TelemetryCore live(liveView);
+    const QString livePath = m_dir.filePath("live.csv");
+    live.setTelemetryFileName(livePath);
+    live.startOutput(livePath, templateText);
+    decode(live, 0, stream.size());
+    QVERIFY(live.records().recordCount() > 2900);
+    const QByteArray expected = readAll(livePath);
+    // More than the buffer holds, so that it is written on the way.
+    QVERIFY(expected.size() > 2 * OutputFile::BufferLimitBytes);
+
+    LogView bufferedView;
+    TelemetryCore buffered(bufferedView);
+    const QString bufferedPath = m_dir.filePath("buffered.csv");
+    buffered.setTelemetryFileName(bufferedPath);
+    buffered.setBufferedOutput(true);
+    buffered.startOutput(bufferedPath, templateText);
+    decode(buffered, 0, stream.size() / 2);
+    QByteArray written = readAll(bufferedPath);
+    QVERIFY(written.size() > 0);
+    QVERIFY(expected.startsWith(written));
+    QCOMPARE(written.size(), buffered.outputFile().fileSize());
+    QVERIFY(buffered.outputFile().bufferedBytes() > 0);
+    QVERIFY(buffered.outputFile().bufferedBytes() < OutputFile::BufferLimitBytes);
+
+    // Switched back to a write per record, the held records are written first.
+    buffered.setBufferedOutput(false);
+    const qint64 afterSwitch = readAll(bufferedPath).size();
+    QVERIFY(afterSwitch > written.size());
+    decode(buffered, stream.size() / 2, stream.size() * 3 / 4);
+    QCOMPARE(readAll(bufferedPath), expected.left(buffered.outputFile().fileSize()));
+
+    buffered.setBufferedOutput(true);
+    decode(buffered, stream.size() * 3 / 4, stream.size());
+    QVERIFY(readAll(bufferedPath).size() < expected.size());
+    buffered.flushOutput();
+    QCOMPARE(readAll(bufferedPath), expected);
+    QCOMPARE(bufferedView.log, liveView.log);
+    QCOMPARE(buffered.outputFile().recordsWritten(), live.outputFile().recordsWritten());
 }
 
 QTEST_GUILESS_MAIN(TestTelemetryCore)

@@ -1,5 +1,9 @@
 #include "RecordingEvents.h"
 
+#include "decode/RangeCheckError.h"
+#include "decode/SensorFrameSink.h"
+
+#include <QRegularExpression>
 #include <QTest>
 
 class TestHubDecoder : public QObject
@@ -13,6 +17,7 @@ private slots:
     void numbersOfEveryId_data();
     void numbersOfEveryId();
     void chunkSplits();
+    void directSinkSeesWhatTheDecoderSees();
 };
 
 namespace {
@@ -60,6 +65,17 @@ QByteArray realisticStream()
     raw += hexBytes("01 02 7E FE");
     raw += userFrame("06 00 | 5E 00 00 00 5E 01");
     return raw;
+}
+
+// The realistic stream, then a sensor frame that outgrows HubFrame, then
+// sensor frames again.
+QByteArray streamWithOverflow()
+{
+    QStringList filling{"06 00 | 5E 10 40 40 40 40"};
+    for (int i = 0; i < 7; ++i)
+        filling << "06 00 | 40 40 40 40 40 40";
+    return realisticStream() + userFrames(filling) + userFrame("06 00 | 5E 02 19 00 5E 00") +
+           userFrame("06 00 | 03 07 00 5E 24 01") + userFrame("02 00 | 00 5E 00 00 00 00");
 }
 
 QStringList decodeInChunks(const QByteArray &stream, const QList<qsizetype> &cuts)
@@ -247,6 +263,68 @@ void TestHubDecoder::chunkSplits()
             cuts << at;
         QCOMPARE(decodeInChunks(stream, cuts), whole);
     }
+}
+
+// The hub decoder's own entry, through a SensorFrameSink, finds what the
+// decoder reports, in the same order.
+void TestHubDecoder::directSinkSeesWhatTheDecoderSees()
+{
+    class Sink : public SensorFrameSink
+    {
+    public:
+        QStringList seen;
+        void sensorFrame(int dataId, int value) override
+        {
+            seen << QStringLiteral("sensor:") + id(dataId) + QLatin1Char('=') + QString::number(value);
+        }
+        void hubFrameFound(int dataId, qint16 value) override
+        {
+            seen << QStringLiteral("number:") + id(dataId) + QLatin1Char('=') + QString::number(value);
+        }
+        static QString id(int dataId)
+        {
+            return QStringLiteral("%1").arg(dataId, 2, 16, QLatin1Char('0')).toUpper();
+        }
+        void hubLogLine(const QString &line) override { seen << QStringLiteral("log:") + line; }
+    };
+
+    const QByteArray stream = streamWithOverflow();
+    Sink sink;
+    LinkFrameAssembler assembler;
+    HubDecoder hub;
+    int overflows = 0;
+    for (const char c : stream) {
+        if (assembler.feed(quint8(c)).complete) {
+            if (assembler.frame().type() == LinkFrame::TypeUserData) {
+                try {
+                    hub.decodeUserData(assembler.frame(), sink);
+                } catch (const RangeCheckError &) {
+                    ++overflows;
+                }
+            }
+            assembler.clearFrame();
+        }
+        assembler.commitByte(quint8(c));
+    }
+    QCOMPARE(overflows, 1);
+
+    RecordingEvents events;
+    TelemetryDecoder decoder(events);
+    for (const char c : stream) {
+        try {
+            decoder.ProcessByte(quint8(c), 1);
+        } catch (const RangeCheckError &) {
+        }
+    }
+    QCOMPARE(sink.seen.filter(QRegularExpression("^sensor:")),
+             events.events.filter(QRegularExpression("^sensor:")));
+    QCOMPARE(sink.seen.filter(QRegularExpression("^log:.*5D3[DE]$")),
+             events.events.filter(QRegularExpression("^log:.*5D3[DE]$")));
+    QStringList numbers;
+    for (const QString &n : sink.seen.filter(QRegularExpression("^number:")))
+        numbers << n.mid(7);
+    QCOMPARE(numbers, events.numbers.filter(QRegularExpression("^[0-9A-F]{2}=")));
+    QCOMPARE(hub.HubFrameCount(), decoder.hub().HubFrameCount());
 }
 
 QTEST_GUILESS_MAIN(TestHubDecoder)

@@ -146,6 +146,10 @@ private slots:
     void resumedFileHoldsNoTornLine();
     void isSameFileGoesByIdentity_data();
     void isSameFileGoesByIdentity();
+    void bufferedTextsReachTheFileTogether();
+    void bufferedFailureKeepsTheWholeTextsThatFit_data();
+    void bufferedFailureKeepsTheWholeTextsThatFit();
+    void bufferedWritesToAFullDevice();
 };
 
 void TestOutputFile::createsAnEmptyFileAndAppendsEachTextAtOnce()
@@ -443,6 +447,163 @@ void TestOutputFile::isSameFileGoesByIdentity()
     QCOMPARE(output.isSameFile(dir.filePath(relativeName)), same);
     output.close();
     QVERIFY(!output.isSameFile(path));
+}
+
+void TestOutputFile::bufferedTextsReachTheFileTogether()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("telemetry.csv");
+    OutputFile output;
+    output.setBuffered(true);
+    output.start(path, Now);
+
+    for (int number = 0; number < 10; ++number)
+        QCOMPARE(output.append(record(number), 0), QString());
+    QCOMPARE(readFile(path), QByteArray());
+    QCOMPARE(output.bufferedBytes(), 10 * RecordBytes);
+    QCOMPARE(status(output), QStringLiteral("written 0, 0 bytes, writing \"\", missed 0 of 0"));
+    QCOMPARE(output.flush(0), QString());
+    QList<int> numbers(10);
+    std::iota(numbers.begin(), numbers.end(), 0);
+    QCOMPARE(readFile(path), recordBytes(numbers));
+    QCOMPARE(status(output),
+             QStringLiteral("written 10, %1 bytes, writing \"\", missed 0 of 0").arg(10 * RecordBytes));
+
+    // The text that brings the held bytes to the limit is written with them;
+    // never more than the limit is held after an append.
+    const int toLimit = int((OutputFile::BufferLimitBytes + RecordBytes - 1) / RecordBytes);
+    for (int i = 0; i < toLimit; ++i) {
+        numbers << numbers.size();
+        QCOMPARE(output.append(record(numbers.last()), 0), QString());
+        QVERIFY(output.bufferedBytes() < OutputFile::BufferLimitBytes);
+        QCOMPARE(QFileInfo(path).size(), i + 1 < toLimit ? 10 * RecordBytes : numbers.size() * RecordBytes);
+    }
+    QCOMPARE(readFile(path), recordBytes(numbers));
+
+    // Switching buffering off writes what is held, and so does closing.
+    numbers << numbers.size();
+    output.append(record(numbers.last()), 0);
+    output.setBuffered(false);
+    QCOMPARE(readFile(path), recordBytes(numbers));
+    output.setBuffered(true);
+    numbers << numbers.size();
+    output.append(record(numbers.last()), 0);
+    QCOMPARE(readFile(path).size(), (numbers.size() - 1) * RecordBytes);
+    output.close();
+    QCOMPARE(readFile(path), recordBytes(numbers));
+}
+
+void TestOutputFile::bufferedFailureKeepsTheWholeTextsThatFit_data()
+{
+    QTest::addColumn<qint64>("bytesThatFit"); // past the three texts written before
+    QTest::addColumn<int>("wholeTexts");      // of the five held ones
+    QTest::newRow("nothing") << qint64(0) << 0;
+    QTest::newRow("half a code unit") << qint64(1) << 0;
+    QTest::newRow("part of the first") << qint64(16) << 0;
+    QTest::newRow("all but the first's last byte") << RecordBytes - 1 << 0;
+    QTest::newRow("exactly the first") << RecordBytes << 1;
+    QTest::newRow("the first two and part of the third") << 2 * RecordBytes + 5 << 2;
+}
+
+void TestOutputFile::bufferedFailureKeepsTheWholeTextsThatFit()
+{
+    QFETCH(qint64, bytesThatFit);
+    QFETCH(int, wholeTexts);
+    if (!fileSizeCanBeLimited())
+        QSKIP("the hard file-size limit is too low here");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("telemetry.csv");
+    QStringList report;
+    runInChild(
+        [&] {
+            QStringList seen;
+            OutputFile output;
+            output.setBuffered(true);
+            output.start(path, Now);
+            const auto look = [&] {
+                seen << status(output) + QStringLiteral(", on disk ") +
+                            QString::number(QFileInfo(path).size());
+            };
+            for (int number = 0; number < 3; ++number)
+                output.append(record(number), 0);
+            seen << output.flush(0);
+            if (!limitFileSize(3 * RecordBytes + bytesThatFit))
+                seen << QStringLiteral("limit not set");
+            for (int number = 3; number < 8; ++number)
+                seen << output.append(record(number), 0);
+            seen << output.flush(0);
+            look();
+            if (!liftFileSizeLimit())
+                seen << QStringLiteral("limit not lifted");
+            // While failing, each text is tried alone, when a retry is due.
+            seen << output.append(record(8), OutputFile::RetryIntervalMs - 1);
+            seen << output.append(record(9), OutputFile::RetryIntervalMs);
+            // Writing works again: held once more.
+            seen << output.append(record(10), OutputFile::RetryIntervalMs + 1);
+            look();
+            seen << output.flush(OutputFile::RetryIntervalMs + 2);
+            return seen;
+        },
+        report);
+    if (QTest::currentTestFailed())
+        return;
+
+    const QString kept = QString::number((3 + wholeTexts) * RecordBytes);
+    const QString missed = QString::number(5 - wholeTexts);
+    QCOMPARE(report,
+             (QStringList{
+                 QString(),
+                 QString(),
+                 QString(),
+                 QString(),
+                 QString(),
+                 QString(),
+                 failureLine(path, EFBIG),
+                 QStringLiteral("written %1, %2 bytes, failing \"%3\", missed %4 of %4, on disk %2")
+                     .arg(QString::number(3 + wholeTexts), kept, systemText(EFBIG), missed),
+                 QString(),
+                 QStringLiteral("запись возобновлена, пропущено %1 записей").arg(6 - wholeTexts),
+                 QString(),
+                 QStringLiteral("written %1, %2 bytes, writing \"\", missed 0 of %3, on disk %2")
+                     .arg(QString::number(4 + wholeTexts), QString::number((4 + wholeTexts) * RecordBytes),
+                          QString::number(6 - wholeTexts)),
+                 QString(),
+             }));
+    QList<int> onDisk;
+    for (int number = 0; number < 3 + wholeTexts; ++number)
+        onDisk << number;
+    QCOMPARE(readFile(path), recordBytes(onDisk << 9 << 10));
+}
+
+void TestOutputFile::bufferedWritesToAFullDevice()
+{
+    if (!QFile::exists("/dev/full"))
+        QSKIP("no /dev/full here");
+    const QString path = QStringLiteral("/dev/full");
+    const QString failure = failureLine(path, ENOSPC);
+    const QString reason = systemText(ENOSPC);
+    OutputFile output;
+    output.setBuffered(true);
+    output.start(path, Now);
+
+    // Held texts are missed all together when their write fails.
+    for (int number = 0; number < 3; ++number)
+        QCOMPARE(output.append(record(number), 0), QString());
+    QCOMPARE(output.flush(0), failure);
+    QCOMPARE(status(output), QStringLiteral("written 0, 0 bytes, failing \"%1\", missed 3 of 3").arg(reason));
+    QCOMPARE(output.append(record(3), 1), QString());
+    QCOMPARE(output.append(record(4), OutputFile::RetryIntervalMs), QString());
+    QCOMPARE(status(output), QStringLiteral("written 0, 0 bytes, failing \"%1\", missed 5 of 5").arg(reason));
+    QCOMPARE(output.bufferedBytes(), 0);
+
+    // A write set off by the limit fails in the append that reached it.
+    output.start(path, Now);
+    const int toLimit = int((OutputFile::BufferLimitBytes + RecordBytes - 1) / RecordBytes);
+    for (int number = 1; number < toLimit; ++number)
+        QCOMPARE(output.append(record(number), 0), QString());
+    QCOMPARE(output.append(record(toLimit), 0), failure);
+    QCOMPARE(status(output),
+             QStringLiteral("written 0, 0 bytes, failing \"%1\", missed %2 of %2").arg(reason).arg(toLimit));
 }
 
 QTEST_GUILESS_MAIN(TestOutputFile)

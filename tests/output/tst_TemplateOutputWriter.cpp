@@ -21,6 +21,20 @@ TTelemetryRecord recordWith(const Slots &values)
     return record;
 }
 
+// The steps done one by one with QString::replace, which finds every
+// occurrence first.
+QString replacedStepByStep(QString line, const TTelemetryRecord &r)
+{
+    const auto &tags = TemplateOutputWriter::defaultTags();
+    const QString values[] = {r.slot(2),           r.slot(5),        r.slot(16),        r.slot(40),
+                              r.GpsSpeedText(),    r.LatitudeText(), r.LongitudeText(), r.CourseText(),
+                              r.slot(3),           r.slot(4),        r.slot(43),        r.slot(44),
+                              r.GpsAltitudeText(), r.slot(41),       r.slot(42)};
+    for (int step = 0; step < TemplateOutputWriter::TagCount; ++step)
+        line.replace(tags[step], values[step], Qt::CaseInsensitive);
+    return line;
+}
+
 // ASCII text as UTF-16LE, spelt out byte by byte.
 QByteArray utf16le(const QByteArray &ascii)
 {
@@ -61,6 +75,10 @@ private slots:
     void fill_data();
     void fill();
     void fillMatchesStepByStepReplace();
+    void fillFollowsRecordsThatChangeLittle();
+    void fillWithATagManyTimes();
+    void fillSeesValuesMeetAfterTurns_data();
+    void fillSeesValuesMeetAfterTurns();
     void writesUtf16LittleEndianWithNothingAdded_data();
     void writesUtf16LittleEndianWithNothingAdded();
     void initialTemplateGivesTheDocumented74Bytes();
@@ -185,6 +203,97 @@ void TestTemplateOutputWriter::fillMatchesStepByStepReplace()
             }
         }
     }
+}
+
+// Records carry most values forward, so a writer sees the same values again
+// and again, and keeps what it found for them; values that change one at a
+// time must still come out as the steps done one by one give them.
+void TestTemplateOutputWriter::fillFollowsRecordsThatChangeLittle()
+{
+    // Separators no tag holds, so that most values are bounded by them, and
+    // pieces of tags, so that values and their neighbours make tags.
+    const QStringList pieces{"temp1", "TEMP2", "temp", "1", "2", "rpm",  "rp", "m", "A1",   "a",
+                             "fuel",  "gpssp", "eed",  ";", ";", "\r\n", ",",  "x", "rssi", "tx"};
+    const QStringList values{"",  "1", "2", "12",  "-3",  "temp", "rp", "m",
+                             "p", "a", "A", "rpm", "mp1", "tx",   "5"};
+    const QList<int> valueSlots{2, 5, 16, 40, 17, 25, 19, 27, 18, 26, 20, 28, 3, 4, 43, 44, 1, 9, 41, 42};
+    quint32 seed = 777;
+    const auto next = [&](int bound) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % quint32(bound));
+    };
+    const TemplateOutputWriter writer;
+    QString line;
+    for (int t = 0; t < 150; ++t) {
+        QString templateText;
+        for (int i = 2 + next(14); i > 0; --i)
+            templateText += pieces[next(pieces.size())];
+        TTelemetryRecord record;
+        for (int n = 0; n < 60; ++n) {
+            record.setSlot(valueSlots[next(valueSlots.size())], values[next(values.size())]);
+            writer.fill(templateText, record, line);
+            const QString expected = replacedStepByStep(templateText, record);
+            QVERIFY2(line == expected, qPrintable(templateText + " gave " + line + ", not " + expected));
+        }
+    }
+}
+
+// Two values that make a later tag only together, each seen before beside
+// other neighbours, while a third value that holds a later tag itself cuts
+// the checks short: the line must still lose the tag they make.
+void TestTemplateOutputWriter::fillSeesValuesMeetAfterTurns_data()
+{
+    QTest::addColumn<QString>("templateText"); // temp1 and ampere make "rpm", altitude cuts short
+    QTest::addColumn<QString>("first");        // temp1's value when they meet
+    QTest::addColumn<QString>("second");       // ampere's
+    QTest::newRow("side by side") << QStringLiteral("altitude;temp1amperem") << "r"
+                                  << "p";
+    QTest::newRow("a tag's letter between") << QStringLiteral("altitude;temp1pampere") << "r"
+                                            << "m";
+}
+
+void TestTemplateOutputWriter::fillSeesValuesMeetAfterTurns()
+{
+    QFETCH(QString, templateText);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    // temp1, ampere, altitude per record; the values meet in the last.
+    const QList<QStringList> records{
+        {first, "x", "0"}, {"q", second, "0"}, {first, "x", "rpm"}, {first, second, "0"}};
+    const TemplateOutputWriter writer;
+    TTelemetryRecord record;
+    record.setSlot(3, QStringLiteral("7"));
+    for (const QStringList &values : records) {
+        record.setSlot(2, values[0]);
+        record.setSlot(40, values[1]);
+        record.setSlot(16, values[2]);
+        QCOMPARE(writer.fill(templateText, record), replacedStepByStep(templateText, record));
+    }
+    QVERIFY(!writer.fill(templateText, record).contains(first + QStringLiteral("p")));
+}
+
+// A tag many times over, with its longest inline value: more text than a
+// line usually has. A copied writer fills alike.
+void TestTemplateOutputWriter::fillWithATagManyTimes()
+{
+    QString templateText;
+    for (int i = 0; i < 300; ++i)
+        templateText += i % 7 ? QStringLiteral("gpsspeed") : QStringLiteral(";gpsspeed;temp1");
+    TTelemetryRecord record;
+    record.setSlot(17, QStringLiteral("123456789012345"));
+    record.setSlot(25, QStringLiteral("678901234567890"));
+    record.setSlot(2, QStringLiteral("-7"));
+    const QString expected = replacedStepByStep(templateText, record);
+    QVERIFY(expected.size() > 9000);
+
+    TemplateOutputWriter writer;
+    QCOMPARE(writer.fill(templateText, record), expected);
+    const TemplateOutputWriter copy(writer);
+    QCOMPARE(copy.fill(templateText, record), expected);
+    TemplateOutputWriter assigned;
+    assigned.fill(QStringLiteral("rpm"), record);
+    assigned = writer;
+    QCOMPARE(assigned.fill(templateText, record), expected);
 }
 
 void TestTemplateOutputWriter::writesUtf16LittleEndianWithNothingAdded_data()

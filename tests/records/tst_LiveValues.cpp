@@ -12,6 +12,7 @@ private slots:
     void texts();
     void editNames();
     void updateKeepsUpWithChangingRecords();
+    void updateSeesEachPartChangeAlone();
 };
 
 void TestLiveValues::texts_data()
@@ -83,6 +84,30 @@ void TestLiveValues::updateKeepsUpWithChangingRecords()
             record.setSlot(cell.left(eq).toInt(), cell.mid(eq + 1));
         }
         QCOMPARE(live.update(record), LiveValues::UpdateLiveValues(record));
+    }
+}
+
+void TestLiveValues::updateSeesEachPartChangeAlone()
+{
+    // Only one part of a two-part value changes at a time, in new records and
+    // in one record changed in place; wide texts change to other wide texts.
+    const QString wide = QString(20, QChar(0x0416));
+    const QStringList steps{"17=4 25=5",        "25=6",       "25=",  "25=" + wide,
+                            "25=" + wide + "x", "17=" + wide, "17=9", "17=9 25=6",
+                            "9=1 1=2",          "9=3",        "1=",   "1=2"};
+    for (const bool inPlace : {false, true}) {
+        LiveValues live;
+        TTelemetryRecord kept;
+        for (const QString &step : steps) {
+            TTelemetryRecord fresh = kept;
+            TTelemetryRecord &record = inPlace ? kept : fresh;
+            for (const QString &cell : step.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const qsizetype eq = cell.indexOf(QLatin1Char('='));
+                record.setSlot(cell.left(eq).toInt(), cell.mid(eq + 1));
+            }
+            QCOMPARE(live.update(record), LiveValues::UpdateLiveValues(record));
+            kept = record;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <vector>
 
 class TestTelemetryRecordStore : public QObject
@@ -19,6 +20,8 @@ private slots:
     void pastRecordsKeepTheirValues();
     void twoPartTexts_data();
     void twoPartTexts();
+    void rewrittenSlotEqualsAFreshOne_data();
+    void rewrittenSlotEqualsAFreshOne();
 };
 
 namespace {
@@ -226,6 +229,73 @@ void TestTelemetryRecordStore::twoPartTexts()
         r.setSlot(p.fraction, fraction);
         QCOMPARE((r.*p.text)(), text);
     }
+}
+
+// A slot written over, or emptied, holds exactly what a slot written once
+// with the last text holds: records compare, freeze and thaw by that.
+void TestTelemetryRecordStore::rewrittenSlotEqualsAFreshOne_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    const QString wide = QString(20, QLatin1Char('w'));
+    QTest::newRow("shorter over longer") << "123456789012345"
+                                         << "7";
+    QTest::newRow("longer over shorter") << "7"
+                                         << "-32768";
+    QTest::newRow("inline over wide") << wide << "8";
+    QTest::newRow("wide over inline") << "8" << wide;
+    QTest::newRow("non-ASCII over wide") << wide << QStringLiteral("ж");
+    QTest::newRow("emptied inline") << "12" << QString();
+    QTest::newRow("emptied wide") << QStringLiteral("жж") << QString();
+    QTest::newRow("same again") << "12"
+                                << "12";
+}
+
+void TestTelemetryRecordStore::rewrittenSlotEqualsAFreshOne()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    const bool lastIsAscii =
+        std::all_of(last.begin(), last.end(), [](QChar c) { return c.unicode() < 0x80; });
+    for (const int n : {0, 5, 41, TTelemetryRecord::SlotCount - 1}) {
+        for (const bool asAscii : {false, true}) {
+            if (asAscii && !lastIsAscii)
+                continue;
+            TTelemetryRecord rewritten;
+            rewritten.setSlot(n, QStringLiteral("other"));
+            rewritten.setSlot(n, first);
+            if (asAscii)
+                rewritten.setAsciiSlot(n, QLatin1StringView(last.toLatin1()));
+            else
+                rewritten.setSlot(n, last);
+            TTelemetryRecord fresh;
+            fresh.setSlot(n, QStringLiteral("other"));
+            fresh.setSlot(n, last);
+            QVERIFY2(rewritten == fresh, qPrintable(QString::number(n)));
+            QVERIFY(rewritten.sameSlot(n, fresh));
+            QCOMPARE(rewritten.slot(n), last);
+            QCOMPARE(rewritten.filledSlots(), fresh.filledSlots());
+
+            TTelemetryRecord emptied = rewritten;
+            emptied.clearSlot(n);
+            QVERIFY(emptied == TTelemetryRecord());
+            QCOMPARE(emptied.filledSlots(), TTelemetryRecord::SlotMask{});
+        }
+    }
+
+    // Through the store: a record holding the first text, then one holding the last.
+    TelemetryRecordStore s;
+    LinkTexts link;
+    link.a1 = first;
+    s.StoreSensorValue(0x02, 1, link);
+    link.a1 = last;
+    s.StoreSensorValue(0x02, 2, link);
+    // Two more, so that record 1 comes back from its frozen form.
+    s.StoreSensorValue(0x02, 3, link);
+    s.StoreSensorValue(0x02, 4, link);
+    QCOMPARE(s.record(0).slot(43), first);
+    QCOMPARE(s.record(1).slot(43), last);
+    QCOMPARE(s.record(1).slot(2), QStringLiteral("2"));
 }
 
 QTEST_GUILESS_MAIN(TestTelemetryRecordStore)
