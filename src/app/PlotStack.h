@@ -1,5 +1,8 @@
 #pragma once
 
+#include "PlotCursorOverlay.h"
+#include "series/DecimatedSeries.h"
+
 #include <qcustomplot.h>
 
 #include <optional>
@@ -50,12 +53,13 @@ signals:
 
 protected:
     void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     struct Plot
     {
         QCPAxisRect *rect;
-        QCPItemStraightLine *cursor;
         std::vector<Curve> curves;
         std::vector<QCPGraph *> graphs;
         std::vector<QCPAxis *> graphAxis; // the value axis of each curve
@@ -69,12 +73,15 @@ private:
     void fitValueAxes(Plot &plot, qint64 t0, qint64 t1);
     void timeAxisChanged(const QCPRange &range);
     void moveCursor(QMouseEvent *event);
-    void showCursor(std::optional<double> key);
+    void showCursor(std::optional<int> x);
 
     const SeriesStore &m_store;
     std::vector<Plot> m_plots;
     QSharedPointer<QCPAxisTickerTime> m_ticker;
     QCPMarginGroup *m_margins = nullptr;
+    PlotCursorOverlay *m_cursor = nullptr;
+    std::optional<int> m_cursorX;
+    DecimatedSeries m_columns; // used again by every curve and redraw
     qint64 m_originMs = 0;
     bool m_settingRange = false;
     bool m_syncing = false;

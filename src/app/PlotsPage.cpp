@@ -21,13 +21,15 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 QColor seriesColor(int index)
 {
     static const QColor palette[] = {
-        QColor(31, 119, 180), QColor(214, 39, 40),  QColor(44, 160, 44),   QColor(255, 127, 14),
-        QColor(148, 103, 189), QColor(140, 86, 75), QColor(227, 119, 194), QColor(127, 127, 127),
+        QColor(31, 119, 180),  QColor(214, 39, 40),  QColor(44, 160, 44),   QColor(255, 127, 14),
+        QColor(148, 103, 189), QColor(140, 86, 75),  QColor(227, 119, 194), QColor(127, 127, 127),
         QColor(188, 189, 34),  QColor(23, 190, 207), QColor(0, 0, 128),     QColor(128, 64, 0),
     };
     return palette[index % int(std::size(palette))];
@@ -66,6 +68,34 @@ const std::array<QStringList, 3> &defaultGroups()
         QStringList{SeriesIds::Altitude, SeriesIds::GroundSpeed},
     };
     return groups;
+}
+
+const QStringList &statisticsHeaders()
+{
+    static const QStringList headers{QStringLiteral("Ряд"), QStringLiteral("мин"), QStringLiteral("макс"),
+                                     QStringLiteral("среднее"), QStringLiteral("ед.")};
+    return headers;
+}
+
+// A copy of the statistics as wide and tall as its text, for a picture that shows every row whole.
+std::unique_ptr<QTableWidget> printableCopy(const QTableWidget &table)
+{
+    auto copy = std::make_unique<QTableWidget>(table.rowCount(), table.columnCount());
+    copy->setHorizontalHeaderLabels(statisticsHeaders());
+    copy->verticalHeader()->setVisible(false);
+    copy->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    copy->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int r = 0; r < table.rowCount(); ++r) {
+        for (int c = 0; c < table.columnCount(); ++c)
+            copy->setItem(r, c,
+                          new QTableWidgetItem(table.item(r, c) ? table.item(r, c)->text() : QString()));
+    }
+    copy->resizeColumnsToContents();
+    copy->resizeRowsToContents();
+    const int frame = 2 * copy->frameWidth();
+    copy->resize(copy->horizontalHeader()->length() + frame,
+                 copy->horizontalHeader()->sizeHint().height() + copy->verticalHeader()->length() + frame);
+    return copy;
 }
 
 struct LiveWindow
@@ -113,6 +143,7 @@ void PlotsPage::buildUi()
     splitter->addWidget(buildSidePanel());
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 0);
+    splitter->setSizes({800, 360});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildToolbar());
@@ -181,9 +212,8 @@ QWidget *PlotsPage::buildSidePanel()
 
     m_statistics = new QTableWidget(0, 5, panel);
     m_statistics->setObjectName(QStringLiteral("tblPlotStatistics"));
-    m_statistics->setHorizontalHeaderLabels({QStringLiteral("Ряд"), QStringLiteral("мин"),
-                                             QStringLiteral("макс"), QStringLiteral("среднее"),
-                                             QStringLiteral("ед.")});
+    m_statistics->setHorizontalHeaderLabels(statisticsHeaders());
+    m_statistics->setWordWrap(false);
     m_statistics->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_statistics->verticalHeader()->setVisible(false);
     m_statistics->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -414,15 +444,17 @@ void PlotsPage::updateStatistics(qint64 t0, qint64 t1)
         const RangeStatistics stats = RangeStatistics::of(s, t0, t1);
         const QString none = QStringLiteral("—");
         const QStringList cells{s.label(), stats.count ? number(stats.min) : none,
-                                stats.count ? number(stats.max) : none, stats.count ? number(stats.mean) : none,
-                                s.unit()};
+                                stats.count ? number(stats.max) : none,
+                                stats.count ? number(stats.mean) : none, s.unit()};
         for (int c = 0; c < cells.size(); ++c) {
             QTableWidgetItem *item = m_statistics->item(row, c);
             if (!item) {
                 item = new QTableWidgetItem;
                 m_statistics->setItem(row, c, item);
             }
-            item->setText(cells[c]);
+            // An unchanged table is not repainted.
+            if (item->text() != cells[c])
+                item->setText(cells[c]);
         }
     }
 }
@@ -444,19 +476,20 @@ void PlotsPage::showCursorValues(std::optional<qint64> timeMs)
                            parts.join(QStringLiteral("; ")));
 }
 
-void PlotsPage::paintPicture(QCPPainter &painter, QSize plotSize)
+void PlotsPage::paintPicture(QCPPainter &painter, QSize plotSize, QTableWidget &statistics)
 {
     m_plots->toPainter(&painter, plotSize.width(), plotSize.height());
     painter.translate(0, plotSize.height());
-    m_statistics->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
+    statistics.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
 }
 
 bool PlotsPage::savePicture(const QString &path)
 {
     refresh();
+    const std::unique_ptr<QTableWidget> statistics = printableCopy(*m_statistics);
     const QSize plotSize = m_plots->size();
-    const QSize size(std::max(plotSize.width(), m_statistics->width()),
-                     plotSize.height() + m_statistics->height());
+    const QSize size(std::max(plotSize.width(), statistics->width()),
+                     plotSize.height() + statistics->height());
     if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
         QSvgGenerator svg;
         svg.setFileName(path);
@@ -468,21 +501,23 @@ bool PlotsPage::savePicture(const QString &path)
             return false;
         painter.setMode(QCPPainter::pmVectorized);
         painter.setMode(QCPPainter::pmNoCaching);
-        paintPicture(painter, plotSize);
+        paintPicture(painter, plotSize, *statistics);
         return painter.end();
     }
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QCPPainter painter(&image);
-    paintPicture(painter, plotSize);
+    paintPicture(painter, plotSize, *statistics);
     painter.end();
     return image.save(path, "PNG");
 }
 
 void PlotsPage::askAndSavePicture()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить графики"), QString(),
-                                                      QStringLiteral("Картинка PNG (*.png);;Рисунок SVG (*.svg)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить графики"), QString(),
+                                     QStringLiteral("Картинка PNG (*.png);;Рисунок SVG (*.svg)"));
     if (!path.isEmpty() && !savePicture(path))
-        QMessageBox::warning(this, QStringLiteral("Графики"), QStringLiteral("Не удалось записать %1").arg(path));
+        QMessageBox::warning(this, QStringLiteral("Графики"),
+                             QStringLiteral("Не удалось записать %1").arg(path));
 }

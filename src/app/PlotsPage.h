@@ -70,7 +70,7 @@ private:
     void updateStatistics(qint64 t0, qint64 t1);
     void showCursorValues(std::optional<qint64> timeMs);
     std::vector<int> shownSeries() const;
-    void paintPicture(QCPPainter &painter, QSize plotSize);
+    void paintPicture(QCPPainter &painter, QSize plotSize, QTableWidget &statistics);
     void askAndSavePicture();
 
     const SeriesStore &m_store;

@@ -19,8 +19,8 @@ void SeriesSubscriber::hubFrame(const HubFrameSample &sample)
     int &index = m_hub[std::size_t(sample.dataId)];
     if (index < 0) {
         const QString hex = QStringLiteral("0x%1").arg(sample.dataId, 2, 16, QLatin1Char('0'));
-        index = m_store.addSeries(
-            {SeriesIds::hubRaw(sample.dataId), QStringLiteral("Датчик %1 (сырое значение)").arg(hex), QString()});
+        index = m_store.addSeries({SeriesIds::hubRaw(sample.dataId),
+                                   QStringLiteral("Датчик %1 (сырое значение)").arg(hex), QString()});
     }
     m_store.append(index, sample.timeMs, float(sample.value));
 }
