@@ -25,7 +25,7 @@ QCPRange padded(double lo, double hi)
 } // namespace
 
 PlotStack::PlotStack(const SeriesStore &store, QWidget *parent)
-    : QCustomPlot(parent), m_store(store), m_ticker(new QCPAxisTickerTime)
+    : QCustomPlot(parent), m_store(&store), m_ticker(new QCPAxisTickerTime)
 {
     m_ticker->setTimeFormat(QStringLiteral("%h:%m:%s"));
     setAutoAddPlottableToLegend(false);
@@ -47,6 +47,12 @@ void PlotStack::clearPlots()
     delete m_margins;
     m_margins = nullptr;
     m_plots.clear();
+}
+
+void PlotStack::setStore(const SeriesStore &store)
+{
+    m_store = &store;
+    setCurves(Layout(std::size_t(plotCount())));
 }
 
 void PlotStack::setCurves(const Layout &layout)
@@ -83,7 +89,7 @@ PlotStack::Plot PlotStack::makePlot(int row, const std::vector<Curve> &curves, b
     legend->setVisible(!curves.empty());
 
     for (const Curve &curve : curves) {
-        const Series &s = m_store.series(curve.series);
+        const Series &s = m_store->series(curve.series);
         QCPAxis *axis = valueAxisFor(plot, s.unit());
         auto *graph = new QCPGraph(time, axis);
         graph->setName(curveName(s));
@@ -178,7 +184,7 @@ void PlotStack::redraw()
 void PlotStack::redrawPlot(Plot &plot, qint64 t0, qint64 t1, int width)
 {
     for (std::size_t i = 0; i < plot.curves.size(); ++i) {
-        SeriesDecimator::decimate(m_store.series(plot.curves[i].series), t0, t1, width, m_columns);
+        SeriesDecimator::decimate(m_store->series(plot.curves[i].series), t0, t1, width, m_columns);
         PlotCurveData::fill(*plot.graphs[i]->data(), m_columns, t0, t1, width, m_originMs);
     }
 }
@@ -187,7 +193,7 @@ void PlotStack::fitValueAxes(Plot &plot, qint64 t0, qint64 t1)
 {
     std::vector<std::pair<QCPAxis *, QCPRange>> ranges;
     for (std::size_t i = 0; i < plot.curves.size(); ++i) {
-        const RangeStatistics stats = RangeStatistics::of(m_store.series(plot.curves[i].series), t0, t1);
+        const RangeStatistics stats = RangeStatistics::of(m_store->series(plot.curves[i].series), t0, t1);
         if (stats.count == 0)
             continue;
         QCPAxis *axis = plot.graphAxis[i];
@@ -253,4 +259,16 @@ void PlotStack::showCursor(std::optional<int> x)
     }
     const double key = m_plots.front().rect->axis(QCPAxis::atBottom)->pixelToCoord(*x);
     emit cursorMoved(m_originMs + qint64(std::llround(key * 1000)));
+}
+
+void PlotStack::showCursorAtTime(std::optional<qint64> timeMs)
+{
+    if (underMouse())
+        return;
+    if (!timeMs) {
+        showCursor(std::nullopt);
+        return;
+    }
+    const double key = double(*timeMs - m_originMs) / 1000;
+    showCursor(int(std::lround(m_plots.front().rect->axis(QCPAxis::atBottom)->coordToPixel(key))));
 }

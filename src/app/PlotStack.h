@@ -29,6 +29,9 @@ public:
 
     explicit PlotStack(const SeriesStore &store, QWidget *parent = nullptr);
 
+    // Another store: the plots go empty until setCurves() names its series.
+    void setStore(const SeriesStore &store);
+
     // Rebuilds the plots; empty plots stay as empty frames.
     void setCurves(const Layout &layout);
     int plotCount() const { return int(m_plots.size()); }
@@ -44,6 +47,9 @@ public:
     void redraw();
     // The graph of a curve, for checks of what is drawn.
     const QCPGraph *curveGraph(int plot, int curve) const;
+    // The cursor at a time, as a seek of the replay puts it; none hides it.
+    // The mouse over the plots takes it back.
+    void showCursorAtTime(std::optional<qint64> timeMs);
 
 signals:
     // Wheel, drag or anything else the user did to the time axis.
@@ -75,7 +81,7 @@ private:
     void moveCursor(QMouseEvent *event);
     void showCursor(std::optional<int> x);
 
-    const SeriesStore &m_store;
+    const SeriesStore *m_store;
     std::vector<Plot> m_plots;
     QSharedPointer<QCPAxisTickerTime> m_ticker;
     QCPMarginGroup *m_margins = nullptr;

@@ -6,6 +6,7 @@
 #include "ReplayBar.h"
 #include "core/DefaultTemplate.h"
 #include "InstrumentsPage.h"
+#include "PlotsPage.h"
 #include "serial/PortNames.h"
 #include "session/ReplaySource.h"
 #include "QMessageBoxErrorBox.h"
@@ -95,6 +96,11 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<Err
     auto *instruments = new InstrumentsPage(m_session->flight(), [this] { return core().now(); });
     instruments->setObjectName(QStringLiteral("pgInstruments"));
     ui.pgPages->insertTab(2, instruments, QStringLiteral("Приборы"));
+    m_plotsPage = new PlotsPage(m_session->series().store());
+    m_plotsPage->setObjectName(QStringLiteral("pgPlots"));
+    m_plotsPage->setSource(m_session->series().store(), &m_session->series().rangeCheck(), false);
+    m_plotsPage->useSettings(&settings());
+    ui.pgPages->insertTab(3, m_plotsPage, QStringLiteral("Графики"));
 
     createStatusWidgets();
     createReplayControls();
@@ -229,6 +235,7 @@ void TfrmMain::showReplay(bool on)
 {
     ReplaySource *replay = m_session->replay();
     m_replayBar->attach(on ? replay : nullptr);
+    showReplayPlots(on ? replay : nullptr);
     m_replayToolBar->setVisible(on);
     if (on) {
         // Choosing the port that was open before must still start it again.
@@ -241,6 +248,20 @@ void TfrmMain::showReplay(bool on)
     showConnectionState(on ? QStringLiteral("Воспроизведение записи: ") + replay->path()
                            : QStringLiteral("Состояние подключения: воспроизведение закрыто"));
     refreshRecordingIndicator();
+}
+
+// A recording's plots show it whole, the replay's position as the cursor.
+void TfrmMain::showReplayPlots(ReplaySource *replay)
+{
+    const RecordingSeries *recording = m_session->recordingSeries();
+    if (!replay || !recording) {
+        m_plotsPage->setSource(m_session->series().store(), &m_session->series().rangeCheck(), false);
+        return;
+    }
+    m_plotsPage->setSource(recording->store(), &recording->rangeCheck(), true);
+    m_plotsPage->setReplayPosition(replay->positionMs());
+    connect(replay, &ReplaySource::positionChanged, m_plotsPage,
+            [this](qint64 ms) { m_plotsPage->setReplayPosition(ms); });
 }
 
 QSettings &TfrmMain::settings()

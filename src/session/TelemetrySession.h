@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/TelemetryCore.h"
+#include "RecordingSeries.h"
 #include "flight/FlightState.h"
+#include "series/SessionSeries.h"
 #include "serial/HandOverTarget.h"
 
 #include <QObject>
@@ -34,6 +36,12 @@ public:
     FlightState &flight() { return m_flight; }
     const FlightState &flight() const { return m_flight; }
     CommConnection &connection() { return *m_connection; }
+    // The curves and range check of the current connection or replay, fed
+    // by every core; a fresh core starts them again.
+    SessionSeries &series() { return m_series; }
+    const SessionSeries &series() const { return m_series; }
+    // The whole recording being replayed, or null.
+    const RecordingSeries *recordingSeries() const { return m_recordingSeries.get(); }
 
     // Subscribers besides the flight state; they stay subscribed to every
     // core the session makes.
@@ -98,9 +106,13 @@ signals:
     void replayEnded();
 
 private:
+    void subscribeOwn(TelemetryCore &core);
+
     TelemetryView &m_view;
     std::unique_ptr<TelemetryCore> m_core;
     FlightState m_flight;
+    SessionSeries m_series{m_flight};
+    std::unique_ptr<RecordingSeries> m_recordingSeries;
     std::vector<TelemetrySubscriber *> m_subscribers;
     std::unique_ptr<CommConnection> m_connection;
     std::unique_ptr<ReplaySource> m_replay;
