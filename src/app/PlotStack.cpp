@@ -168,6 +168,8 @@ void PlotStack::timeAxisChanged(const QCPRange &range)
 
 void PlotStack::redraw()
 {
+    // New plots have no width until laid out, and the curves need their widths.
+    updateLayout();
     const auto [t0, t1] = visibleRange();
     const qint64 span = t1 - t0;
     if (span > 0) {
@@ -243,6 +245,8 @@ void PlotStack::resizeEvent(QResizeEvent *event)
 {
     QCustomPlot::resizeEvent(event);
     m_cursor->setGeometry(rect());
+    // The curves were reduced to the old width.
+    redraw();
 }
 
 void PlotStack::showCursor(std::optional<int> x)
