@@ -17,6 +17,7 @@
 #include "series/SeriesDecimator.h"
 #include "series/SeriesIds.h"
 #include "series/SeriesStore.h"
+#include "series/SeriesSubscriber.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -222,6 +223,34 @@ void benchStore(qint64 samples, qint64 big)
            (threadCpuMs() - cpuBefore) * 1e3 / runs);
 }
 
+// What the session's store costs per link frame: its four samples through
+// the subscriber, at the start and once the store holds `samples` of them.
+void benchLinkFrames(qint64 samples)
+{
+    std::printf("link frames: %lld samples through the subscriber, four a frame, thread CPU time\n", samples);
+    SeriesStore store;
+    SeriesSubscriber subscriber(store);
+    const qint64 frames = samples / 4;
+    const qint64 window = std::min<qint64>(100000, frames / 2);
+    double earlyNs = 0;
+    double lateNs = 0;
+    for (qint64 i = 0; i < frames; i += window) {
+        const double cpuBefore = threadCpuMs();
+        for (qint64 k = i; k < i + window; ++k)
+            subscriber.linkFrame({int(k % 200), int(k % 150), int(100 - k % 60), int(90 - k % 50), k * 36});
+        const double ns = (threadCpuMs() - cpuBefore) * 1e6 / double(window);
+        if (i == 0)
+            earlyNs = ns;
+        if (i + 2 * window > frames)
+            lateNs = ns;
+    }
+    report("per link frame, first 100,000 frames (ns)", earlyNs);
+    report("per link frame, last 100,000 frames (ns)", lateNs);
+    report("  ratio last / first", lateNs / earlyNs, "flat: about 1");
+    report("store's bytes per sample", double(store.memoryBytes()) / double(store.sampleCount()),
+           "goal <= 12");
+}
+
 // The same ten curves in one plot: each library alone, raw samples or our columns.
 void benchCustomPlot(const SeriesStore &store, int frames)
 {
@@ -417,8 +446,10 @@ int main(int argc, char **argv)
     const QString only = onlyAt >= 0 && onlyAt + 1 < args.size() ? args[onlyAt + 1] : QString();
     const auto runs = [&only](const char *part) { return only.isEmpty() || only == QLatin1String(part); };
 
-    if (runs("store"))
+    if (runs("store")) {
         benchStore(samples, big);
+        benchLinkFrames(big);
+    }
     SeriesStore day;
     fillDay(day, samples);
     if (runs("libraries")) {

@@ -65,6 +65,7 @@ void PlotStack::setCurves(const Layout &layout)
         m_plots.push_back(makePlot(i, i < int(layout.size()) ? layout[std::size_t(i)] : std::vector<Curve>{},
                                    i + 1 == count));
     setVisibleRange(t0, t1);
+    m_layoutStale = true;
 }
 
 PlotStack::Plot PlotStack::makePlot(int row, const std::vector<Curve> &curves, bool last)
@@ -86,6 +87,13 @@ PlotStack::Plot PlotStack::makePlot(int row, const std::vector<Curve> &curves, b
     rect->insetLayout()->addElement(legend, Qt::AlignTop | Qt::AlignLeft);
     legend->setLayer(QStringLiteral("legend"));
     legend->setBrush(QColor(255, 255, 255, 210));
+    // Small, so a short plot keeps most of its curves in view.
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() > 0 ? small.pointSizeF() * 0.85 : 8);
+    legend->setFont(small);
+    legend->setIconSize(16, 8);
+    legend->setRowSpacing(0);
+    legend->setMargins(QMargins(4, 2, 4, 2));
     legend->setVisible(!curves.empty());
 
     for (const Curve &curve : curves) {
@@ -166,17 +174,18 @@ void PlotStack::timeAxisChanged(const QCPRange &range)
         showCursor(m_cursorX);
 }
 
-void PlotStack::redraw()
+void PlotStack::redraw(bool margins)
 {
     // New plots have no width until laid out, and the curves need their widths.
-    updateLayout();
+    if (std::exchange(m_layoutStale, false))
+        updateLayout();
     const auto [t0, t1] = visibleRange();
     const qint64 span = t1 - t0;
     if (span > 0) {
         for (Plot &plot : m_plots) {
             const int width = std::max(1, int(plot.rect->width() * devicePixelRatioF()));
-            // Half a screen either side, so a drag shows curves before the next redraw.
-            redrawPlot(plot, t0 - span / 2, t1 + span / 2, 2 * width);
+            const qint64 margin = margins ? span / 2 : 0;
+            redrawPlot(plot, t0 - margin, t1 + margin, margins ? 2 * width : width);
             fitValueAxes(plot, t0, t1);
         }
     }
@@ -246,6 +255,7 @@ void PlotStack::resizeEvent(QResizeEvent *event)
     QCustomPlot::resizeEvent(event);
     m_cursor->setGeometry(rect());
     // The curves were reduced to the old width.
+    m_layoutStale = true;
     redraw();
 }
 

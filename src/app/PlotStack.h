@@ -43,8 +43,10 @@ public:
     // [t0, t1) in ms.
     std::pair<qint64, qint64> visibleRange() const;
 
-    // Reduces every curve to the visible columns, fits the value axes and replots.
-    void redraw();
+    // Reduces every curve to the visible columns, fits the value axes and
+    // replots. With margins, half a screen either side too, so a drag shows
+    // curves before the next redraw; following the newest samples needs none.
+    void redraw(bool margins = true);
     // The graph of a curve, for checks of what is drawn.
     const QCPGraph *curveGraph(int plot, int curve) const;
     // The cursor at a time, as a seek of the replay puts it; none hides it.
@@ -91,4 +93,6 @@ private:
     qint64 m_originMs = 0;
     bool m_settingRange = false;
     bool m_syncing = false;
+    bool m_layoutStale = true; // plots added or resized since the last replot
+
 };

@@ -271,6 +271,7 @@ QWidget *PlotsPage::buildSidePanel()
     m_statistics->setWordWrap(false);
     m_statistics->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_statistics->verticalHeader()->setVisible(false);
+    m_statistics->verticalHeader()->setDefaultSectionSize(m_statistics->fontMetrics().height() + 6);
     m_statistics->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int c = 1; c < 5; ++c)
         m_statistics->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
@@ -374,7 +375,7 @@ void PlotsPage::refresh()
     const std::pair<qint64, qint64> range = m_plots->visibleRange();
     if (!rebuilt && m_store->revision() == m_drawnRevision && range == m_drawnRange)
         return;
-    m_plots->redraw();
+    m_plots->redraw(!m_following);
     if (m_replayMs)
         m_plots->showCursorAtTime(m_replayMs);
     updateStatistics(range.first, range.second);
@@ -536,7 +537,8 @@ void PlotsPage::followToEnd()
         return;
     const qint64 t1 = *last + 1;
     const qint64 first = m_store->firstTimeMs().value_or(*last);
-    const qint64 t0 = m_windowMs > 0 && !m_wholeRecording ? t1 - m_windowMs : first;
+    // A session shorter than the window fills the width instead of starting at a blank.
+    const qint64 t0 = m_windowMs > 0 && !m_wholeRecording ? std::max(t1 - m_windowMs, first) : first;
     m_plots->setVisibleRange(t0, t1);
 }
 

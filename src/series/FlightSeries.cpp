@@ -43,16 +43,15 @@ SeriesInfo info(const char *id, const char *label, const char *unit)
 
 } // namespace
 
-FlightSeries::FlightSeries(const FlightState &flight, SeriesStore &store)
-    : m_flight(flight), m_store(store)
+FlightSeries::FlightSeries(const FlightState &flight, SeriesStore &store) : m_flight(flight), m_store(store)
 {
     for (const Named &n : Quantities)
         m_sources.push_back({&flight.quantity(n.measure), store.addSeries(info(n.id, n.label, n.unit)), -1});
     m_sources.push_back(
-        {&flight.cells().lowest(), store.addSeries({SeriesIds::LowestCell, QStringLiteral("Мин. банка"),
-                                                    QStringLiteral("В")}),
-         -1});
-    m_sources.push_back({&flight.cells().sum(), store.addSeries(info("flight.cellSum", "Сумма банок", "В")), -1});
+        {&flight.cells().lowest(),
+         store.addSeries({SeriesIds::LowestCell, QStringLiteral("Мин. банка"), QStringLiteral("В")}), -1});
+    m_sources.push_back(
+        {&flight.cells().sum(), store.addSeries(info("flight.cellSum", "Сумма банок", "В")), -1});
     m_consumed = store.addSeries(info("flight.consumed", "Израсходовано", "мА·ч"));
 }
 

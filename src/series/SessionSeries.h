@@ -15,7 +15,8 @@ class FlightState;
 class SessionSeries
 {
 public:
-    explicit SessionSeries(const FlightState &flight, int rangeThreshold = RangeCheckReport::DefaultThreshold);
+    explicit SessionSeries(const FlightState &flight,
+                           int rangeThreshold = RangeCheckReport::DefaultThreshold);
 
     SeriesStore &store() { return m_store; }
     const SeriesStore &store() const { return m_store; }

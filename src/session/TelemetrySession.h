@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/TelemetryCore.h"
 #include "RecordingSeries.h"
+#include "core/TelemetryCore.h"
 #include "flight/FlightState.h"
-#include "series/SessionSeries.h"
 #include "serial/HandOverTarget.h"
+#include "series/SessionSeries.h"
 
 #include <QObject>
 #include <QString>

@@ -59,7 +59,10 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
     }
-    void cleanup() { QSettings(QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry")).remove(QStringLiteral("plots")); }
+    void cleanup()
+    {
+        QSettings(QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry")).remove(QStringLiteral("plots"));
+    }
     void pageAfterTheInstruments();
     void defaultPlotsOfASimulatedFlight();
     void followLiveLeavesOnZoomAndComesBack();
@@ -93,7 +96,8 @@ void TestPlotsPageInWindow::defaultPlotsOfASimulatedFlight()
     for (int plot = 0; plot < 3; ++plot) {
         for (int curve = 0; curve < 2; ++curve)
             // Two points a pixel column: two minutes of the last five fill some 40% of the width.
-            QVERIFY2(shown.plots->curveGraph(plot, curve)->dataCount() > shown.plots->axisRect(plot)->width() / 2,
+            QVERIFY2(shown.plots->curveGraph(plot, curve)->dataCount() >
+                         shown.plots->axisRect(plot)->width() / 2,
                      qPrintable(QStringLiteral("plot %1, curve %2").arg(plot).arg(curve)));
     }
     // Every quantity can be chosen: the flight's, the link's and the record's values.
@@ -101,9 +105,10 @@ void TestPlotsPageInWindow::defaultPlotsOfASimulatedFlight()
     const auto *chooser = page.findChild<QTreeWidget *>(QStringLiteral("treePlotSeries"));
     for (int row = 0; row < chooser->topLevelItemCount(); ++row)
         rows << chooser->topLevelItem(row)->text(0);
-    for (const QString &row : {QStringLiteral("RSSI модели"), QStringLiteral("A1"),
-                               QStringLiteral("Расстояние до дома, м"), QStringLiteral("Ток, А"),
-                               QStringLiteral("Запись: Высота (0x10)"), QStringLiteral("Запись: Амперы (0x28)")})
+    for (const QString &row :
+         {QStringLiteral("RSSI модели"), QStringLiteral("A1"), QStringLiteral("Расстояние до дома, м"),
+          QStringLiteral("Ток, А"), QStringLiteral("Запись: Высота (0x10)"),
+          QStringLiteral("Запись: Амперы (0x28)")})
         QVERIFY2(rows.contains(row), qPrintable(row + QStringLiteral(" not in ") + rows.join(u'|')));
 }
 
@@ -184,7 +189,8 @@ void TestPlotsPageInWindow::replayShowsTheWholeFlightAndSeekMovesTheCursor()
     replay->seek(60'500);
     replay->finishSeek();
     const auto *cursor = page.findChild<QLabel *>(QStringLiteral("lblPlotCursor"));
-    QVERIFY2(cursor->text().startsWith(QStringLiteral("0:01:00 — RSSI модели: ")), qPrintable(cursor->text()));
+    QVERIFY2(cursor->text().startsWith(QStringLiteral("0:01:00 — RSSI модели: ")),
+             qPrintable(cursor->text()));
     replay->seek(30'500);
     replay->finishSeek();
     QVERIFY2(cursor->text().startsWith(QStringLiteral("0:00:30 — ")), qPrintable(cursor->text()));
