@@ -94,5 +94,4 @@ private:
     bool m_settingRange = false;
     bool m_syncing = false;
     bool m_layoutStale = true; // plots added or resized since the last replot
-
 };

@@ -196,7 +196,12 @@ void PlotsPage::buildUi()
     m_tabs->setObjectName(QStringLiteral("tabPlots"));
     m_tabs->addTab(splitter, QStringLiteral("По времени"));
     m_tabs->addTab(m_rangeView, QStringLiteral("Проверка дальности"));
-    connect(m_tabs, &QTabWidget::currentChanged, this, &PlotsPage::refresh);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        if (m_tabs->currentWidget() == m_rangeView)
+            m_rangeView->refresh();
+        else
+            refresh();
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildToolbar());
@@ -351,7 +356,7 @@ void PlotsPage::tick()
 void PlotsPage::refresh()
 {
     if (m_tabs->currentWidget() == m_rangeView) {
-        m_rangeView->refresh();
+        m_rangeView->tick();
         return;
     }
     takeNewSeries();

@@ -59,6 +59,12 @@ void RangeCheckView::refresh()
         redraw();
 }
 
+void RangeCheckView::tick()
+{
+    if (m_sinceRedraw.elapsed() >= 1000)
+        refresh();
+}
+
 QString RangeCheckView::findings() const
 {
     return m_findings->text();
@@ -91,5 +97,6 @@ void RangeCheckView::redraw()
     m_findings->setText(!m_report || m_report->points().empty() ? none : m_report->text());
     m_drawnPoints = m_report ? m_report->points().size() : 0;
     m_drawnThreshold = m_report ? m_report->threshold() : -1;
+    m_sinceRedraw.start();
     m_plot->replot();
 }

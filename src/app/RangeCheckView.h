@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QCPGraph;
@@ -21,6 +22,8 @@ public:
     void setReport(const RangeCheckReport *report);
     // Redraws when the report has new points.
     void refresh();
+    // The same from the page's timer, at most once a second: an hour's points are many to draw.
+    void tick();
     QCustomPlot *plot() const { return m_plot; }
     QString findings() const;
 
@@ -33,6 +36,7 @@ private:
     QCPGraph *m_downlink;
     QCPItemStraightLine *m_threshold;
     const RangeCheckReport *m_report = nullptr;
+    QElapsedTimer m_sinceRedraw;
     std::size_t m_drawnPoints = 0;
     int m_drawnThreshold = -1;
 };

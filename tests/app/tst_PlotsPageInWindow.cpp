@@ -1,11 +1,14 @@
 #include "PlotStack.h"
 #include "PlotsPage.h"
+#include "RangeCheckView.h"
 #include "SimulatedFlight.h"
 #include "TfrmMain.h"
+#include "series/RangeCheckReport.h"
 #include "series/SeriesIds.h"
 #include "session/ReplaySource.h"
 #include "session/TelemetrySession.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <qcustomplot.h>
 
 #include <cmath>
 
@@ -67,6 +71,7 @@ private slots:
     void defaultPlotsOfASimulatedFlight();
     void followLiveLeavesOnZoomAndComesBack();
     void lostLinkIsAGap();
+    void rangeCheckOfAWalkAway();
     void replayShowsTheWholeFlightAndSeekMovesTheCursor();
     void choicesAreKept();
 
@@ -164,6 +169,27 @@ void TestPlotsPageInWindow::lostLinkIsAGap()
         shown.window.session().series().store().indexOf(SeriesIds::UplinkRssi));
     QVERIFY(!series.valueAtTime(50'000));
     QVERIFY(series.valueAtTime(30'000));
+}
+
+// Every link frame with a fresh fix is a point; the findings are the report's.
+void TestPlotsPageInWindow::rangeCheckOfAWalkAway()
+{
+    ShownWindow shown;
+    shown.feed(SimulatedFlight::walkAway(7, 300'000));
+    auto *tabs = shown.page->findChild<QTabWidget *>(QStringLiteral("tabPlots"));
+    auto *view = shown.page->findChild<RangeCheckView *>();
+    tabs->setCurrentWidget(view);
+    const RangeCheckReport &report = shown.window.session().series().rangeCheck();
+    QVERIFY(report.points().size() > 8000);
+    QVERIFY(report.downlinkFirstBelowM());
+    QCOMPARE(view->findings(), report.text());
+    QCOMPARE(view->plot()->graph(0)->dataCount(), int(report.points().size()));
+    QCOMPARE(view->plot()->graph(1)->dataCount(), int(report.points().size()));
+
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("range.png"));
+    QVERIFY(shown.page->savePicture(picture));
+    QCOMPARE(QImage(picture).size(), view->plot()->size());
 }
 
 void TestPlotsPageInWindow::replayShowsTheWholeFlightAndSeekMovesTheCursor()
