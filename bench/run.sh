@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and prints their figures: the core alone, the whole
 # window pipeline (offscreen, every view on), real-time latency through a pty,
-# idle CPU, and the command line's decode, capture and seek on an hour. Takes
-# a few minutes; nothing here asserts.
+# idle CPU, the command line's decode, capture and seek on an hour, and the
+# plots over a day of data. Takes a few minutes; nothing here asserts.
 #   bash bench/run.sh [--quick]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-deps.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" --target bench_core bench_window bench_idle_cpu bench_cli bench_instruments bench_diagnosis
+cmake --build "$root/build" --target bench_core bench_window bench_idle_cpu bench_cli bench_instruments bench_diagnosis bench_series
 export QT_QPA_PLATFORM=offscreen
 if [ "${1:-}" = "--quick" ]; then
   "$root/build/bench/core/bench_core" --records 20000
@@ -16,6 +16,7 @@ if [ "${1:-}" = "--quick" ]; then
   "$root/build/bench/cli/bench_cli" --seconds 600 --runs 1
   "$root/build/bench/instruments/bench_instruments" --runs 3 --idle-seconds 3
   "$root/build/bench/diagnosis/bench_diagnosis" --seconds 120 --runs 3
+  "$root/build/bench/series/bench_series" --big 1000000 --frames 20 --charts-frames 3 --live-seconds 5
 else
   "$root/build/bench/core/bench_core"
   "$root/build/bench/window/bench_window"
@@ -23,4 +24,5 @@ else
   "$root/build/bench/cli/bench_cli"
   "$root/build/bench/instruments/bench_instruments"
   "$root/build/bench/diagnosis/bench_diagnosis"
+  "$root/build/bench/series/bench_series"
 fi

@@ -4,7 +4,7 @@
 #   fuzz     clang and its libFuzzer and sanitizer runtimes (tools/fuzz.sh)
 #   package  what cpack -G DEB needs to work out the package's Depends
 set -euo pipefail
-packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqcustomplot-dev libgl-dev
+packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqcustomplot-dev qt6-charts-dev libgl-dev
   fonts-dejavu-core desktop-file-utils libxml2-utils)
 for set in "$@"; do
   case "$set" in

@@ -10,13 +10,14 @@
 // curves, the page's full-range redraw at 1920×1080 and its CPU cost while
 // following the last 5 minutes at 10 redraws a second.
 
+#include "../common/ProcessFigures.h"
 #include "PlotCurveData.h"
 #include "PlotStack.h"
 #include "PlotsPage.h"
-#include "../common/ProcessFigures.h"
 #include "series/SeriesDecimator.h"
 #include "series/SeriesIds.h"
 #include "series/SeriesStore.h"
+#include "series/SeriesSubscriber.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,8 +32,10 @@
 #endif
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 #include <random>
 #include <vector>
@@ -61,7 +64,28 @@ qint64 settledResidentBytes()
     return ProcessFigures::residentBytes();
 }
 
-struct Timings
+// CPU time of this thread: the other workers on a shared machine do not count.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Wall and CPU time of one frame.
+class FrameTimer
+{
+public:
+    FrameTimer() : m_cpu(threadCpuMs()) { m_wall.start(); }
+    double wallMs() const { return double(m_wall.nsecsElapsed()) / 1e6; }
+    double cpuMs() const { return threadCpuMs() - m_cpu; }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu;
+};
+
+struct Figures
 {
     std::vector<double> ms;
 
@@ -77,6 +101,26 @@ struct Timings
         report(line, at(0.5), goal);
         std::snprintf(line, sizeof line, "%s, p99 (ms)", what);
         report(line, at(0.99));
+    }
+};
+
+struct Timings
+{
+    Figures wall;
+    Figures cpu;
+
+    void add(const FrameTimer &frame)
+    {
+        wall.ms.push_back(frame.wallMs());
+        cpu.ms.push_back(frame.cpuMs());
+    }
+    void print(const char *what, const char *goal = "")
+    {
+        char line[160];
+        std::snprintf(line, sizeof line, "%s, wall", what);
+        wall.print(line, goal);
+        std::snprintf(line, sizeof line, "%s, CPU", what);
+        cpu.print(line, goal);
     }
 };
 
@@ -134,36 +178,77 @@ void benchStore(qint64 samples, qint64 big)
     report("resident bytes per sample per series", double(after - before) / count, "goal <= 12");
     report("store's own count of bytes per sample", double(store.memoryBytes()) / count, "goal <= 12");
 
-    std::printf("append: %lld samples into one series\n", big);
-    Series series({QStringLiteral("big"), QStringLiteral("big"), QString()});
+    std::printf("append: %lld samples into one series, thread CPU time\n", big);
+    // Freed blocks stay with the process, so refills measure appends without fresh pages.
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    mallopt(M_MMAP_THRESHOLD, INT_MAX);
     const qint64 window = std::min<qint64>(100000, big / 2);
-    QElapsedTimer timer;
-    double earlyNs = 0;
-    double lateNs = 0;
-    for (qint64 i = 0; i < big; i += window) {
-        timer.start();
-        for (qint64 k = i; k < i + window; ++k)
-            series.append(k * 20, float(k % 1000));
-        const double ns = double(timer.nsecsElapsed());
-        if (i == 0)
-            earlyNs = ns;
-        if (i + 2 * window > big)
-            lateNs = ns;
+    std::vector<double> early;
+    std::vector<double> late;
+    for (int fill = 0; fill < 4; ++fill) {
+        Series refill({QStringLiteral("big"), QStringLiteral("big"), QString()});
+        for (qint64 i = 0; i < big; i += window) {
+            const double cpuBefore = threadCpuMs();
+            for (qint64 k = i; k < i + window; ++k)
+                refill.append(k * 20, float(k % 1000));
+            const double ns = (threadCpuMs() - cpuBefore) * 1e6 / double(window);
+            if (i == 0)
+                early.push_back(ns);
+            if (i + 2 * window > big)
+                late.push_back(ns);
+        }
     }
-    report("append time per sample, first 100,000 (ns)", earlyNs / double(window));
-    report("append time per sample, last 100,000 (ns)", lateNs / double(window));
-    report("  ratio last / first", lateNs / earlyNs, "flat: about 1");
+    report("append time per sample, first 100,000, first fill (ns)", early[0]);
+    report("append time per sample, last 100,000, first fill (ns)", late[0]);
+    const double earlyNs = *std::min_element(early.begin() + 1, early.end());
+    const double lateNs = *std::min_element(late.begin() + 1, late.end());
+    report("append time per sample, first 100,000, best refill (ns)", earlyNs);
+    report("append time per sample, last 100,000, best refill (ns)", lateNs);
+    report("  ratio last / first, refills", lateNs / earlyNs, "flat: about 1");
 
-    timer.start();
+    Series series({QStringLiteral("big"), QStringLiteral("big"), QString()});
+    for (qint64 k = 0; k < big; ++k)
+        series.append(k * 20, float(k % 1000));
     const int runs = 20;
+    double cpuBefore = threadCpuMs();
     for (int i = 0; i < runs; ++i)
         SeriesDecimator::decimate(series, 0, series.samples().lastTimeMs() + 1 + i, Width);
-    report("full-range reduction of that series to 1920 columns (us)", double(timer.nsecsElapsed()) / runs / 1e3);
+    report("full-range reduction of that series to 1920 columns, CPU (us)",
+           (threadCpuMs() - cpuBefore) * 1e3 / runs);
     const Series &day = store.series(0);
-    timer.start();
+    cpuBefore = threadCpuMs();
     for (int i = 0; i < runs; ++i)
         SeriesDecimator::decimate(day, StartMs, day.samples().lastTimeMs() + 1 + i, Width);
-    report("full-range reduction of a day's series to 1920 columns (us)", double(timer.nsecsElapsed()) / runs / 1e3);
+    report("full-range reduction of a day's series to 1920 columns, CPU (us)",
+           (threadCpuMs() - cpuBefore) * 1e3 / runs);
+}
+
+// What the session's store costs per link frame: its four samples through
+// the subscriber, at the start and once the store holds `samples` of them.
+void benchLinkFrames(qint64 samples)
+{
+    std::printf("link frames: %lld samples through the subscriber, four a frame, thread CPU time\n", samples);
+    SeriesStore store;
+    SeriesSubscriber subscriber(store);
+    const qint64 frames = samples / 4;
+    const qint64 window = std::min<qint64>(100000, frames / 2);
+    double earlyNs = 0;
+    double lateNs = 0;
+    for (qint64 i = 0; i < frames; i += window) {
+        const double cpuBefore = threadCpuMs();
+        for (qint64 k = i; k < i + window; ++k)
+            subscriber.linkFrame({int(k % 200), int(k % 150), int(100 - k % 60), int(90 - k % 50), k * 36});
+        const double ns = (threadCpuMs() - cpuBefore) * 1e6 / double(window);
+        if (i == 0)
+            earlyNs = ns;
+        if (i + 2 * window > frames)
+            lateNs = ns;
+    }
+    report("per link frame, first 100,000 frames (ns)", earlyNs);
+    report("per link frame, last 100,000 frames (ns)", lateNs);
+    report("  ratio last / first", lateNs / earlyNs, "flat: about 1");
+    report("store's bytes per sample", double(store.memoryBytes()) / double(store.sampleCount()),
+           "goal <= 12");
 }
 
 // The same ten curves in one plot: each library alone, raw samples or our columns.
@@ -189,26 +274,24 @@ void benchCustomPlot(const SeriesStore &store, int frames)
     QCoreApplication::processEvents();
     Timings raw;
     for (int f = 0; f < frames; ++f) {
-        QElapsedTimer timer;
-        timer.start();
+        const FrameTimer frame;
         plot.xAxis->setRange(0, double(t1 - t0 + f % 2) / 1000);
         plot.replot(QCustomPlot::rpImmediateRefresh);
-        raw.ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        raw.add(frame);
     }
     raw.print("QCustomPlot, every sample (its own sampling)");
 
     Timings reduced;
     const int width = plot.axisRect()->width();
     for (int f = 0; f < frames; ++f) {
-        QElapsedTimer timer;
-        timer.start();
+        const FrameTimer frame;
         for (int s = 0; s < store.count(); ++s) {
             const DecimatedSeries d = SeriesDecimator::decimate(store.series(s), t0, t1 + f % 2, width);
             plot.graph(s)->setAdaptiveSampling(false);
-            plot.graph(s)->data()->set(PlotCurveData::points(d, t0, t1 + f % 2, width, t0), true);
+            PlotCurveData::fill(*plot.graph(s)->data(), d, t0, t1 + f % 2, width, t0);
         }
         plot.replot(QCustomPlot::rpImmediateRefresh);
-        reduced.ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        reduced.add(frame);
     }
     reduced.print("QCustomPlot, pixel columns (reduction included)");
 }
@@ -244,23 +327,23 @@ void benchQtCharts(const SeriesStore &store, int frames)
     QCoreApplication::processEvents();
     Timings raw;
     for (int f = 0; f < frames; ++f) {
-        QElapsedTimer timer;
-        timer.start();
+        const FrameTimer frame;
         x->setRange(0, double(t1 - t0 + f % 2) / 1000);
         view.viewport()->repaint();
-        raw.ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        raw.add(frame);
     }
     raw.print("Qt Charts, every sample");
 
     Timings reduced;
     const int width = int(chart->plotArea().width());
     for (int f = 0; f < frames; ++f) {
-        QElapsedTimer timer;
-        timer.start();
+        const FrameTimer frame;
         for (int s = 0; s < store.count(); ++s) {
             const DecimatedSeries d = SeriesDecimator::decimate(store.series(s), t0, t1 + f % 2, width);
             QList<QPointF> points;
-            for (const QCPGraphData &p : PlotCurveData::points(d, t0, t1 + f % 2, width, t0)) {
+            QCPGraphDataContainer columns;
+            PlotCurveData::fill(columns, d, t0, t1 + f % 2, width, t0);
+            for (const QCPGraphData &p : columns) {
                 // Qt Charts cannot break a line: gaps are dropped here, so it draws less than QCustomPlot.
                 if (!std::isnan(p.value))
                     points.append(QPointF(p.key, p.value));
@@ -269,7 +352,7 @@ void benchQtCharts(const SeriesStore &store, int frames)
         }
         x->setRange(0, double(t1 - t0 + f % 2) / 1000);
         view.viewport()->repaint();
-        reduced.ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        reduced.add(frame);
     }
     reduced.print("Qt Charts, pixel columns (reduction included)");
 }
@@ -282,7 +365,8 @@ void benchPageFullRange(const SeriesStore &store, int frames, const QString &pic
     page.show();
     page.setPlotCount(4);
     page.setPlotSeries(0, {SeriesIds::UplinkRssi, SeriesIds::DownlinkRssi, SeriesIds::A1});
-    page.setPlotSeries(1, {SeriesIds::BatteryVoltage, SeriesIds::LowestCell, QStringLiteral("flight.current")});
+    page.setPlotSeries(1,
+                       {SeriesIds::BatteryVoltage, SeriesIds::LowestCell, QStringLiteral("flight.current")});
     page.setPlotSeries(2, {SeriesIds::Altitude, SeriesIds::GroundSpeed});
     page.setPlotSeries(3, {SeriesIds::A2, QStringLiteral("flight.temperature1")});
     QCoreApplication::processEvents();
@@ -291,16 +375,16 @@ void benchPageFullRange(const SeriesStore &store, int frames, const QString &pic
     const qint64 t1 = *store.lastTimeMs() + 1;
     Timings timings;
     for (int f = 0; f < frames; ++f) {
-        QElapsedTimer timer;
-        timer.start();
+        const FrameTimer frame;
         // A range one ms different each time, so every frame is a full redraw.
         page.showRange(t0, t1 + f % 2);
         plots->repaint();
-        timings.ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timings.add(frame);
     }
     timings.print("page, 10 series on 4 plots, full range", "goal: median <= 16");
     if (!picture.isEmpty())
-        std::printf("  picture %s: %s\n", qPrintable(picture), page.savePicture(picture) ? "written" : "failed");
+        std::printf("  picture %s: %s\n", qPrintable(picture),
+                    page.savePicture(picture) ? "written" : "failed");
 }
 
 // Samples keep coming every 50 ms while the page follows the last 5 minutes
@@ -357,19 +441,32 @@ int main(int argc, char **argv)
     const qsizetype pictureAt = args.indexOf(QStringLiteral("--picture"));
     const QString picture = pictureAt >= 0 && pictureAt + 1 < args.size() ? args[pictureAt + 1] : QString();
 
-    benchStore(samples, big);
+    // --only store|libraries|page|live runs one part.
+    const qsizetype onlyAt = args.indexOf(QStringLiteral("--only"));
+    const QString only = onlyAt >= 0 && onlyAt + 1 < args.size() ? args[onlyAt + 1] : QString();
+    const auto runs = [&only](const char *part) { return only.isEmpty() || only == QLatin1String(part); };
 
+    if (runs("store")) {
+        benchStore(samples, big);
+        benchLinkFrames(big);
+    }
     SeriesStore day;
     fillDay(day, samples);
-    std::printf("libraries: 10 series of %lld samples in one plot, full range, %dx%d\n", samples, Width, Height);
-    benchCustomPlot(day, frames);
+    if (runs("libraries")) {
+        std::printf("libraries: 10 series of %lld samples in one plot, full range, %dx%d\n", samples, Width,
+                    Height);
+        benchCustomPlot(day, frames);
 #ifdef BENCH_WITH_QT_CHARTS
-    benchQtCharts(day, chartsFrames);
+        benchQtCharts(day, chartsFrames);
 #else
-    std::printf("  (Qt Charts not installed: qt6-charts-dev for the comparison)\n");
+        std::printf("  (Qt Charts not installed: qt6-charts-dev for the comparison)\n");
 #endif
-    std::printf("page: %dx%d\n", Width, Height);
-    benchPageFullRange(day, frames, picture);
-    benchLive(samples, liveSeconds);
+    }
+    if (runs("page")) {
+        std::printf("page: %dx%d\n", Width, Height);
+        benchPageFullRange(day, frames, picture);
+    }
+    if (runs("live"))
+        benchLive(samples, liveSeconds);
     return 0;
 }

@@ -11,7 +11,7 @@
 class PlotCurveData
 {
 public:
-    // The columns of `width` over [t0, t1); keys in seconds after originMs.
-    static QVector<QCPGraphData> points(const DecimatedSeries &d, qint64 t0, qint64 t1, int width,
-                                        qint64 originMs);
+    // The columns of `width` over [t0, t1) into `out`, emptied first; keys in seconds after originMs.
+    static void fill(QCPGraphDataContainer &out, const DecimatedSeries &d, qint64 t0, qint64 t1, int width,
+                     qint64 originMs);
 };

@@ -1,5 +1,6 @@
 #include "PlotStack.h"
 
+#include "PlotBackground.h"
 #include "PlotCurveData.h"
 #include "series/RangeStatistics.h"
 #include "series/SeriesDecimator.h"
@@ -8,8 +9,6 @@
 #include <cmath>
 
 namespace {
-
-const QString CursorLayer = QStringLiteral("cursor");
 
 QString curveName(const Series &s)
 {
@@ -26,27 +25,34 @@ QCPRange padded(double lo, double hi)
 } // namespace
 
 PlotStack::PlotStack(const SeriesStore &store, QWidget *parent)
-    : QCustomPlot(parent), m_store(store), m_ticker(new QCPAxisTickerTime)
+    : QCustomPlot(parent), m_store(&store), m_ticker(new QCPAxisTickerTime)
 {
     m_ticker->setTimeFormat(QStringLiteral("%h:%m:%s"));
     setAutoAddPlottableToLegend(false);
     // Sharp one-pixel lines draw several times faster than smoothed ones.
     setNotAntialiasedElements(QCP::aePlottables);
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-    addLayer(CursorLayer, layer(QStringLiteral("overlay")), QCustomPlot::limAbove);
-    layer(CursorLayer)->setMode(QCPLayer::lmBuffered);
+    // The cursor is a widget of its own: a second picture buffer would cost every redraw a fill and a blend.
+    layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+    new PlotBackground(this);
+    m_cursor = new PlotCursorOverlay(this);
     connect(this, &QCustomPlot::mouseMove, this, &PlotStack::moveCursor);
     setCurves(Layout(1));
 }
 
 void PlotStack::clearPlots()
 {
-    clearItems();
     clearGraphs();
     plotLayout()->clear();
     delete m_margins;
     m_margins = nullptr;
     m_plots.clear();
+}
+
+void PlotStack::setStore(const SeriesStore &store)
+{
+    m_store = &store;
+    setCurves(Layout(std::size_t(plotCount())));
 }
 
 void PlotStack::setCurves(const Layout &layout)
@@ -59,13 +65,14 @@ void PlotStack::setCurves(const Layout &layout)
         m_plots.push_back(makePlot(i, i < int(layout.size()) ? layout[std::size_t(i)] : std::vector<Curve>{},
                                    i + 1 == count));
     setVisibleRange(t0, t1);
+    m_layoutStale = true;
 }
 
 PlotStack::Plot PlotStack::makePlot(int row, const std::vector<Curve> &curves, bool last)
 {
     auto *rect = new QCPAxisRect(this);
     plotLayout()->addElement(row, 0, rect);
-    Plot plot{rect, new QCPItemStraightLine(this), curves, {}, {}, {}};
+    Plot plot{rect, curves, {}, {}, {}};
     rect->setMarginGroup(QCP::msLeft | QCP::msRight, m_margins);
     QCPAxis *time = rect->axis(QCPAxis::atBottom);
     time->setTicker(m_ticker);
@@ -80,10 +87,17 @@ PlotStack::Plot PlotStack::makePlot(int row, const std::vector<Curve> &curves, b
     rect->insetLayout()->addElement(legend, Qt::AlignTop | Qt::AlignLeft);
     legend->setLayer(QStringLiteral("legend"));
     legend->setBrush(QColor(255, 255, 255, 210));
+    // Small, so a short plot keeps most of its curves in view.
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() > 0 ? small.pointSizeF() * 0.85 : 8);
+    legend->setFont(small);
+    legend->setIconSize(16, 8);
+    legend->setRowSpacing(0);
+    legend->setMargins(QMargins(4, 2, 4, 2));
     legend->setVisible(!curves.empty());
 
     for (const Curve &curve : curves) {
-        const Series &s = m_store.series(curve.series);
+        const Series &s = m_store->series(curve.series);
         QCPAxis *axis = valueAxisFor(plot, s.unit());
         auto *graph = new QCPGraph(time, axis);
         graph->setName(curveName(s));
@@ -94,19 +108,6 @@ PlotStack::Plot PlotStack::makePlot(int row, const std::vector<Curve> &curves, b
         plot.graphs.push_back(graph);
         plot.graphAxis.push_back(axis);
     }
-
-    QCPItemStraightLine *cursor = plot.cursor;
-    cursor->setLayer(CursorLayer);
-    cursor->setClipAxisRect(rect);
-    for (QCPItemPosition *p : {cursor->point1, cursor->point2}) {
-        p->setAxes(time, rect->axis(QCPAxis::atLeft));
-        p->setAxisRect(rect);
-        p->setTypeX(QCPItemPosition::ptPlotCoords);
-        p->setTypeY(QCPItemPosition::ptAxisRectRatio);
-    }
-    cursor->point2->setCoords(0, 1);
-    cursor->setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
-    cursor->setVisible(false);
     return plot;
 }
 
@@ -168,17 +169,23 @@ void PlotStack::timeAxisChanged(const QCPRange &range)
     m_syncing = false;
     if (!m_settingRange)
         emit rangeChangedByUser();
+    // The mouse stays put while the times move under it.
+    if (m_cursorX)
+        showCursor(m_cursorX);
 }
 
-void PlotStack::redraw()
+void PlotStack::redraw(bool margins)
 {
+    // New plots have no width until laid out, and the curves need their widths.
+    if (std::exchange(m_layoutStale, false))
+        updateLayout();
     const auto [t0, t1] = visibleRange();
     const qint64 span = t1 - t0;
     if (span > 0) {
         for (Plot &plot : m_plots) {
             const int width = std::max(1, int(plot.rect->width() * devicePixelRatioF()));
-            // A screen's width either side, so a drag shows curves before the next redraw.
-            redrawPlot(plot, t0 - span, t1 + span, 3 * width);
+            const qint64 margin = margins ? span / 2 : 0;
+            redrawPlot(plot, t0 - margin, t1 + margin, margins ? 2 * width : width);
             fitValueAxes(plot, t0, t1);
         }
     }
@@ -188,9 +195,8 @@ void PlotStack::redraw()
 void PlotStack::redrawPlot(Plot &plot, qint64 t0, qint64 t1, int width)
 {
     for (std::size_t i = 0; i < plot.curves.size(); ++i) {
-        const Series &s = m_store.series(plot.curves[i].series);
-        const DecimatedSeries d = SeriesDecimator::decimate(s, t0, t1, width);
-        plot.graphs[i]->data()->set(PlotCurveData::points(d, t0, t1, width, m_originMs), true);
+        SeriesDecimator::decimate(m_store->series(plot.curves[i].series), t0, t1, width, m_columns);
+        PlotCurveData::fill(*plot.graphs[i]->data(), m_columns, t0, t1, width, m_originMs);
     }
 }
 
@@ -198,15 +204,17 @@ void PlotStack::fitValueAxes(Plot &plot, qint64 t0, qint64 t1)
 {
     std::vector<std::pair<QCPAxis *, QCPRange>> ranges;
     for (std::size_t i = 0; i < plot.curves.size(); ++i) {
-        const RangeStatistics stats = RangeStatistics::of(m_store.series(plot.curves[i].series), t0, t1);
+        const RangeStatistics stats = RangeStatistics::of(m_store->series(plot.curves[i].series), t0, t1);
         if (stats.count == 0)
             continue;
         QCPAxis *axis = plot.graphAxis[i];
-        const auto it = std::find_if(ranges.begin(), ranges.end(), [axis](const auto &r) { return r.first == axis; });
+        const auto it =
+            std::find_if(ranges.begin(), ranges.end(), [axis](const auto &r) { return r.first == axis; });
         if (it == ranges.end())
             ranges.emplace_back(axis, QCPRange(stats.min, stats.max));
         else
-            it->second = QCPRange(std::min(it->second.lower, stats.min), std::max(it->second.upper, stats.max));
+            it->second =
+                QCPRange(std::min(it->second.lower, stats.min), std::max(it->second.upper, stats.max));
     }
     for (const auto &[axis, range] : ranges)
         axis->setRange(padded(range.lower, range.upper));
@@ -219,33 +227,62 @@ const QCPGraph *PlotStack::curveGraph(int plot, int curve) const
 
 void PlotStack::moveCursor(QMouseEvent *event)
 {
-    for (const Plot &plot : m_plots) {
-        if (plot.rect->rect().contains(event->pos())) {
-            const double key = plot.rect->axis(QCPAxis::atBottom)->pixelToCoord(event->pos().x());
-            showCursor(key);
-            emit cursorMoved(m_originMs + qint64(std::llround(key * 1000)));
-            return;
-        }
-    }
-    showCursor(std::nullopt);
-    emit cursorMoved(std::nullopt);
+    const QPoint pos = event->pos();
+    const bool inside = std::any_of(m_plots.begin(), m_plots.end(),
+                                    [pos](const Plot &plot) { return plot.rect->rect().contains(pos); });
+    showCursor(inside ? std::optional<int>(pos.x()) : std::nullopt);
 }
 
 void PlotStack::leaveEvent(QEvent *event)
 {
     QCustomPlot::leaveEvent(event);
     showCursor(std::nullopt);
-    emit cursorMoved(std::nullopt);
 }
 
-void PlotStack::showCursor(std::optional<double> key)
+void PlotStack::paintEvent(QPaintEvent *)
 {
-    for (Plot &plot : m_plots) {
-        plot.cursor->setVisible(key.has_value());
-        if (key) {
-            plot.cursor->point1->setCoords(*key, 0);
-            plot.cursor->point2->setCoords(*key, 1);
-        }
+    QCPPainter painter(this);
+    // The first buffer is opaque (PlotBackground): copying it is several times cheaper than blending.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QSharedPointer<QCPAbstractPaintBuffer> &buffer : std::as_const(mPaintBuffers)) {
+        buffer->draw(&painter);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
-    layer(CursorLayer)->replot();
+}
+
+void PlotStack::resizeEvent(QResizeEvent *event)
+{
+    QCustomPlot::resizeEvent(event);
+    m_cursor->setGeometry(rect());
+    // The curves were reduced to the old width.
+    m_layoutStale = true;
+    redraw();
+}
+
+void PlotStack::showCursor(std::optional<int> x)
+{
+    m_cursorX = x;
+    std::vector<QRect> spans;
+    for (const Plot &plot : m_plots)
+        spans.push_back(plot.rect->rect());
+    m_cursor->showAt(x, spans);
+    m_cursor->raise();
+    if (!x) {
+        emit cursorMoved(std::nullopt);
+        return;
+    }
+    const double key = m_plots.front().rect->axis(QCPAxis::atBottom)->pixelToCoord(*x);
+    emit cursorMoved(m_originMs + qint64(std::llround(key * 1000)));
+}
+
+void PlotStack::showCursorAtTime(std::optional<qint64> timeMs)
+{
+    if (underMouse())
+        return;
+    if (!timeMs) {
+        showCursor(std::nullopt);
+        return;
+    }
+    const double key = double(*timeMs - m_originMs) / 1000;
+    showCursor(int(std::lround(m_plots.front().rect->axis(QCPAxis::atBottom)->coordToPixel(key))));
 }

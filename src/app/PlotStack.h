@@ -1,5 +1,8 @@
 #pragma once
 
+#include "PlotCursorOverlay.h"
+#include "series/DecimatedSeries.h"
+
 #include <qcustomplot.h>
 
 #include <optional>
@@ -26,6 +29,9 @@ public:
 
     explicit PlotStack(const SeriesStore &store, QWidget *parent = nullptr);
 
+    // Another store: the plots go empty until setCurves() names its series.
+    void setStore(const SeriesStore &store);
+
     // Rebuilds the plots; empty plots stay as empty frames.
     void setCurves(const Layout &layout);
     int plotCount() const { return int(m_plots.size()); }
@@ -37,10 +43,15 @@ public:
     // [t0, t1) in ms.
     std::pair<qint64, qint64> visibleRange() const;
 
-    // Reduces every curve to the visible columns, fits the value axes and replots.
-    void redraw();
+    // Reduces every curve to the visible columns, fits the value axes and
+    // replots. With margins, half a screen either side too, so a drag shows
+    // curves before the next redraw; following the newest samples needs none.
+    void redraw(bool margins = true);
     // The graph of a curve, for checks of what is drawn.
     const QCPGraph *curveGraph(int plot, int curve) const;
+    // The cursor at a time, as a seek of the replay puts it; none hides it.
+    // The mouse over the plots takes it back.
+    void showCursorAtTime(std::optional<qint64> timeMs);
 
 signals:
     // Wheel, drag or anything else the user did to the time axis.
@@ -50,12 +61,13 @@ signals:
 
 protected:
     void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     struct Plot
     {
         QCPAxisRect *rect;
-        QCPItemStraightLine *cursor;
         std::vector<Curve> curves;
         std::vector<QCPGraph *> graphs;
         std::vector<QCPAxis *> graphAxis; // the value axis of each curve
@@ -69,13 +81,17 @@ private:
     void fitValueAxes(Plot &plot, qint64 t0, qint64 t1);
     void timeAxisChanged(const QCPRange &range);
     void moveCursor(QMouseEvent *event);
-    void showCursor(std::optional<double> key);
+    void showCursor(std::optional<int> x);
 
-    const SeriesStore &m_store;
+    const SeriesStore *m_store;
     std::vector<Plot> m_plots;
     QSharedPointer<QCPAxisTickerTime> m_ticker;
     QCPMarginGroup *m_margins = nullptr;
+    PlotCursorOverlay *m_cursor = nullptr;
+    std::optional<int> m_cursorX;
+    DecimatedSeries m_columns; // used again by every curve and redraw
     qint64 m_originMs = 0;
     bool m_settingRange = false;
     bool m_syncing = false;
+    bool m_layoutStale = true; // plots added or resized since the last replot
 };

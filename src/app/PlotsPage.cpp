@@ -1,6 +1,7 @@
 #include "PlotsPage.h"
 
 #include "PlotStack.h"
+#include "RangeCheckView.h"
 #include "series/RangeStatistics.h"
 #include "series/SeriesIds.h"
 #include "series/SeriesStore.h"
@@ -13,21 +14,25 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QSvgGenerator>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
 QColor seriesColor(int index)
 {
     static const QColor palette[] = {
-        QColor(31, 119, 180), QColor(214, 39, 40),  QColor(44, 160, 44),   QColor(255, 127, 14),
-        QColor(148, 103, 189), QColor(140, 86, 75), QColor(227, 119, 194), QColor(127, 127, 127),
+        QColor(31, 119, 180),  QColor(214, 39, 40),  QColor(44, 160, 44),   QColor(255, 127, 14),
+        QColor(148, 103, 189), QColor(140, 86, 75),  QColor(227, 119, 194), QColor(127, 127, 127),
         QColor(188, 189, 34),  QColor(23, 190, 207), QColor(0, 0, 128),     QColor(128, 64, 0),
     };
     return palette[index % int(std::size(palette))];
@@ -68,6 +73,34 @@ const std::array<QStringList, 3> &defaultGroups()
     return groups;
 }
 
+const QStringList &statisticsHeaders()
+{
+    static const QStringList headers{QStringLiteral("Ряд"), QStringLiteral("мин"), QStringLiteral("макс"),
+                                     QStringLiteral("среднее"), QStringLiteral("ед.")};
+    return headers;
+}
+
+// A copy of the statistics as wide and tall as its text, for a picture that shows every row whole.
+std::unique_ptr<QTableWidget> printableCopy(const QTableWidget &table)
+{
+    auto copy = std::make_unique<QTableWidget>(table.rowCount(), table.columnCount());
+    copy->setHorizontalHeaderLabels(statisticsHeaders());
+    copy->verticalHeader()->setVisible(false);
+    copy->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    copy->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int r = 0; r < table.rowCount(); ++r) {
+        for (int c = 0; c < table.columnCount(); ++c)
+            copy->setItem(r, c,
+                          new QTableWidgetItem(table.item(r, c) ? table.item(r, c)->text() : QString()));
+    }
+    copy->resizeColumnsToContents();
+    copy->resizeRowsToContents();
+    const int frame = 2 * copy->frameWidth();
+    copy->resize(copy->horizontalHeader()->length() + frame,
+                 copy->horizontalHeader()->sizeHint().height() + copy->verticalHeader()->length() + frame);
+    return copy;
+}
+
 struct LiveWindow
 {
     const char *text;
@@ -77,9 +110,51 @@ struct LiveWindow
 constexpr LiveWindow LiveWindows[] = {
     {"1 мин", 60 * 1000}, {"5 мин", 5 * 60 * 1000}, {"15 мин", 15 * 60 * 1000}, {"всё", 0}};
 
+const QString CountKey = QStringLiteral("plots/count");
+const QString WindowKey = QStringLiteral("plots/liveWindowMs");
+
+QString plotKey(int plot)
+{
+    return QStringLiteral("plots/plot%1").arg(plot + 1);
+}
+
+// A picture of a plot, and of a widget under it when there is one.
+bool paintPicture(const QString &path, QCustomPlot &plot, QWidget *under)
+{
+    const QSize plotSize = plot.size();
+    const QSize underSize = under ? under->size() : QSize(0, 0);
+    const QSize size(std::max(plotSize.width(), underSize.width()), plotSize.height() + underSize.height());
+    QSvgGenerator svg;
+    QImage image;
+    QCPPainter painter;
+    const bool vector = path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
+    if (vector) {
+        svg.setFileName(path);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(), size));
+        svg.setTitle(QStringLiteral("Графики"));
+        if (!painter.begin(&svg))
+            return false;
+        painter.setMode(QCPPainter::pmVectorized);
+        painter.setMode(QCPPainter::pmNoCaching);
+    } else {
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        painter.begin(&image);
+    }
+    plot.toPainter(&painter, plotSize.width(), plotSize.height());
+    if (under) {
+        painter.translate(0, plotSize.height());
+        under->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
+    }
+    if (!painter.end())
+        return false;
+    return vector || image.save(path, "PNG");
+}
+
 } // namespace
 
-PlotsPage::PlotsPage(const SeriesStore &store, QWidget *parent) : QWidget(parent), m_store(store)
+PlotsPage::PlotsPage(const SeriesStore &store, QWidget *parent) : QWidget(parent), m_store(&store)
 {
     buildUi();
     m_timer = new QTimer(this);
@@ -91,7 +166,7 @@ PlotsPage::PlotsPage(const SeriesStore &store, QWidget *parent) : QWidget(parent
 
 void PlotsPage::buildUi()
 {
-    m_plots = new PlotStack(m_store, this);
+    m_plots = new PlotStack(*m_store, this);
     m_plots->setObjectName(QStringLiteral("plotStack"));
     m_plots->setMinimumSize(300, 200);
     connect(m_plots, &PlotStack::rangeChangedByUser, this, &PlotsPage::leaveFollowLive);
@@ -113,10 +188,24 @@ void PlotsPage::buildUi()
     splitter->addWidget(buildSidePanel());
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 0);
+    splitter->setSizes({800, 360});
+
+    m_rangeView = new RangeCheckView(this);
+    m_rangeView->setObjectName(QStringLiteral("rangeCheckView"));
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("tabPlots"));
+    m_tabs->addTab(splitter, QStringLiteral("По времени"));
+    m_tabs->addTab(m_rangeView, QStringLiteral("Проверка дальности"));
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        if (m_tabs->currentWidget() == m_rangeView)
+            m_rangeView->refresh();
+        else
+            refresh();
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildToolbar());
-    layout->addWidget(splitter, 1);
+    layout->addWidget(m_tabs, 1);
 }
 
 QWidget *PlotsPage::buildToolbar()
@@ -135,8 +224,10 @@ QWidget *PlotsPage::buildToolbar()
     for (const LiveWindow &w : LiveWindows)
         m_windowBox->addItem(QString::fromUtf8(w.text), w.ms);
     m_windowBox->setCurrentIndex(m_windowBox->findData(m_windowMs));
-    connect(m_windowBox, &QComboBox::activated, this,
-            [this](int index) { setLiveWindowMs(m_windowBox->itemData(index).toLongLong()); });
+    connect(m_windowBox, &QComboBox::activated, this, [this](int index) {
+        setLiveWindowMs(m_windowBox->itemData(index).toLongLong());
+        saveSettings();
+    });
 
     m_followButton = new QPushButton(QStringLiteral("Следить"), bar);
     m_followButton->setObjectName(QStringLiteral("btnFollowLive"));
@@ -145,7 +236,7 @@ QWidget *PlotsPage::buildToolbar()
     m_followButton->setToolTip(QStringLiteral("Показывать последние данные по мере прихода"));
     connect(m_followButton, &QPushButton::clicked, this, &PlotsPage::followLive);
 
-    auto *save = new QPushButton(QStringLiteral("Сохранить картинку…"), bar);
+    auto *save = new QPushButton(QStringLiteral("Сохранить график…"), bar);
     save->setObjectName(QStringLiteral("btnSavePlots"));
     connect(save, &QPushButton::clicked, this, &PlotsPage::askAndSavePicture);
 
@@ -181,11 +272,11 @@ QWidget *PlotsPage::buildSidePanel()
 
     m_statistics = new QTableWidget(0, 5, panel);
     m_statistics->setObjectName(QStringLiteral("tblPlotStatistics"));
-    m_statistics->setHorizontalHeaderLabels({QStringLiteral("Ряд"), QStringLiteral("мин"),
-                                             QStringLiteral("макс"), QStringLiteral("среднее"),
-                                             QStringLiteral("ед.")});
+    m_statistics->setHorizontalHeaderLabels(statisticsHeaders());
+    m_statistics->setWordWrap(false);
     m_statistics->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_statistics->verticalHeader()->setVisible(false);
+    m_statistics->verticalHeader()->setDefaultSectionSize(m_statistics->fontMetrics().height() + 6);
     m_statistics->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int c = 1; c < 5; ++c)
         m_statistics->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
@@ -197,6 +288,64 @@ QWidget *PlotsPage::buildSidePanel()
     return panel;
 }
 
+void PlotsPage::setSource(const SeriesStore &store, const RangeCheckReport *rangeCheck, bool wholeRecording)
+{
+    m_store = &store;
+    m_rangeCheck = rangeCheck;
+    m_wholeRecording = wholeRecording;
+    m_replayMs.reset();
+    m_rangeView->setReport(rangeCheck);
+    {
+        const QSignalBlocker block(m_chooser);
+        m_chooser->clear();
+    }
+    m_chooserRows = 0;
+    m_plots->setStore(store);
+    m_drawnLayout.clear();
+    m_following = true;
+    m_followButton->setChecked(true);
+    refresh();
+}
+
+void PlotsPage::setReplayPosition(std::optional<qint64> timeMs)
+{
+    m_replayMs = timeMs;
+    m_plots->showCursorAtTime(timeMs);
+}
+
+void PlotsPage::useSettings(QSettings *settings)
+{
+    // What was read is not written back.
+    m_settings = nullptr;
+    if (!settings)
+        return;
+    if (settings->contains(WindowKey)) {
+        const qint64 ms = settings->value(WindowKey).toLongLong();
+        if (m_windowBox->findData(ms) >= 0)
+            setLiveWindowMs(ms);
+    }
+    if (settings->contains(CountKey)) {
+        std::array<QStringList, MaxPlots> choices;
+        for (int p = 0; p < MaxPlots; ++p)
+            choices[std::size_t(p)] = settings->value(plotKey(p)).toStringList();
+        setChoices(choices, settings->value(CountKey).toInt(), true);
+        refresh();
+    }
+    m_settings = settings;
+}
+
+void PlotsPage::saveSettings() const
+{
+    if (!m_settings)
+        return;
+    m_settings->setValue(WindowKey, m_windowMs);
+    if (!m_userLayout)
+        return;
+    m_settings->setValue(CountKey, m_plotCount);
+    for (int p = 0; p < MaxPlots; ++p)
+        m_settings->setValue(plotKey(p), m_choices[std::size_t(p)]);
+}
+
 void PlotsPage::tick()
 {
     // A hidden page costs nothing; it catches up when shown.
@@ -206,35 +355,49 @@ void PlotsPage::tick()
 
 void PlotsPage::refresh()
 {
+    if (m_tabs->currentWidget() == m_rangeView) {
+        m_rangeView->tick();
+        return;
+    }
     takeNewSeries();
     if (!m_userLayout)
         applyDefaults();
-    const bool rebuilt = m_layoutDirty;
-    if (m_layoutDirty) {
-        rebuildPlots();
-        m_layoutDirty = false;
+    const Layout layout = resolvedLayout();
+    const bool rebuilt = layout != m_drawnLayout;
+    if (rebuilt) {
+        PlotStack::Layout curves(layout.size());
+        for (std::size_t p = 0; p < layout.size(); ++p) {
+            for (int index : layout[p])
+                curves[p].push_back({index, seriesColor(index)});
+        }
+        m_plots->setCurves(curves);
+        m_drawnLayout = layout;
     }
-    if (const std::optional<qint64> first = m_store.firstTimeMs())
+    if (const std::optional<qint64> first = m_store->firstTimeMs())
         m_plots->setOriginMs(*first);
     if (m_following)
         followToEnd();
     const std::pair<qint64, qint64> range = m_plots->visibleRange();
-    if (!rebuilt && m_store.revision() == m_drawnRevision && range == m_drawnRange)
+    if (!rebuilt && m_store->revision() == m_drawnRevision && range == m_drawnRange)
         return;
-    m_plots->redraw();
+    m_plots->redraw(!m_following);
+    if (m_replayMs)
+        m_plots->showCursorAtTime(m_replayMs);
     updateStatistics(range.first, range.second);
-    m_drawnRevision = m_store.revision();
+    m_drawnRevision = m_store->revision();
     m_drawnRange = range;
 }
 
 void PlotsPage::takeNewSeries()
 {
+    if (m_chooserRows == m_store->count())
+        return;
     const bool updating = std::exchange(m_updatingControls, true);
-    for (; m_chooserRows < m_store.count(); ++m_chooserRows) {
+    for (; m_chooserRows < m_store->count(); ++m_chooserRows) {
         auto *item = new QTreeWidgetItem(m_chooser);
-        const Series &s = m_store.series(m_chooserRows);
+        const Series &s = m_store->series(m_chooserRows);
         item->setText(0, seriesTitle(s));
-        item->setToolTip(0, s.id());
+        item->setToolTip(0, seriesTitle(s));
         QPixmap swatch(12, 12);
         swatch.fill(seriesColor(m_chooserRows));
         item->setIcon(0, QIcon(swatch));
@@ -242,44 +405,62 @@ void PlotsPage::takeNewSeries()
             item->setCheckState(p + 1, Qt::Unchecked);
     }
     m_updatingControls = updating;
+    showChoicesInChooser();
 }
 
 void PlotsPage::applyDefaults()
 {
-    std::array<std::vector<int>, MaxPlots> membership;
+    std::array<QStringList, MaxPlots> choices;
     int count = 0;
     for (const QStringList &group : defaultGroups()) {
         for (const QString &id : group) {
-            const int index = m_store.indexOf(id);
-            if (index >= 0 && !m_store.series(index).isEmpty())
-                membership[std::size_t(count)].push_back(index);
+            const int index = m_store->indexOf(id);
+            if (index >= 0 && !m_store->series(index).isEmpty())
+                choices[std::size_t(count)].append(id);
         }
-        if (!membership[std::size_t(count)].empty())
+        if (!choices[std::size_t(count)].isEmpty())
             ++count;
     }
-    if (membership != m_membership || std::max(count, 1) != m_plotCount)
-        setMembership(membership, std::max(count, 1));
+    if (choices != m_choices || std::max(count, 1) != m_plotCount)
+        setChoices(choices, std::max(count, 1), false);
 }
 
-void PlotsPage::setMembership(const std::array<std::vector<int>, MaxPlots> &membership, int count)
+void PlotsPage::setChoices(const std::array<QStringList, MaxPlots> &choices, int count, bool byUser)
 {
-    m_membership = membership;
-    m_plotCount = count;
-    m_layoutDirty = true;
-    showMembershipInChooser();
+    m_choices = choices;
+    m_plotCount = std::clamp(count, 1, MaxPlots);
+    m_userLayout = m_userLayout || byUser;
+    showChoicesInChooser();
+    if (byUser)
+        saveSettings();
 }
 
-void PlotsPage::showMembershipInChooser()
+PlotsPage::Layout PlotsPage::resolvedLayout() const
+{
+    Layout layout(static_cast<std::size_t>(m_plotCount));
+    for (int p = 0; p < m_plotCount; ++p) {
+        for (const QString &id : m_choices[std::size_t(p)]) {
+            const int index = m_store->indexOf(id);
+            if (index >= 0)
+                layout[std::size_t(p)].push_back(index);
+        }
+    }
+    return layout;
+}
+
+void PlotsPage::showChoicesInChooser()
 {
     const bool updating = std::exchange(m_updatingControls, true);
     m_plotCountBox->setValue(m_plotCount);
     for (int p = 0; p < MaxPlots; ++p)
         m_chooser->setColumnHidden(p + 1, p >= m_plotCount);
     for (int row = 0; row < m_chooserRows; ++row) {
+        const QString &id = m_store->series(row).id();
         for (int p = 0; p < MaxPlots; ++p) {
-            const auto &members = m_membership[std::size_t(p)];
-            const bool on = std::find(members.begin(), members.end(), row) != members.end();
-            m_chooser->topLevelItem(row)->setCheckState(p + 1, on ? Qt::Checked : Qt::Unchecked);
+            const bool on = m_choices[std::size_t(p)].contains(id);
+            QTreeWidgetItem *item = m_chooser->topLevelItem(row);
+            if (item->checkState(p + 1) != (on ? Qt::Checked : Qt::Unchecked))
+                item->setCheckState(p + 1, on ? Qt::Checked : Qt::Unchecked);
         }
     }
     m_updatingControls = updating;
@@ -289,15 +470,14 @@ void PlotsPage::chooserChanged(QTreeWidgetItem *item, int column)
 {
     if (m_updatingControls || column < 1)
         return;
-    const int row = m_chooser->indexOfTopLevelItem(item);
-    auto &members = m_membership[std::size_t(column - 1)];
-    const auto at = std::find(members.begin(), members.end(), row);
-    if (item->checkState(column) == Qt::Checked && at == members.end())
-        members.push_back(row);
-    else if (item->checkState(column) != Qt::Checked && at != members.end())
-        members.erase(at);
-    m_userLayout = true;
-    m_layoutDirty = true;
+    const QString &id = m_store->series(m_chooser->indexOfTopLevelItem(item)).id();
+    auto choices = m_choices;
+    QStringList &plot = choices[std::size_t(column - 1)];
+    if (item->checkState(column) == Qt::Checked && !plot.contains(id))
+        plot.append(id);
+    else if (item->checkState(column) != Qt::Checked)
+        plot.removeAll(id);
+    setChoices(choices, m_plotCount, true);
     refresh();
 }
 
@@ -310,43 +490,26 @@ void PlotsPage::plotCountChanged(int count)
 
 void PlotsPage::setPlotCount(int count)
 {
-    m_userLayout = true;
-    setMembership(m_membership, std::clamp(count, 1, MaxPlots));
+    setChoices(m_choices, count, true);
     refresh();
 }
 
 void PlotsPage::setPlotSeries(int plot, const QStringList &ids)
 {
-    takeNewSeries();
-    std::vector<int> members;
-    for (const QString &id : ids) {
-        const int index = m_store.indexOf(id);
-        if (index >= 0)
-            members.push_back(index);
-    }
-    auto membership = m_membership;
-    membership[std::size_t(std::clamp(plot, 0, MaxPlots - 1))] = members;
-    m_userLayout = true;
-    setMembership(membership, m_plotCount);
+    auto choices = m_choices;
+    choices[std::size_t(std::clamp(plot, 0, MaxPlots - 1))] = ids;
+    setChoices(choices, m_plotCount, true);
     refresh();
 }
 
 QStringList PlotsPage::plotSeries(int plot) const
 {
     QStringList ids;
-    for (int index : m_membership[std::size_t(plot)])
-        ids.append(m_store.series(index).id());
-    return ids;
-}
-
-void PlotsPage::rebuildPlots()
-{
-    PlotStack::Layout layout(static_cast<std::size_t>(m_plotCount));
-    for (int p = 0; p < m_plotCount; ++p) {
-        for (int index : m_membership[std::size_t(p)])
-            layout[std::size_t(p)].push_back({index, seriesColor(index)});
+    for (const QString &id : m_choices[std::size_t(plot)]) {
+        if (m_store->indexOf(id) >= 0)
+            ids.append(id);
     }
-    m_plots->setCurves(layout);
+    return ids;
 }
 
 void PlotsPage::followLive()
@@ -371,13 +534,16 @@ void PlotsPage::setLiveWindowMs(qint64 ms)
     followLive();
 }
 
+// A recording is shown whole: it is all there from the start.
 void PlotsPage::followToEnd()
 {
-    const std::optional<qint64> last = m_store.lastTimeMs();
+    const std::optional<qint64> last = m_store->lastTimeMs();
     if (!last)
         return;
     const qint64 t1 = *last + 1;
-    const qint64 t0 = m_windowMs > 0 ? t1 - m_windowMs : m_store.firstTimeMs().value_or(*last);
+    const qint64 first = m_store->firstTimeMs().value_or(*last);
+    // A session shorter than the window fills the width instead of starting at a blank.
+    const qint64 t0 = m_windowMs > 0 && !m_wholeRecording ? std::max(t1 - m_windowMs, first) : first;
     m_plots->setVisibleRange(t0, t1);
 }
 
@@ -396,8 +562,8 @@ std::pair<qint64, qint64> PlotsPage::visibleRange() const
 std::vector<int> PlotsPage::shownSeries() const
 {
     std::vector<int> shown;
-    for (int p = 0; p < m_plotCount; ++p) {
-        for (int index : m_membership[std::size_t(p)]) {
+    for (const std::vector<int> &plot : m_drawnLayout) {
+        for (int index : plot) {
             if (std::find(shown.begin(), shown.end(), index) == shown.end())
                 shown.push_back(index);
         }
@@ -410,19 +576,21 @@ void PlotsPage::updateStatistics(qint64 t0, qint64 t1)
     const std::vector<int> shown = shownSeries();
     m_statistics->setRowCount(int(shown.size()));
     for (int row = 0; row < int(shown.size()); ++row) {
-        const Series &s = m_store.series(shown[std::size_t(row)]);
+        const Series &s = m_store->series(shown[std::size_t(row)]);
         const RangeStatistics stats = RangeStatistics::of(s, t0, t1);
         const QString none = QStringLiteral("—");
         const QStringList cells{s.label(), stats.count ? number(stats.min) : none,
-                                stats.count ? number(stats.max) : none, stats.count ? number(stats.mean) : none,
-                                s.unit()};
+                                stats.count ? number(stats.max) : none,
+                                stats.count ? number(stats.mean) : none, s.unit()};
         for (int c = 0; c < cells.size(); ++c) {
             QTableWidgetItem *item = m_statistics->item(row, c);
             if (!item) {
                 item = new QTableWidgetItem;
                 m_statistics->setItem(row, c, item);
             }
-            item->setText(cells[c]);
+            // An unchanged table is not repainted.
+            if (item->text() != cells[c])
+                item->setText(cells[c]);
         }
     }
 }
@@ -435,7 +603,7 @@ void PlotsPage::showCursorValues(std::optional<qint64> timeMs)
     }
     QStringList parts;
     for (int index : shownSeries()) {
-        const Series &s = m_store.series(index);
+        const Series &s = m_store->series(index);
         const std::optional<float> v = s.valueAtTime(*timeMs);
         parts.append(s.label() + QStringLiteral(": ") + (v ? number(*v) : QStringLiteral("—")) +
                      (s.unit().isEmpty() || !v ? QString() : u' ' + s.unit()));
@@ -444,45 +612,23 @@ void PlotsPage::showCursorValues(std::optional<qint64> timeMs)
                            parts.join(QStringLiteral("; ")));
 }
 
-void PlotsPage::paintPicture(QCPPainter &painter, QSize plotSize)
-{
-    m_plots->toPainter(&painter, plotSize.width(), plotSize.height());
-    painter.translate(0, plotSize.height());
-    m_statistics->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
-}
-
 bool PlotsPage::savePicture(const QString &path)
 {
-    refresh();
-    const QSize plotSize = m_plots->size();
-    const QSize size(std::max(plotSize.width(), m_statistics->width()),
-                     plotSize.height() + m_statistics->height());
-    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        QSvgGenerator svg;
-        svg.setFileName(path);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(), size));
-        svg.setTitle(QStringLiteral("Графики"));
-        QCPPainter painter;
-        if (!painter.begin(&svg))
-            return false;
-        painter.setMode(QCPPainter::pmVectorized);
-        painter.setMode(QCPPainter::pmNoCaching);
-        paintPicture(painter, plotSize);
-        return painter.end();
+    if (m_tabs->currentWidget() == m_rangeView) {
+        m_rangeView->refresh();
+        return paintPicture(path, *m_rangeView->plot(), nullptr);
     }
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QCPPainter painter(&image);
-    paintPicture(painter, plotSize);
-    painter.end();
-    return image.save(path, "PNG");
+    refresh();
+    const std::unique_ptr<QTableWidget> statistics = printableCopy(*m_statistics);
+    return paintPicture(path, *m_plots, statistics.get());
 }
 
 void PlotsPage::askAndSavePicture()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить графики"), QString(),
-                                                      QStringLiteral("Картинка PNG (*.png);;Рисунок SVG (*.svg)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить график"), QString(),
+                                     QStringLiteral("Картинка PNG (*.png);;Рисунок SVG (*.svg)"));
     if (!path.isEmpty() && !savePicture(path))
-        QMessageBox::warning(this, QStringLiteral("Графики"), QStringLiteral("Не удалось записать %1").arg(path));
+        QMessageBox::warning(this, QStringLiteral("Графики"),
+                             QStringLiteral("Не удалось записать %1").arg(path));
 }

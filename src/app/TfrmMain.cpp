@@ -8,6 +8,7 @@
 #include "InstrumentsPage.h"
 #include "LinkDiagnosisLine.h"
 #include "LinkDiagnosisPanel.h"
+#include "PlotsPage.h"
 #include "serial/PortNames.h"
 #include "session/ReplaySource.h"
 #include "QMessageBoxErrorBox.h"
@@ -98,6 +99,11 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<Err
     instruments->setObjectName(QStringLiteral("pgInstruments"));
     ui.pgPages->insertTab(2, instruments, QStringLiteral("Приборы"));
     addLinkDiagnosis(*instruments);
+    m_plotsPage = new PlotsPage(m_session->series().store());
+    m_plotsPage->setObjectName(QStringLiteral("pgPlots"));
+    m_plotsPage->setSource(m_session->series().store(), &m_session->series().rangeCheck(), false);
+    m_plotsPage->useSettings(&settings());
+    ui.pgPages->insertTab(3, m_plotsPage, QStringLiteral("Графики"));
 
     createStatusWidgets();
     createReplayControls();
@@ -245,6 +251,7 @@ void TfrmMain::showReplay(bool on)
 {
     ReplaySource *replay = m_session->replay();
     m_replayBar->attach(on ? replay : nullptr);
+    showReplayPlots(on ? replay : nullptr);
     m_replayToolBar->setVisible(on);
     if (on) {
         // Choosing the port that was open before must still start it again.
@@ -257,6 +264,20 @@ void TfrmMain::showReplay(bool on)
     showConnectionState(on ? QStringLiteral("Воспроизведение записи: ") + replay->path()
                            : QStringLiteral("Состояние подключения: воспроизведение закрыто"));
     refreshRecordingIndicator();
+}
+
+// A recording's plots show it whole, the replay's position as the cursor.
+void TfrmMain::showReplayPlots(ReplaySource *replay)
+{
+    const RecordingSeries *recording = m_session->recordingSeries();
+    if (!replay || !recording) {
+        m_plotsPage->setSource(m_session->series().store(), &m_session->series().rangeCheck(), false);
+        return;
+    }
+    m_plotsPage->setSource(recording->store(), &recording->rangeCheck(), true);
+    m_plotsPage->setReplayPosition(replay->positionMs());
+    connect(replay, &ReplaySource::positionChanged, m_plotsPage,
+            [this](qint64 ms) { m_plotsPage->setReplayPosition(ms); });
 }
 
 QSettings &TfrmMain::settings()

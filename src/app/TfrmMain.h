@@ -96,6 +96,7 @@ private:
     void attachTable();
     void coreReplaced();
     void showReplay(bool on);
+    void showReplayPlots(class ReplaySource *replay);
     void updateCaptureFolder();
     QSettings &settings();
     QString programFolder() const;
@@ -125,6 +126,7 @@ private:
     class QLabel *m_noLinkLabel = nullptr;
     QCheckBox *m_captureBox = nullptr;
     class ReplayBar *m_replayBar = nullptr;
+    class PlotsPage *m_plotsPage = nullptr;
     class QToolBar *m_replayToolBar = nullptr;
     std::unique_ptr<QSettings> m_settings;
 };

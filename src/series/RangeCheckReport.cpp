@@ -31,7 +31,7 @@ void RangeCheckReport::Strength::take(int rssi, int threshold, double distanceM)
 
 void RangeCheckReport::linkFrame(const LinkFrameSample &sample)
 {
-    const std::optional<double> distance = m_distance ? m_distance() : std::nullopt;
+    const std::optional<double> distance = m_distance ? m_distance(sample.timeMs) : std::nullopt;
     if (!distance)
         return;
     m_points.push_back({float(*distance), byte(sample.uplinkRssi), byte(sample.downlinkRssi)});

@@ -15,8 +15,8 @@
 class RangeCheckReport : public TelemetrySubscriber
 {
 public:
-    // Metres from home while the fix is fresh, nothing otherwise.
-    using DistanceSource = std::function<std::optional<double>()>;
+    // Metres from home at the frame's receive time while the fix is fresh, nothing otherwise.
+    using DistanceSource = std::function<std::optional<double>(qint64 timeMs)>;
     static constexpr int DefaultThreshold = 45;
 
     struct Point

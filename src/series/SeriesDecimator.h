@@ -12,6 +12,8 @@ class SeriesDecimator
 {
 public:
     static DecimatedSeries decimate(const Series &series, qint64 t0, qint64 t1, int width);
+    // The same into `out`, whose storage is used again: a redraw allocates nothing.
+    static void decimate(const Series &series, qint64 t0, qint64 t1, int width, DecimatedSeries &out);
     // The time at which column c starts.
     static qint64 columnStartMs(qint64 t0, qint64 t1, int width, int column);
 };

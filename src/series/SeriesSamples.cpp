@@ -131,7 +131,8 @@ qint64 SeriesSamples::lowerBound(qint64 timeMs) const
     if (target <= 0)
         return block.firstIndex;
     const auto end = block.time.begin() + block.count;
-    return block.firstIndex + (std::lower_bound(block.time.begin(), end, qint32(target)) - block.time.begin());
+    return block.firstIndex +
+           (std::lower_bound(block.time.begin(), end, qint32(target)) - block.time.begin());
 }
 
 namespace {
@@ -191,8 +192,16 @@ qint64 SeriesSamples::lowerBound(qint64 timeMs, qint64 from) const
     if (from >= m_size)
         return m_size;
     const std::size_t start = blockOf(from);
-    const auto it = std::partition_point(m_blocks.begin() + qsizetype(start), m_blocks.end(),
-                                         [timeMs](const auto &block) { return block->lastMs() < timeMs; });
+    // Galloping over blocks too: the answer is most often in this block or the next.
+    std::size_t first = start;
+    std::size_t last = start;
+    for (std::size_t step = 1; last < m_blocks.size() && m_blocks[last]->lastMs() < timeMs; step *= 2) {
+        first = last + 1;
+        last = std::min(last + step, m_blocks.size());
+    }
+    const auto it =
+        std::partition_point(m_blocks.begin() + qsizetype(first), m_blocks.begin() + qsizetype(last),
+                             [timeMs](const auto &block) { return block->lastMs() < timeMs; });
     if (it == m_blocks.end())
         return m_size;
     const Block &block = **it;
@@ -218,7 +227,8 @@ SeriesSamples::Summary SeriesSamples::summary(qint64 from, qint64 to) const
     Summary result;
     if (from >= to)
         return result;
-    for (auto it = m_blocks.begin() + qsizetype(blockOf(from)); it != m_blocks.end() && (*it)->firstIndex < to; ++it) {
+    for (auto it = m_blocks.begin() + qsizetype(blockOf(from));
+         it != m_blocks.end() && (*it)->firstIndex < to; ++it) {
         const Block &block = **it;
         const int a = int(std::max<qint64>(from - block.firstIndex, 0));
         const int b = int(std::min<qint64>(to - block.firstIndex, block.count));

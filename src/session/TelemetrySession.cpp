@@ -13,8 +13,16 @@ TelemetrySession::TelemetrySession(TelemetryView &view, QObject *parent)
       m_connection(std::make_unique<CommConnection>(*this))
 {
     m_connection->setReopenOnLoss(true);
-    m_core->addSubscriber(&m_flight);
-    m_core->addSubscriber(&m_diagnosis);
+    subscribeOwn(*m_core);
+}
+
+// The flight state first: the series read it after it has taken each frame.
+void TelemetrySession::subscribeOwn(TelemetryCore &core)
+{
+    core.addSubscriber(&m_flight);
+    core.addSubscriber(&m_diagnosis);
+    for (TelemetrySubscriber *subscriber : m_series.subscribers())
+        core.addSubscriber(subscriber);
 }
 
 TelemetrySession::~TelemetrySession()
@@ -41,11 +49,11 @@ void TelemetrySession::resetCore(TelemetryCore::Clock clock)
 {
     auto fresh = std::make_unique<TelemetryCore>(m_view, std::move(clock));
     fresh->setTelemetryFileName(m_outputFileName);
-    fresh->addSubscriber(&m_flight);
-    fresh->addSubscriber(&m_diagnosis);
+    subscribeOwn(*fresh);
     for (TelemetrySubscriber *subscriber : m_subscribers)
         fresh->addSubscriber(subscriber);
     m_flight.reset();
+    m_series.clear();
     m_core.swap(fresh);
     m_diagnosis.reset(m_core->now());
     m_replayCore = false;
@@ -81,6 +89,7 @@ bool TelemetrySession::startConnection(const QString &portName, QString *error)
     m_core->setMsCounter(0);
     m_flight.reset();
     m_diagnosis.reset(m_core->now());
+    m_series.clear();
     m_tap.reset();
     if (!m_captureFolder.isEmpty()) {
         m_tap = std::make_shared<CaptureTap>(m_captureFolder);
@@ -105,6 +114,7 @@ bool TelemetrySession::startReplay(const QString &path, QString *error)
     }
     endConnection();
     m_tap.reset();
+    m_recordingSeries = RecordingSeries::load(*reader);
     m_replay = std::make_unique<ReplaySource>(*this, std::move(reader), path);
     m_replay->start();
     m_replayCore = true;
@@ -117,6 +127,7 @@ void TelemetrySession::endReplay()
     if (!m_replay)
         return;
     m_replay.reset();
+    m_recordingSeries.reset();
     emit replayEnded();
 }
 

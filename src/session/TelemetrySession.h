@@ -1,9 +1,11 @@
 #pragma once
 
+#include "RecordingSeries.h"
 #include "core/TelemetryCore.h"
 #include "diagnosis/LinkDiagnosis.h"
 #include "flight/FlightState.h"
 #include "serial/HandOverTarget.h"
+#include "series/SessionSeries.h"
 
 #include <QObject>
 #include <QString>
@@ -37,6 +39,12 @@ public:
     // The link's counts and fault, from the start of the connection or replay.
     const LinkDiagnosis &diagnosis() const { return m_diagnosis; }
     CommConnection &connection() { return *m_connection; }
+    // The curves and range check of the current connection or replay, fed
+    // by every core; a fresh core starts them again.
+    SessionSeries &series() { return m_series; }
+    const SessionSeries &series() const { return m_series; }
+    // The whole recording being replayed, or null.
+    const RecordingSeries *recordingSeries() const { return m_recordingSeries.get(); }
 
     // Subscribers besides the flight state; they stay subscribed to every
     // core the session makes.
@@ -103,10 +111,14 @@ signals:
     void replayEnded();
 
 private:
+    void subscribeOwn(TelemetryCore &core);
+
     TelemetryView &m_view;
     std::unique_ptr<TelemetryCore> m_core;
     FlightState m_flight;
     LinkDiagnosis m_diagnosis;
+    SessionSeries m_series{m_flight};
+    std::unique_ptr<RecordingSeries> m_recordingSeries;
     std::vector<TelemetrySubscriber *> m_subscribers;
     std::unique_ptr<CommConnection> m_connection;
     std::unique_ptr<ReplaySource> m_replay;

@@ -500,7 +500,8 @@ void TestInstrumentsPage::pageInTheWindow()
     QCOMPARE(page->objectName(), QStringLiteral("pgInstruments"));
     QStringList others;
     for (int i = 0; i < pages->count(); ++i) {
-        if (i != 2)
+        // The plots page comes after this one; the original pages keep their order.
+        if (i != 2 && pages->widget(i)->objectName() != QLatin1String("pgPlots"))
             others << pages->widget(i)->objectName();
     }
     QCOMPARE(others, (QStringList{"pgPagesSettings", "pgPagesTelemetry", "pgDataStream", "pgLOG",

@@ -30,11 +30,16 @@ struct Flight
     explicit Flight(bool withBattery = true, int seconds = 1200)
     {
         uplink = store.addSeries({SeriesIds::UplinkRssi, QStringLiteral("RSSI модели"), QString()});
-        const int downlink = store.addSeries({SeriesIds::DownlinkRssi, QStringLiteral("RSSI телеметрии"), QString()});
-        const int battery = store.addSeries({SeriesIds::BatteryVoltage, QStringLiteral("Батарея"), QStringLiteral("В")});
-        const int cell = store.addSeries({SeriesIds::LowestCell, QStringLiteral("Мин. банка"), QStringLiteral("В")});
-        const int altitude = store.addSeries({SeriesIds::Altitude, QStringLiteral("Высота"), QStringLiteral("м")});
-        const int speed = store.addSeries({SeriesIds::GroundSpeed, QStringLiteral("Скорость"), QStringLiteral("км/ч")});
+        const int downlink =
+            store.addSeries({SeriesIds::DownlinkRssi, QStringLiteral("RSSI телеметрии"), QString()});
+        const int battery =
+            store.addSeries({SeriesIds::BatteryVoltage, QStringLiteral("Батарея"), QStringLiteral("В")});
+        const int cell =
+            store.addSeries({SeriesIds::LowestCell, QStringLiteral("Мин. банка"), QStringLiteral("В")});
+        const int altitude =
+            store.addSeries({SeriesIds::Altitude, QStringLiteral("Высота"), QStringLiteral("м")});
+        const int speed =
+            store.addSeries({SeriesIds::GroundSpeed, QStringLiteral("Скорость"), QStringLiteral("км/ч")});
         for (int s = 0; s < seconds; ++s) {
             store.append(uplink, at(s), float(90 - s % 10));
             store.append(downlink, at(s), 80);
@@ -156,8 +161,9 @@ void TestPlotsPage::followLiveLeavesOnZoomOrDragAndComesBackOnTheButton()
         QCoreApplication::sendEvent(shown.plots, &event);
     } else {
         QTest::mousePress(shown.plots, Qt::LeftButton, Qt::NoModifier, centre);
-        QMouseEvent move(QEvent::MouseMove, centre + QPoint(150, 0), shown.plots->mapToGlobal(centre + QPoint(150, 0)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, centre + QPoint(150, 0),
+                         shown.plots->mapToGlobal(centre + QPoint(150, 0)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QCoreApplication::sendEvent(shown.plots, &move);
         QTest::mouseRelease(shown.plots, Qt::LeftButton, Qt::NoModifier, centre + QPoint(150, 0));
     }
@@ -187,9 +193,12 @@ void TestPlotsPage::statisticsTableShowsTheVisibleRange_data()
     QTest::addColumn<int>("to");
     QTest::addColumn<QString>("uplink");
     QTest::addColumn<QString>("battery");
-    QTest::newRow("100 s") << 100 << 200 << "81|90|85.5|" << "10.5|12|11.25|В";
-    QTest::newRow("2 s") << 100 << 102 << "89|90|89.5|" << "11.5|12|11.75|В";
-    QTest::newRow("after the data") << 2000 << 2100 << "—|—|—|" << "—|—|—|В";
+    QTest::newRow("100 s") << 100 << 200 << "81|90|85.5|"
+                           << "10.5|12|11.25|В";
+    QTest::newRow("2 s") << 100 << 102 << "89|90|89.5|"
+                         << "11.5|12|11.75|В";
+    QTest::newRow("after the data") << 2000 << 2100 << "—|—|—|"
+                                    << "—|—|—|В";
 }
 
 void TestPlotsPage::statisticsTableShowsTheVisibleRange()
@@ -206,14 +215,15 @@ void TestPlotsPage::statisticsTableShowsTheVisibleRange()
     shown.page.showRange(at(from), at(to));
     QCOMPARE(row(table, QStringLiteral("RSSI модели")), uplink);
     QCOMPARE(row(table, QStringLiteral("Батарея")), battery);
-    QCOMPARE(row(table, QStringLiteral("Скорость")), from < 1200 ? QStringLiteral("30|30|30|км/ч")
-                                                                  : QStringLiteral("—|—|—|км/ч"));
+    QCOMPARE(row(table, QStringLiteral("Скорость")),
+             from < 1200 ? QStringLiteral("30|30|30|км/ч") : QStringLiteral("—|—|—|км/ч"));
 }
 
 void TestPlotsPage::gapsAreDrawnAsBreaks()
 {
     SeriesStore store;
-    const int altitude = store.addSeries({SeriesIds::Altitude, QStringLiteral("Высота"), QStringLiteral("м")});
+    const int altitude =
+        store.addSeries({SeriesIds::Altitude, QStringLiteral("Высота"), QStringLiteral("м")});
     for (int s = 0; s < 100; ++s)
         store.append(altitude, at(s), float(s));
     for (int s = 200; s < 300; ++s)
@@ -288,7 +298,8 @@ void TestPlotsPage::savePictureWritesAPicture()
         QVERIFY(file.readAll().contains(curve.name().toLatin1()));
     }
     if (name.endsWith(QStringLiteral(".svg"))) {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not open output device")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("could not open output device")));
         QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     }
     QVERIFY(!shown.page.savePicture(dir.filePath(QStringLiteral("missing/folder/") + name)));

@@ -4,17 +4,30 @@
 
 namespace {
 
+// One frame a second; the position source answers for the frame's own time.
 struct Walk
 {
     std::optional<double> distance;
+    qint64 askedMs = -1;
+    qint64 nowMs = 0;
     RangeCheckReport report;
 
-    explicit Walk(int threshold) : report([this] { return distance; }, threshold) {}
+    explicit Walk(int threshold)
+        : report(
+              [this](qint64 timeMs) {
+                  askedMs = timeMs;
+                  return distance;
+              },
+              threshold)
+    {
+    }
 
     void frame(std::optional<double> metres, int uplink, int downlink)
     {
         distance = metres;
-        report.linkFrame({0, 0, uplink, downlink, 0});
+        nowMs += 1000;
+        report.linkFrame({0, 0, uplink, downlink, nowMs});
+        QCOMPARE(askedMs, nowMs);
     }
 
     // Out to 600 m and back, one frame a metre; the signals fall with distance.

@@ -56,17 +56,17 @@ void TestSeries::breaksWhereNoSampleCameForTooLong_data()
     QTest::addColumn<QList<qint64>>("starts");
 
     QTest::newRow("steady 100 ms") << steps(0, 100, 50) << qint64(0) << QList<qint64>{};
-    QTest::newRow("repeated chunk times") << QList<qint64>{0, 0, 0, 100, 100, 200} << qint64(0)
-                                          << QList<qint64>{};
+    QTest::newRow("repeated chunk times")
+        << QList<qint64>{0, 0, 0, 100, 100, 200} << qint64(0) << QList<qint64>{};
     QTest::newRow("a 5 s pause in 100 ms steps")
         << steps(0, 100, 10) + steps(5900, 100, 10) << qint64(0) << QList<qint64>{10};
     QTest::newRow("a pause of exactly 3 s joins")
         << steps(0, 100, 10) + steps(3900, 100, 10) << qint64(0) << QList<qint64>{};
     // The first pause breaks but teaches the period: 5 s steps join after it,
     // and only more than 3 × 5 s breaks them.
-    QTest::newRow("slow series")
-        << steps(0, 5000, 10) + steps(45000 + 15000, 5000, 3) + steps(70000 + 20000, 5000, 3) << qint64(0)
-        << QList<qint64>{1, 13};
+    QTest::newRow("slow series") << steps(0, 5000, 10) + steps(45000 + 15000, 5000, 3) +
+                                        steps(70000 + 20000, 5000, 3)
+                                 << qint64(0) << QList<qint64>{1, 13};
     // A long first pause is unlearnt quickly.
     QTest::newRow("long first pause, then 1 s steps")
         << QList<qint64>{0} + steps(60000, 1000, 40) + steps(99000 + 10000, 1000, 5) << qint64(0)

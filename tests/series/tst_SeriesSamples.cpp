@@ -97,6 +97,9 @@ void TestSeriesSamples::matchesAPlainArray()
     for (qint64 t : probes) {
         const qint64 want = std::lower_bound(ref.times.begin(), ref.times.end(), t) - ref.times.begin();
         QCOMPARE(samples.lowerBound(t), want);
+        // Searching on from any index at or before the answer.
+        for (qint64 from : {want / 2, want - 1, want})
+            QCOMPARE(samples.lowerBound(t, std::max<qint64>(from, 0)), want);
     }
 }
 
@@ -118,9 +121,19 @@ void TestSeriesSamples::summaryOfAnyRangeMatchesBruteForce()
     const qint64 block = SeriesSamples::BlockSize;
     // Ranges on and off the bucket and block edges, empty and reversed ones.
     std::vector<std::pair<qint64, qint64>> ranges{
-        {0, n},          {0, 0},         {5, 5},        {9, 3},           {-4, 10},
-        {n - 3, n + 50}, {0, bucket},    {1, bucket},   {bucket, 2 * bucket - 1},
-        {0, block},      {block - 1, block + 1},         {63, 2 * block + 65}, {block, 3 * block},
+        {0, n},
+        {0, 0},
+        {5, 5},
+        {9, 3},
+        {-4, 10},
+        {n - 3, n + 50},
+        {0, bucket},
+        {1, bucket},
+        {bucket, 2 * bucket - 1},
+        {0, block},
+        {block - 1, block + 1},
+        {63, 2 * block + 65},
+        {block, 3 * block},
     };
     std::mt19937 random(3);
     for (int i = 0; i < 300; ++i) {

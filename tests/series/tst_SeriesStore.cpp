@@ -17,7 +17,8 @@ private slots:
 void TestSeriesStore::producersAppendByIndexOrId()
 {
     SeriesStore store;
-    const int volts = store.addSeries({SeriesIds::BatteryVoltage, QStringLiteral("Батарея"), QStringLiteral("В")});
+    const int volts =
+        store.addSeries({SeriesIds::BatteryVoltage, QStringLiteral("Батарея"), QStringLiteral("В")});
     QCOMPARE(store.addSeries({SeriesIds::BatteryVoltage, QStringLiteral("другое"), QString()}), volts);
     QCOMPARE(store.series(volts).unit(), QStringLiteral("В"));
     QCOMPARE(store.count(), 1);
@@ -32,7 +33,8 @@ void TestSeriesStore::producersAppendByIndexOrId()
     QCOMPARE(store.series(volts).size(), qint64(2));
     QCOMPARE(store.series(volts).valueAt(1), 12.25f);
 
-    const int cell = store.addSeries({SeriesIds::LowestCell, QStringLiteral("Мин. банка"), QStringLiteral("В")});
+    const int cell =
+        store.addSeries({SeriesIds::LowestCell, QStringLiteral("Мин. банка"), QStringLiteral("В")});
     store.append(cell, 500, 4.1f);
     QCOMPARE(store.firstTimeMs(), std::optional<qint64>(500));
     QCOMPARE(store.lastTimeMs(), std::optional<qint64>(2000));

@@ -49,6 +49,16 @@ SimulatedFlight SimulatedFlight::run(quint64 seed, qint64 durationMs)
     return flight;
 }
 
+SimulatedFlight SimulatedFlight::walkAway(quint64 seed, qint64 durationMs)
+{
+    SimulatedFlight flight;
+    dtsim::ReceiverSimulator sim(seed);
+    sim.setWalkAway(true);
+    Recorder recorder(sim, flight);
+    sim.runUntil(durationMs * 1000, recorder);
+    return flight;
+}
+
 QByteArray SimulatedFlight::bytes() const
 {
     QByteArray all;

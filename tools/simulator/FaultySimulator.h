@@ -32,6 +32,8 @@ public:
     // Writes what the reader still holds once the line has gone idle.
     void finish(StreamSink &sink);
 
+    void setWalkAway(bool on) { m_receiver.setWalkAway(on); }
+
     std::int64_t timeUs() const;
     const StreamStats &stats() const { return m_receiver.stats(); }
     std::int64_t bytesWritten() const { return m_bytesWritten; }

@@ -23,6 +23,13 @@ ReceiverSimulator::ReceiverSimulator(std::uint64_t seed) : m_random(seed), m_fli
     m_nextDateTimeUs = 700000;
 }
 
+void ReceiverSimulator::setWalkAway(bool on)
+{
+    m_walk.reset();
+    if (on)
+        m_walk.emplace(m_random.next());
+}
+
 void ReceiverSimulator::runUntil(std::int64_t timeUs, StreamSink &sink)
 {
     while (m_nowUs < timeUs) {
@@ -63,7 +70,8 @@ void ReceiverSimulator::feedHub()
         m_nextFastUs += FastPeriodUs;
     }
     if (m_nowUs >= m_nextGpsUs) {
-        m_hub.sendGroup(m_flight.gpsGroup(double(m_nextGpsUs) / 1e6), m_nextGpsUs);
+        const double t = double(m_nextGpsUs) / 1e6;
+        m_hub.sendGroup(m_walk ? m_walk->gpsGroup(t) : m_flight.gpsGroup(t), m_nextGpsUs);
         m_nextGpsUs += GpsPeriodUs;
     }
     if (m_nowUs >= m_nextBatteryUs) {
@@ -78,7 +86,9 @@ void ReceiverSimulator::feedHub()
 
 void ReceiverSimulator::sendLinkStatus(StreamSink &sink)
 {
-    const LinkValues v = m_flight.link(seconds());
+    LinkValues v = m_flight.link(seconds());
+    if (m_walk)
+        v = m_walk->link(seconds(), v);
     const std::array<std::uint8_t, 8> payload{
         std::uint8_t(v.a1), std::uint8_t(v.a2), std::uint8_t(v.rssiTx), std::uint8_t(v.rssiRx), 0, 0, 0, 0};
     sendFrame(TypeLinkStatus, payload, sink);

@@ -4,9 +4,11 @@
 #include "Random.h"
 #include "SensorHubStream.h"
 #include "StreamStats.h"
+#include "WalkAway.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace dtsim {
@@ -35,6 +37,9 @@ public:
     // Without a hub the receiver sends link status frames only.
     void setHubConnected(bool connected) { m_hubConnected = connected; }
 
+    // The position and signal strengths of a walk away from home instead of the flight's.
+    void setWalkAway(bool on);
+
     std::int64_t timeUs() const { return m_nowUs; }
     const StreamStats &stats() const { return m_stats; }
 
@@ -48,6 +53,7 @@ private:
 
     Random m_random;
     FlightModel m_flight;
+    std::optional<WalkAway> m_walk;
     SensorHubStream m_hub;
     StreamStats m_stats;
     std::int64_t m_nowUs = 0;

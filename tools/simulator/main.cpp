@@ -27,6 +27,7 @@ void requestStop(int)
 struct Options
 {
     bool fast = false;
+    bool walkAway = false;
     std::optional<double> duration;
     std::uint64_t seed = 1;
     std::string output;
@@ -42,6 +43,8 @@ void usage(std::FILE *to)
                "Simulates a FrSky D-series telemetry receiver at 9600 baud on a pseudo-terminal.\n"
                "  --realtime          send at the link's pace (default)\n"
                "  --fast              send as fast as the reader takes it\n"
+               "  --walk-away         a range check: the model is carried away from home in a straight\n"
+               "                      line at 2 m/s and both signal strengths fall with the distance\n"
                "  --duration SECONDS  simulated time to send (default: endless at real time, 60 otherwise)\n"
                "  --seed N            seed of the simulated flight (default 1)\n"
                "  --output FILE       write the byte stream to FILE, as fast as possible, instead of a pty\n"
@@ -68,6 +71,8 @@ bool parse(int argc, char **argv, Options &o)
             o.fast = false;
         } else if (arg == "--fast") {
             o.fast = true;
+        } else if (arg == "--walk-away") {
+            o.walkAway = true;
         } else if (arg == "--help" || arg == "-h") {
             usage(stdout);
             std::exit(0);
@@ -170,6 +175,7 @@ int writeCapture(const Options &o, std::ostream *truth)
     }
     Sink sink(&file, nullptr, truth);
     dtsim::FaultySimulator sim(o.seed, o.fault, o.lineBaud);
+    sim.setWalkAway(o.walkAway);
     sim.runUntil(std::int64_t(o.duration.value_or(60) * 1e6), sink);
     sim.finish(sink);
     file.flush();
@@ -201,6 +207,7 @@ int runPty(const Options &o, std::ostream *truth)
 
     Sink sink(nullptr, &pty, truth);
     dtsim::FaultySimulator sim(o.seed, o.fault, o.lineBaud);
+    sim.setWalkAway(o.walkAway);
     const std::optional<std::int64_t> endUs =
         o.duration ? std::optional<std::int64_t>(std::int64_t(*o.duration * 1e6)) : std::nullopt;
     // Fast without a duration would fill nothing but dropped bytes forever.

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "flight/FlightState.h"
+#include "series/SessionSeries.h"
+
+#include <memory>
+
+class CaptureReader;
+
+// The curves of a whole recording at once, decoded through a core of its
+// own, so the plots show the flight before the replay has played it.
+class RecordingSeries
+{
+public:
+    // Reads the recording from its start and rewinds it again.
+    static std::unique_ptr<RecordingSeries> load(CaptureReader &reader);
+
+    const SeriesStore &store() const { return m_series.store(); }
+    const RangeCheckReport &rangeCheck() const { return m_series.rangeCheck(); }
+
+private:
+    RecordingSeries() = default;
+
+    FlightState m_flight;
+    SessionSeries m_series{m_flight};
+};

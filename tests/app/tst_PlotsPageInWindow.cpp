@@ -1,0 +1,247 @@
+#include "PlotStack.h"
+#include "PlotsPage.h"
+#include "RangeCheckView.h"
+#include "SimulatedFlight.h"
+#include "TfrmMain.h"
+#include "series/RangeCheckReport.h"
+#include "series/SeriesIds.h"
+#include "session/ReplaySource.h"
+#include "session/TelemetrySession.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <qcustomplot.h>
+
+#include <cmath>
+
+namespace {
+
+using Range = std::pair<qint64, qint64>;
+
+// The window with its plots page shown.
+struct ShownWindow
+{
+    TfrmMain window;
+    PlotsPage *page;
+    PlotStack *plots;
+
+    ShownWindow() : page(window.findChild<PlotsPage *>()), plots(page->findChild<PlotStack *>())
+    {
+        window.findChild<QTabWidget *>(QStringLiteral("pgPages"))->setCurrentWidget(page);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // Bytes as the reader hands them over, each chunk stamped with its ms; from `fromMs` on.
+    void feed(const SimulatedFlight &flight, qint64 fromMs = 0, qint64 toMs = -1)
+    {
+        for (const SimulatedFlight::Chunk &chunk : flight.chunks) {
+            if (chunk.ms >= fromMs && (toMs < 0 || chunk.ms < toMs))
+                window.session().decodeStampedChunk(chunk.bytes, chunk.ms);
+        }
+        page->refresh();
+    }
+};
+
+} // namespace
+
+class TestPlotsPageInWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // This run's own settings, so the defaults apply and nothing reaches the user's.
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
+    }
+    void cleanup()
+    {
+        QSettings(QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry")).remove(QStringLiteral("plots"));
+    }
+    void pageAfterTheInstruments();
+    void defaultPlotsOfASimulatedFlight();
+    void followLiveLeavesOnZoomAndComesBack();
+    void lostLinkIsAGap();
+    void rangeCheckOfAWalkAway();
+    void replayShowsTheWholeFlightAndSeekMovesTheCursor();
+    void choicesAreKept();
+
+private:
+    QTemporaryDir m_settingsDir;
+};
+
+void TestPlotsPageInWindow::pageAfterTheInstruments()
+{
+    ShownWindow shown;
+    auto *pages = shown.window.findChild<QTabWidget *>(QStringLiteral("pgPages"));
+    QCOMPARE(pages->tabText(2), QStringLiteral("Приборы"));
+    QCOMPARE(pages->indexOf(shown.page), 3);
+    QCOMPARE(pages->tabText(3), QStringLiteral("Графики"));
+    QVERIFY(shown.page->findChild<QPushButton *>(QStringLiteral("btnSavePlots")));
+}
+
+void TestPlotsPageInWindow::defaultPlotsOfASimulatedFlight()
+{
+    ShownWindow shown;
+    shown.feed(SimulatedFlight::run(1, 120'000));
+    PlotsPage &page = *shown.page;
+    QCOMPARE(page.plotCount(), 3);
+    QCOMPARE(page.plotSeries(0), (QStringList{SeriesIds::UplinkRssi, SeriesIds::DownlinkRssi}));
+    QCOMPARE(page.plotSeries(1), (QStringList{SeriesIds::BatteryVoltage, SeriesIds::LowestCell}));
+    QCOMPARE(page.plotSeries(2), (QStringList{SeriesIds::Altitude, SeriesIds::GroundSpeed}));
+    for (int plot = 0; plot < 3; ++plot) {
+        for (int curve = 0; curve < 2; ++curve)
+            // Two points a pixel column: two minutes of the last five fill some 40% of the width.
+            QVERIFY2(shown.plots->curveGraph(plot, curve)->dataCount() >
+                         shown.plots->axisRect(plot)->width() / 2,
+                     qPrintable(QStringLiteral("plot %1, curve %2").arg(plot).arg(curve)));
+    }
+    // Every quantity can be chosen: the flight's, the link's and the record's values.
+    QStringList rows;
+    const auto *chooser = page.findChild<QTreeWidget *>(QStringLiteral("treePlotSeries"));
+    for (int row = 0; row < chooser->topLevelItemCount(); ++row)
+        rows << chooser->topLevelItem(row)->text(0);
+    for (const QString &row :
+         {QStringLiteral("RSSI модели"), QStringLiteral("A1"), QStringLiteral("Расстояние до дома, м"),
+          QStringLiteral("Ток, А"), QStringLiteral("Запись: Высота (0x10)"),
+          QStringLiteral("Запись: Амперы (0x28)")})
+        QVERIFY2(rows.contains(row), qPrintable(row + QStringLiteral(" not in ") + rows.join(u'|')));
+}
+
+void TestPlotsPageInWindow::followLiveLeavesOnZoomAndComesBack()
+{
+    ShownWindow shown;
+    const SimulatedFlight flight = SimulatedFlight::run(3, 420'000);
+    shown.feed(flight, 0, 400'000);
+    PlotsPage &page = *shown.page;
+    const qint64 last = *shown.window.session().series().store().lastTimeMs();
+    QVERIFY(page.isFollowingLive());
+    QCOMPARE(page.visibleRange(), Range(last + 1 - 5 * 60'000, last + 1));
+
+    const QPoint centre = shown.plots->axisRect(0)->rect().center();
+    QWheelEvent wheel(centre, shown.plots->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(shown.plots, &wheel);
+    QVERIFY(!page.isFollowingLive());
+    const Range zoomed = page.visibleRange();
+    QVERIFY(zoomed.second - zoomed.first < 5 * 60'000);
+
+    shown.feed(flight, 400'000);
+    QCOMPARE(page.visibleRange(), zoomed);
+    QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("btnFollowLive")), Qt::LeftButton);
+    QVERIFY(page.isFollowingLive());
+    const qint64 newest = *shown.window.session().series().store().lastTimeMs();
+    QVERIFY(newest > last);
+    QCOMPARE(page.visibleRange(), Range(newest + 1 - 5 * 60'000, newest + 1));
+}
+
+// Twenty seconds of the stream lost: the signal strength's curve breaks there
+// and the cursor in the gap shows no value.
+void TestPlotsPageInWindow::lostLinkIsAGap()
+{
+    ShownWindow shown;
+    const SimulatedFlight flight = SimulatedFlight::run(5, 90'000);
+    shown.feed(flight, 0, 40'000);
+    shown.feed(flight, 60'000);
+    PlotsPage &page = *shown.page;
+    page.showRange(0, 90'000);
+
+    QList<double> breaks;
+    const QCPGraph *uplink = shown.plots->curveGraph(0, 0);
+    for (auto it = uplink->data()->constBegin(); it != uplink->data()->constEnd(); ++it) {
+        if (std::isnan(it->value))
+            breaks << it->key;
+    }
+    const qint64 origin = shown.plots->originMs();
+    QCOMPARE(breaks.size(), 1);
+    QVERIFY2(breaks[0] > (40'000 - origin) / 1000.0 && breaks[0] < (60'000 - origin) / 1000.0 + 0.5,
+             qPrintable(QString::number(breaks[0])));
+    const Series &series = shown.window.session().series().store().series(
+        shown.window.session().series().store().indexOf(SeriesIds::UplinkRssi));
+    QVERIFY(!series.valueAtTime(50'000));
+    QVERIFY(series.valueAtTime(30'000));
+}
+
+// Every link frame with a fresh fix is a point; the findings are the report's.
+void TestPlotsPageInWindow::rangeCheckOfAWalkAway()
+{
+    ShownWindow shown;
+    shown.feed(SimulatedFlight::walkAway(7, 300'000));
+    auto *tabs = shown.page->findChild<QTabWidget *>(QStringLiteral("tabPlots"));
+    auto *view = shown.page->findChild<RangeCheckView *>();
+    tabs->setCurrentWidget(view);
+    const RangeCheckReport &report = shown.window.session().series().rangeCheck();
+    QVERIFY(report.points().size() > 8000);
+    QVERIFY(report.downlinkFirstBelowM());
+    QCOMPARE(view->findings(), report.text());
+    QCOMPARE(view->plot()->graph(0)->dataCount(), int(report.points().size()));
+    QCOMPARE(view->plot()->graph(1)->dataCount(), int(report.points().size()));
+
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("range.png"));
+    QVERIFY(shown.page->savePicture(picture));
+    QCOMPARE(QImage(picture).size(), view->plot()->size());
+}
+
+void TestPlotsPageInWindow::replayShowsTheWholeFlightAndSeekMovesTheCursor()
+{
+    QTemporaryDir dir;
+    const QString capture = dir.filePath(QStringLiteral("flight.dtlog"));
+    QCOMPARE(SimulatedFlight::run(2, 90'000).writeCapture(capture, 1'765'000'000'000), QString());
+    ShownWindow shown;
+    QString error;
+    QVERIFY2(shown.window.session().startReplay(capture, &error), qPrintable(error));
+    PlotsPage &page = *shown.page;
+    QVERIFY(page.showsWholeRecording());
+    const SeriesStore &recording = shown.window.session().recordingSeries()->store();
+    QVERIFY(*recording.lastTimeMs() > 89'000);
+    page.refresh();
+    // The whole flight before the replay has played it.
+    QVERIFY(shown.window.session().replay()->positionMs() < 1000);
+    QCOMPARE(page.visibleRange(), Range(*recording.firstTimeMs(), *recording.lastTimeMs() + 1));
+    QVERIFY(shown.plots->curveGraph(0, 0)->dataCount() > 100);
+
+    ReplaySource *replay = shown.window.session().replay();
+    replay->pause();
+    replay->seek(60'500);
+    replay->finishSeek();
+    const auto *cursor = page.findChild<QLabel *>(QStringLiteral("lblPlotCursor"));
+    QVERIFY2(cursor->text().startsWith(QStringLiteral("0:01:00 — RSSI модели: ")),
+             qPrintable(cursor->text()));
+    replay->seek(30'500);
+    replay->finishSeek();
+    QVERIFY2(cursor->text().startsWith(QStringLiteral("0:00:30 — ")), qPrintable(cursor->text()));
+
+    shown.window.session().endReplay();
+    QVERIFY(!page.showsWholeRecording());
+}
+
+void TestPlotsPageInWindow::choicesAreKept()
+{
+    {
+        ShownWindow shown;
+        shown.page->setPlotCount(2);
+        shown.page->setPlotSeries(1, {SeriesIds::A1, SeriesIds::A2});
+        shown.page->setLiveWindowMs(15 * 60'000);
+        auto *window = shown.page->findChild<QComboBox *>(QStringLiteral("cmbLiveWindow"));
+        window->activated(window->currentIndex());
+    }
+    ShownWindow again;
+    QCOMPARE(again.page->plotCount(), 2);
+    QCOMPARE(again.page->plotSeries(1), (QStringList{SeriesIds::A1, SeriesIds::A2}));
+    QCOMPARE(again.page->liveWindowMs(), 15 * 60'000);
+    QSettings settings(QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry"));
+    QCOMPARE(settings.value(QStringLiteral("plots/count")).toInt(), 2);
+}
+
+QTEST_MAIN(TestPlotsPageInWindow)
+#include "tst_PlotsPageInWindow.moc"

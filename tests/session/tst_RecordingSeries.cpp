@@ -1,0 +1,109 @@
+#include "WalkAway.h"
+#include "capture/CaptureReader.h"
+#include "series/SeriesStore.h"
+#include "session/RecordingSeries.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+constexpr int WalkSeconds = 320;
+
+// The simulator program's own walk-away, written as a raw capture with the truth beside it.
+QString runWalkAway(const QTemporaryDir &dir, QString *truthPath)
+{
+    const QString capture = dir.filePath(QStringLiteral("walk.bin"));
+    *truthPath = dir.filePath(QStringLiteral("truth.txt"));
+    QProcess sim;
+    sim.start(QStringLiteral(DTELEMETRY_SIM),
+              {QStringLiteral("--walk-away"), QStringLiteral("--duration"), QString::number(WalkSeconds),
+               QStringLiteral("--output"), capture, QStringLiteral("--truth"), *truthPath});
+    if (!sim.waitForFinished(60000) || sim.exitCode() != 0)
+        return QString();
+    return capture;
+}
+
+// The distances the simulator walked, one per GPS update, in order.
+std::vector<double> truthDistances(const QString &path)
+{
+    std::vector<double> distances;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return distances;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (!line.startsWith("truth gps "))
+            continue;
+        for (const QByteArray &field : line.split(' ')) {
+            if (field.startsWith("distance="))
+                distances.push_back(field.mid(9).toDouble());
+        }
+    }
+    return distances;
+}
+
+} // namespace
+
+class TestRecordingSeries : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void walkAwayThroughTheCore();
+};
+
+// Each signal strength falls 1 step every 7 m from its level at home, with
+// ±2 steps of noise: it first drops below 45 within a few noisy steps of
+// where its mean does, and the link is usable up to where the weaker one,
+// the downlink, stays at 45.
+void TestRecordingSeries::walkAwayThroughTheCore()
+{
+    QTemporaryDir dir;
+    QString truthPath;
+    const QString capture = runWalkAway(dir, &truthPath);
+    QVERIFY(!capture.isEmpty());
+    CaptureReader reader(capture);
+    QVERIFY(reader.isValid());
+    const std::unique_ptr<RecordingSeries> recording = RecordingSeries::load(reader);
+
+    using Walk = dtsim::WalkAway;
+    const double noiseM = 2.5 * Walk::MetresPerStep;
+    const double uplinkAt = Walk::distanceAtLevel(Walk::UplinkAtHome, 45);
+    const double downlinkAt = Walk::distanceAtLevel(Walk::DownlinkAtHome, 45);
+    const RangeCheckReport &report = recording->rangeCheck();
+    QCOMPARE(report.threshold(), 45);
+    QVERIFY(report.uplinkFirstBelowM());
+    QVERIFY(report.downlinkFirstBelowM());
+    QVERIFY(report.farthestUsableM());
+    QVERIFY2(std::abs(*report.uplinkFirstBelowM() - uplinkAt) < noiseM, qPrintable(report.text()));
+    QVERIFY2(std::abs(*report.downlinkFirstBelowM() - downlinkAt) < noiseM, qPrintable(report.text()));
+    QVERIFY2(std::abs(*report.farthestUsableM() - downlinkAt) < noiseM, qPrintable(report.text()));
+    QVERIFY(*report.downlinkFirstBelowM() < *report.uplinkFirstBelowM());
+
+    // A point for each link frame while the fix is fresh: the whole walk, about 28 a second.
+    const double walked = Walk::distance(WalkSeconds);
+    QVERIFY(report.points().size() > std::size_t(25 * (WalkSeconds - 2)));
+    for (const RangeCheckReport::Point &p : report.points())
+        QVERIFY(p.distanceM >= 0 && p.distanceM <= walked + 1);
+
+    // The distance curve is the simulator's walk, one sample per GPS update, without a break.
+    const std::vector<double> truth = truthDistances(truthPath);
+    const SeriesStore &store = recording->store();
+    const Series &distance = store.series(store.indexOf(QStringLiteral("flight.distanceToHome")));
+    QCOMPARE(distance.size(), qint64(truth.size()));
+    QCOMPARE(distance.pieceCount(), qint64(1));
+    for (qint64 i = 0; i < distance.size(); ++i)
+        QVERIFY2(std::abs(distance.valueAt(i) - truth[std::size_t(i)]) < 1.0,
+                 qPrintable(QStringLiteral("sample %1: %2 m, walked %3 m")
+                                .arg(i)
+                                .arg(distance.valueAt(i))
+                                .arg(truth[std::size_t(i)])));
+}
+
+QTEST_GUILESS_MAIN(TestRecordingSeries)
+#include "tst_RecordingSeries.moc"
