@@ -95,6 +95,8 @@ private:
     void coreReplaced();
     void showReplay(bool on);
     void updateCaptureFolder();
+    void createAlarms();
+    void showAlarms();
     QSettings &settings();
     QString programFolder() const;
     QString defaultOutputFile() const;
@@ -125,4 +127,9 @@ private:
     class ReplayBar *m_replayBar = nullptr;
     class QToolBar *m_replayToolBar = nullptr;
     std::unique_ptr<QSettings> m_settings;
+    class InstrumentsPage *m_instruments = nullptr;
+    class AlarmMonitor *m_alarms = nullptr;
+    class AlarmVoice *m_voice = nullptr;
+    class AlarmBar *m_alarmBar = nullptr;
+    class AlarmsPage *m_alarmsPage = nullptr;
 };
