@@ -8,17 +8,19 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-deps.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" --target bench_core bench_window bench_idle_cpu bench_cli bench_instruments
+cmake --build "$root/build" --target bench_core bench_window bench_idle_cpu bench_cli bench_instruments bench_alarms
 export QT_QPA_PLATFORM=offscreen
 if [ "${1:-}" = "--quick" ]; then
   "$root/build/bench/core/bench_core" --records 20000
   "$root/build/bench/window/bench_window" --records 20000 --realtime-seconds 10 --idle-seconds 3
   "$root/build/bench/cli/bench_cli" --seconds 600 --runs 1
   "$root/build/bench/instruments/bench_instruments" --runs 3 --idle-seconds 3
+  "$root/build/bench/alarms/bench_alarms" --runs 3 --cycles 10
 else
   "$root/build/bench/core/bench_core"
   "$root/build/bench/window/bench_window"
   "$root/build/bench/serial/bench_idle_cpu"
   "$root/build/bench/cli/bench_cli"
   "$root/build/bench/instruments/bench_instruments"
+  "$root/build/bench/alarms/bench_alarms"
 fi

@@ -33,7 +33,10 @@ constexpr AlarmId ValueOrder[] = {AlarmId::SignalCritical, AlarmId::SignalLow, A
 
 } // namespace
 
-AlarmEngine::AlarmEngine(const FlightState &flight) : m_flight(flight) {}
+AlarmEngine::AlarmEngine(const FlightState &flight) : m_flight(flight)
+{
+    m_handBackMs.fill(-1);
+}
 
 void AlarmEngine::setSettings(const AlarmSettings &settings)
 {
@@ -57,6 +60,7 @@ void AlarmEngine::reset()
     m_lastLinkMs = -1;
     m_lastHubMs = -1;
     m_linkSinceMs = -1;
+    m_handBackMs.fill(-1);
 }
 
 // Time conditions are looked at once with the frame before this one, so a
@@ -150,6 +154,24 @@ void AlarmEngine::lookAtValues(qint64 nowMs)
             break;
         }
         feed(id, valueReading(id, sample, nowMs), nowMs);
+    }
+    handBack();
+}
+
+// The lesser alarm still on once the worse one has gone is heard again; one
+// that cleared with it is not.
+void AlarmEngine::handBack()
+{
+    for (AlarmId lesser : {AlarmId::SignalLow, AlarmId::CellLow}) {
+        qint64 &atMs = m_handBackMs[std::size_t(lesser)];
+        if (atMs < 0)
+            continue;
+        AlarmTracker &tracker = m_trackers[std::size_t(lesser)];
+        if (tracker.isActive()) {
+            tracker.restartRepeats(atMs);
+            emitEvent(lesser, AlarmEvent::Kind::Repeated, atMs, true);
+        }
+        atMs = -1;
     }
 }
 
@@ -271,13 +293,9 @@ void AlarmEngine::report(AlarmId id, AlarmTracker::Step step, qint64 atMs, const
         emitEvent(id, AlarmEvent::Kind::Cleared, atMs, false);
         if (id == AlarmId::TelemetryLost && m_settings.rule(AlarmId::TelemetryBack).enabled)
             emitEvent(AlarmId::TelemetryBack, AlarmEvent::Kind::Raised, atMs, true);
-        // The lesser alarm still on is heard again once the worse one goes.
         for (AlarmId lesser : {AlarmId::SignalLow, AlarmId::CellLow}) {
-            AlarmTracker &tracker = m_trackers[std::size_t(lesser)];
-            if (worseOf(lesser) == id && tracker.isActive()) {
-                tracker.restartRepeats(atMs);
-                emitEvent(lesser, AlarmEvent::Kind::Repeated, atMs, true);
-            }
+            if (worseOf(lesser) == id)
+                m_handBackMs[std::size_t(lesser)] = atMs;
         }
         break;
     }
@@ -337,12 +355,15 @@ bool AlarmEngine::isShown(AlarmId id) const
 
 std::vector<AlarmId> AlarmEngine::shownAlarms() const
 {
+    // The worst first: a lost link before what its last frames said.
+    static constexpr AlarmId Order[] = {AlarmId::TelemetryLost, AlarmId::SignalCritical, AlarmId::CellCritical,
+                                        AlarmId::SignalLow,     AlarmId::CellLow,        AlarmId::BatteryLow,
+                                        AlarmId::ChargeUsed,    AlarmId::Altitude,       AlarmId::Distance,
+                                        AlarmId::HubSilent,     AlarmId::StaleValue};
     std::vector<AlarmId> shown;
-    for (AlarmSeverity severity : {AlarmSeverity::Critical, AlarmSeverity::Warning}) {
-        for (int i = 0; i < AlarmCatalog::Count; ++i) {
-            if (AlarmCatalog::severity(AlarmId(i)) == severity && isShown(AlarmId(i)))
-                shown.push_back(AlarmId(i));
-        }
+    for (AlarmId id : Order) {
+        if (isShown(id))
+            shown.push_back(id);
     }
     return shown;
 }

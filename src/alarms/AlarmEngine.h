@@ -38,7 +38,7 @@ public:
 
     // On and not outdone by a worse one of its kind.
     bool isShown(AlarmId id) const;
-    // The alarms shown, critical ones first.
+    // The alarms shown, the worst first.
     std::vector<AlarmId> shownAlarms() const;
     // The value that decided the alarm when last looked at, in digits.
     QString valueText(AlarmId id) const { return m_valueTexts[std::size_t(id)]; }
@@ -60,6 +60,7 @@ private:
 
     void lookAtTime(qint64 nowMs, bool staleToo);
     void lookAtValues(qint64 nowMs);
+    void handBack();
     void feed(AlarmId id, const Reading &reading, qint64 nowMs);
     void report(AlarmId id, AlarmTracker::Step step, qint64 atMs, const Reading &reading);
     void emitEvent(AlarmId id, AlarmEvent::Kind kind, qint64 atMs, bool spoken);
@@ -78,7 +79,8 @@ private:
     std::array<AlarmTracker, AlarmCatalog::Count> m_trackers;
     std::array<std::optional<double>, AlarmCatalog::Count> m_values;
     std::array<QString, AlarmCatalog::Count> m_valueTexts;
-    QString m_staleNames;
+    // When a worse alarm cleared while its lesser one was on; -1: none pending.
+    std::array<qint64, AlarmCatalog::Count> m_handBackMs;
     Listener m_listener;
     qint64 m_lastLinkMs = -1;
     qint64 m_lastHubMs = -1;

@@ -6,13 +6,13 @@
 #include "alarms/AlarmEngine.h"
 
 #include <array>
-#include <initializer_list>
+#include <vector>
 
 namespace {
 
 using Reading = InstrumentsPage::Reading;
 
-std::initializer_list<Reading> readingsOf(AlarmId id)
+std::vector<Reading> readingsOf(AlarmId id)
 {
     switch (id) {
     case AlarmId::SignalLow:

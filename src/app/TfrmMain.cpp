@@ -213,12 +213,25 @@ void TfrmMain::createStatusWidgets()
     });
 }
 
-// The alarm bar sits above the page control and takes no room while no alarm is on.
+// The alarm bar sits above the page control and takes no room while no alarm
+// is on. The "Тревоги" page opens in a window of its own from the status bar,
+// so the page control keeps the pages it has always had.
 void TfrmMain::createAlarms()
 {
-    m_alarmsPage = new AlarmsPage;
+    m_alarmsPage = new AlarmsPage(this);
     m_alarmsPage->setObjectName(QStringLiteral("pgAlarms"));
-    ui.pgPages->addTab(m_alarmsPage, QStringLiteral("Тревоги"));
+    m_alarmsPage->setWindowFlag(Qt::Window);
+    m_alarmsPage->setWindowTitle(QStringLiteral("Тревоги"));
+    m_alarmsPage->resize(900, 600);
+    auto *open = new QPushButton(QStringLiteral("Тревоги…"), this);
+    open->setObjectName(QStringLiteral("alarmsButton"));
+    open->setFlat(true);
+    connect(open, &QPushButton::clicked, this, [this] {
+        m_alarmsPage->show();
+        m_alarmsPage->raise();
+        m_alarmsPage->activateWindow();
+    });
+    statusBar()->addPermanentWidget(open);
     m_alarmBar = new AlarmBar(this);
     setMenuWidget(m_alarmBar);
     m_alarms = new AlarmMonitor(*m_session, this);
@@ -227,7 +240,7 @@ void TfrmMain::createAlarms()
     m_voice->setMuted(m_alarmsPage->settings().muted);
     auto *mute = new MuteButton(this);
     mute->setMuted(m_alarmsPage->settings().muted);
-    statusBar()->insertPermanentWidget(0, mute);
+    statusBar()->addPermanentWidget(mute);
 
     connect(mute, &MuteButton::toggled, this, [this](bool muted) {
         m_voice->setMuted(muted);

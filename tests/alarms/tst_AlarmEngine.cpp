@@ -182,6 +182,10 @@ void TestAlarmEngine::timing_data()
         << "L60 0-900/100; L40 1000-12000/100; L44 12100-13000/100; L46 13100-14000/100"
         << QStringList{"2000 signalCritical raised said", "2000 signalLow raised", "12000 signalCritical repeated said",
                        "13100 signalCritical cleared", "13100 signalLow repeated said"};
+    QTest::newRow("low clearing with critical is not heard again")
+        << "L40 0-2000/100; L90 2100-3000/100"
+        << QStringList{"1000 signalCritical raised said", "1000 signalLow raised", "2100 signalCritical cleared",
+                       "2100 signalLow cleared"};
     QTest::newRow("cell critical supersedes cell low")
         << "C3.8 0-2000/200; C3.2 2200-6000/200; C3.45 6200-7000/200"
         << QStringList{"4200 cellCritical raised said", "4200 cellLow raised", "6200 cellCritical cleared",

@@ -1,0 +1,304 @@
+// bench_alarms: what the alarm engine costs and how soon it speaks. Prints a
+// table of figures; asserts nothing.
+//
+//   bench_alarms [--seconds S] [--runs N] [--cycles C]
+//
+// 1. The core's CPU time per byte over S seconds (default 600) of the
+//    simulated receiver's stream, stamped at the link's pace, with the flight
+//    state subscribed, then with the alarm engine too (ticked every 50 ms of
+//    stream time, as the window's timer does). The runs alternate; the
+//    fastest of N (default 7) of each kind counts.
+// 2. Through a pseudo-terminal read by the session's serial reader, as a live
+//    port is: from the condition to the alarm raised (the callout handed to
+//    the voice), C times (default 30) each: a signal strength crossing below
+//    the critical threshold (debounce set to 0 here, so the crossing is the
+//    condition), and the last link frame written plus the 1.5 s of silence
+//    that make the link lost.
+
+#include "PseudoTerminal.h"
+#include "ReceiverSimulator.h"
+#include "StreamSink.h"
+
+#include "AlarmMonitor.h"
+#include "alarms/AlarmEngine.h"
+#include "core/TelemetryCore.h"
+#include "core/TelemetryView.h"
+#include "flight/FlightState.h"
+#include "session/TelemetrySession.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr double BytesPerSecond = 960;
+constexpr qint64 ChunkSize = 10; // what the serial reader hands over at most
+constexpr int LinkFrameMs = 36;
+
+struct NullView : TelemetryView
+{
+    void AddLogLine(const QString &) override {}
+    void appendStreamText(QLatin1StringView) override {}
+    void showLinkStatus(const LinkStatus &) override {}
+    void appendPacketDumpLine(const QString &) override {}
+    void showLiveValues(const LiveValues::Texts &) override {}
+    void showHubFrameCount(int) override {}
+};
+
+struct BufferSink : dtsim::StreamSink
+{
+    void write(const std::uint8_t *data, std::size_t size) override
+    {
+        bytes.append(reinterpret_cast<const char *>(data), qsizetype(size));
+    }
+    QByteArray bytes;
+};
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+QByteArray simulatedStream(double seconds)
+{
+    dtsim::ReceiverSimulator sim(1);
+    BufferSink sink;
+    sim.runUntil(std::int64_t(seconds * 1e6), sink);
+    return sink.bytes;
+}
+
+// Seconds of this thread's CPU to decode the whole stream in a fresh core.
+double coreRun(const QByteArray &stream, bool withAlarms, int *events)
+{
+    NullView view;
+    TelemetryCore core(view, [] { return qint64(-1); });
+    FlightState flight;
+    AlarmEngine alarms(flight);
+    alarms.setListener([events](const AlarmEvent &) { ++*events; });
+    core.addSubscriber(&flight);
+    if (withAlarms)
+        core.addSubscriber(&alarms);
+    qint64 nextTickMs = 0;
+    const double start = threadCpuSeconds();
+    for (qint64 at = 0; at < stream.size(); at += ChunkSize) {
+        const qint64 size = std::min(ChunkSize, stream.size() - at);
+        const auto ms = qint64(double(at + size) * 1000 / BytesPerSecond);
+        core.decodeChunk(QByteArrayView(stream).sliced(at, size), ms);
+        if (withAlarms && ms >= nextTickMs) {
+            alarms.tick(ms);
+            nextTickMs = ms + 50;
+        }
+    }
+    return threadCpuSeconds() - start;
+}
+
+QByteArray linkFrame(int up, int down)
+{
+    QByteArray frame("\x7E\xFE", 2);
+    for (int value : {100, 100, up, down, 0, 0, 0, 0})
+        frame += char(value);
+    return frame + '\x7E';
+}
+
+// Runs the event loop until `done` or `timeoutMs`; false on timeout.
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer wall;
+    wall.start();
+    while (!done()) {
+        if (wall.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(1, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+struct Latencies
+{
+    std::vector<double> crossing;
+    std::vector<double> lost;
+    QString failure;
+};
+
+// A receiver on the pty: link frames every 36 ms at the strength asked for.
+class Receiver
+{
+public:
+    explicit Receiver(dtsim::PseudoTerminal &pty) : m_pty(pty)
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(LinkFrameMs);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { send(); });
+    }
+    void start(int strength)
+    {
+        m_strength = strength;
+        send();
+        m_timer.start();
+    }
+    // The next frame carries it; returns when it was written.
+    qint64 change(int strength)
+    {
+        m_strength = strength;
+        send();
+        m_timer.start();
+        return m_lastWriteMs;
+    }
+    qint64 stop()
+    {
+        m_timer.stop();
+        return m_lastWriteMs;
+    }
+
+private:
+    void send()
+    {
+        const QByteArray frame = linkFrame(m_strength, 95);
+        m_pty.write(reinterpret_cast<const std::uint8_t *>(frame.constData()), std::size_t(frame.size()));
+        m_lastWriteMs = TelemetryCore::monotonicMs();
+    }
+
+    dtsim::PseudoTerminal &m_pty;
+    QTimer m_timer;
+    int m_strength = 90;
+    qint64 m_lastWriteMs = 0;
+};
+
+Latencies measureLatencies(int cycles)
+{
+    Latencies result;
+    dtsim::PseudoTerminal pty;
+    std::string error;
+    if (!pty.open(error)) {
+        result.failure = QStringLiteral("no pty: ") + QString::fromStdString(error);
+        return result;
+    }
+    NullView view;
+    TelemetrySession session(view);
+    AlarmMonitor monitor(session);
+    AlarmSettings settings;
+    settings.rule(AlarmId::SignalCritical).debounceMs = 0;
+    settings.rule(AlarmId::SignalLow).enabled = false;
+    monitor.setSettings(settings);
+    qint64 raisedMs = -1;
+    QString raised;
+    QObject::connect(&monitor, &AlarmMonitor::callout, [&](const QString &text, AlarmSeverity) {
+        raisedMs = TelemetryCore::monotonicMs();
+        raised = text;
+    });
+    bool started = false;
+    QObject::connect(&session, &TelemetrySession::outputStarted, [&] { started = true; });
+    QString startError;
+    if (!session.startConnection(QString::fromStdString(pty.slavePath()), &startError) ||
+        !waitFor([&] { return started; }, 5000)) {
+        result.failure = QStringLiteral("port did not open: ") + startError;
+        return result;
+    }
+    Receiver receiver(pty);
+    const auto heard = [&](const char *text) {
+        return waitFor([&] { return raisedMs >= 0 && raised.startsWith(QString::fromUtf8(text)); }, 5000);
+    };
+    receiver.start(90);
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        waitFor([] { return false; }, 800);
+        raisedMs = -1;
+        const qint64 crossedMs = receiver.change(40);
+        if (!heard("Сигнал критический")) {
+            result.failure = QStringLiteral("no signal alarm");
+            break;
+        }
+        result.crossing.push_back(double(raisedMs - crossedMs));
+        waitFor([] { return false; }, 300);
+        receiver.change(90);
+        waitFor([] { return false; }, 500);
+        raisedMs = -1;
+        const qint64 lastMs = receiver.stop();
+        if (!heard("Телеметрия потеряна")) {
+            result.failure = QStringLiteral("no lost-link alarm");
+            break;
+        }
+        result.lost.push_back(double(raisedMs - (lastMs + FlightState::LinkLostMs)));
+        receiver.start(90);
+    }
+    session.close();
+    return result;
+}
+
+QString spread(std::vector<double> v)
+{
+    if (v.empty())
+        return QStringLiteral("none");
+    std::sort(v.begin(), v.end());
+    const auto at = [&](double q) { return v[std::min(v.size() - 1, std::size_t(std::ceil(q * double(v.size()))) - 1)]; };
+    return QStringLiteral("p50 %1, p99 %2, max %3 ms (n=%4)")
+        .arg(at(0.5), 0, 'f', 1)
+        .arg(at(0.99), 0, 'f', 1)
+        .arg(v.back(), 0, 'f', 1)
+        .arg(v.size());
+}
+
+void row(const QString &name, const QString &measured, const QString &target = {})
+{
+    std::printf("| %-58s | %-40s | %-9s |\n", qPrintable(name), qPrintable(measured), qPrintable(target));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    double seconds = 600;
+    int runs = 7;
+    int cycles = 30;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--seconds"))
+            seconds = args[i + 1].toDouble();
+        else if (args[i] == QLatin1String("--runs"))
+            runs = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--cycles"))
+            cycles = std::max(1, args[i + 1].toInt());
+    }
+
+    const QByteArray stream = simulatedStream(seconds);
+    double without = 1e9;
+    double with = 1e9;
+    int events = 0;
+    for (int run = 0; run < runs; ++run) {
+        without = std::min(without, coreRun(stream, false, &events));
+        events = 0;
+        with = std::min(with, coreRun(stream, true, &events));
+    }
+    const double bytes = double(stream.size());
+    row(QStringLiteral("figure"), QStringLiteral("measured"), QStringLiteral("target"));
+    row(QStringLiteral("stream"), QStringLiteral("%1 s, %2 bytes, %3 alarm events").arg(seconds).arg(stream.size()).arg(events));
+    row(QStringLiteral("core + flight state, CPU per byte"), QStringLiteral("%1 ns").arg(without / bytes * 1e9, 0, 'f', 1));
+    row(QStringLiteral("core + flight state + alarm engine, CPU per byte"),
+        QStringLiteral("%1 ns").arg(with / bytes * 1e9, 0, 'f', 1));
+    row(QStringLiteral("alarm engine's share of the core's time"),
+        QStringLiteral("%1 %").arg((with - without) / without * 100, 0, 'f', 2), QStringLiteral("<= 5 %"));
+
+    const Latencies latencies = measureLatencies(cycles);
+    if (!latencies.failure.isEmpty())
+        row(QStringLiteral("pty latency"), latencies.failure);
+    row(QStringLiteral("strength crossing -> alarm raised, through a pty"), spread(latencies.crossing),
+        QStringLiteral("p99<=100"));
+    row(QStringLiteral("last frame + 1.5 s -> telemetry lost raised, through a pty"), spread(latencies.lost),
+        QStringLiteral("p99<=100"));
+    return 0;
+}
