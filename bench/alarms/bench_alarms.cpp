@@ -5,9 +5,13 @@
 //
 // 1. The core's CPU time per byte over S seconds (default 600) of the
 //    simulated receiver's stream, stamped at the link's pace, with the flight
-//    state subscribed, then with the alarm engine too (ticked every 50 ms of
-//    stream time, as the window's timer does). The runs alternate; the
-//    fastest of N (default 7) of each kind counts.
+//    state subscribed, then with the alarm engine too (its timer's ticks are
+//    measured apart, below). The runs alternate; the
+//    fastest of N (default 7) of each kind counts. The engine costs less than
+//    the noise of two whole runs on a busy machine, so it is also measured
+//    alone: the frames the core published, handed again to a flight state
+//    with and without the engine, the fastest of 3N runs each; and its timer
+//    tick, which costs per second, not per byte.
 // 2. Through a pseudo-terminal read by the session's serial reader, as a live
 //    port is: from the condition to the alarm raised (the callout handed to
 //    the voice), C times (default 30) each: a signal strength crossing below
@@ -90,13 +94,65 @@ double coreRun(const QByteArray &stream, bool withAlarms, int *events)
     core.addSubscriber(&flight);
     if (withAlarms)
         core.addSubscriber(&alarms);
-    qint64 nextTickMs = 0;
     const double start = threadCpuSeconds();
     for (qint64 at = 0; at < stream.size(); at += ChunkSize) {
         const qint64 size = std::min(ChunkSize, stream.size() - at);
         const auto ms = qint64(double(at + size) * 1000 / BytesPerSecond);
         core.decodeChunk(QByteArrayView(stream).sliced(at, size), ms);
-        if (withAlarms && ms >= nextTickMs) {
+    }
+    return threadCpuSeconds() - start;
+}
+
+// Every frame the core publishes, in stream order, to feed the flight state
+// and the engine again without the decoder.
+struct Recorder : TelemetrySubscriber
+{
+    void hubFrame(const HubFrameSample &s) override { frames.push_back({true, s, {}}); }
+    void linkFrame(const LinkFrameSample &s) override { frames.push_back({false, {}, s}); }
+    struct Frame
+    {
+        bool hub;
+        HubFrameSample hubSample;
+        LinkFrameSample linkSample;
+    };
+    std::vector<Frame> frames;
+};
+
+std::vector<Recorder::Frame> publishedFrames(const QByteArray &stream)
+{
+    NullView view;
+    TelemetryCore core(view, [] { return qint64(-1); });
+    Recorder recorder;
+    core.addSubscriber(&recorder);
+    for (qint64 at = 0; at < stream.size(); at += ChunkSize) {
+        const qint64 size = std::min(ChunkSize, stream.size() - at);
+        core.decodeChunk(QByteArrayView(stream).sliced(at, size), qint64(double(at + size) * 1000 / BytesPerSecond));
+    }
+    return std::move(recorder.frames);
+}
+
+// Seconds of this thread's CPU to hand every frame to a fresh flight state,
+// and to the engine after it when asked: the difference is the engine alone.
+double subscriberRun(const std::vector<Recorder::Frame> &frames, bool withAlarms, bool ticking = false)
+{
+    FlightState flight;
+    AlarmEngine alarms(flight);
+    int events = 0;
+    alarms.setListener([&events](const AlarmEvent &) { ++events; });
+    qint64 nextTickMs = 0;
+    const double start = threadCpuSeconds();
+    for (const Recorder::Frame &f : frames) {
+        const qint64 ms = f.hub ? f.hubSample.timeMs : f.linkSample.timeMs;
+        if (f.hub) {
+            flight.hubFrame(f.hubSample);
+            if (withAlarms)
+                alarms.hubFrame(f.hubSample);
+        } else {
+            flight.linkFrame(f.linkSample);
+            if (withAlarms)
+                alarms.linkFrame(f.linkSample);
+        }
+        if (ticking && ms >= nextTickMs) {
             alarms.tick(ms);
             nextTickMs = ms + 50;
         }
@@ -284,14 +340,33 @@ int main(int argc, char **argv)
         events = 0;
         with = std::min(with, coreRun(stream, true, &events));
     }
+    const std::vector<Recorder::Frame> frames = publishedFrames(stream);
+    double flightOnly = 1e9;
+    double flightAndAlarms = 1e9;
+    double flightAlarmsTicks = 1e9;
+    for (int run = 0; run < runs * 3; ++run) {
+        flightOnly = std::min(flightOnly, subscriberRun(frames, false));
+        flightAndAlarms = std::min(flightAndAlarms, subscriberRun(frames, true));
+        flightAlarmsTicks = std::min(flightAlarmsTicks, subscriberRun(frames, true, true));
+    }
+    const double ticks = seconds * 1000 / 50;
+    const double perTick = std::max(0.0, flightAlarmsTicks - flightAndAlarms) / ticks;
     const double bytes = double(stream.size());
+    const double engineAlone = std::max(0.0, flightAndAlarms - flightOnly);
     row(QStringLiteral("figure"), QStringLiteral("measured"), QStringLiteral("target"));
     row(QStringLiteral("stream"), QStringLiteral("%1 s, %2 bytes, %3 alarm events").arg(seconds).arg(stream.size()).arg(events));
     row(QStringLiteral("core + flight state, CPU per byte"), QStringLiteral("%1 ns").arg(without / bytes * 1e9, 0, 'f', 1));
     row(QStringLiteral("core + flight state + alarm engine, CPU per byte"),
         QStringLiteral("%1 ns").arg(with / bytes * 1e9, 0, 'f', 1));
-    row(QStringLiteral("alarm engine's share of the core's time"),
-        QStringLiteral("%1 %").arg((with - without) / without * 100, 0, 'f', 2), QStringLiteral("<= 5 %"));
+    row(QStringLiteral("difference of the two, share of the core's time"),
+        QStringLiteral("%1 % (noise of a shared machine included)").arg((with - without) / without * 100, 0, 'f', 2));
+    row(QStringLiteral("alarm engine alone (frames replayed), CPU per byte"),
+        QStringLiteral("%1 ns over %2 frames").arg(engineAlone / bytes * 1e9, 0, 'f', 2).arg(frames.size()));
+    row(QStringLiteral("alarm engine alone, share of the core's time"),
+        QStringLiteral("%1 %").arg(engineAlone / without * 100, 0, 'f', 2), QStringLiteral("<= 5 %"));
+    // The timer ticks 20 times a second whether bytes come or not: a cost per second, not per byte.
+    row(QStringLiteral("timer tick (every 50 ms), CPU each and share of a core"),
+        QStringLiteral("%1 ns, %2 %").arg(perTick * 1e9, 0, 'f', 0).arg(perTick * 20 * 100, 0, 'f', 4));
 
     const Latencies latencies = measureLatencies(cycles);
     if (!latencies.failure.isEmpty())

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -26,11 +27,6 @@ constexpr Watched WatchedValues[] = {
     {Measure::Rpm, "обороты"},               {Measure::Fuel, "топливо"},
 };
 
-// Worse alarms go first, so a lesser one raised at the same moment finds them on.
-constexpr AlarmId ValueOrder[] = {AlarmId::SignalCritical, AlarmId::SignalLow, AlarmId::CellCritical,
-                                  AlarmId::CellLow,        AlarmId::BatteryLow, AlarmId::ChargeUsed,
-                                  AlarmId::Altitude,       AlarmId::Distance};
-
 } // namespace
 
 AlarmEngine::AlarmEngine(const FlightState &flight) : m_flight(flight)
@@ -41,6 +37,8 @@ AlarmEngine::AlarmEngine(const FlightState &flight) : m_flight(flight)
 void AlarmEngine::setSettings(const AlarmSettings &settings)
 {
     m_settings = settings;
+    m_lostMs = std::llround(settings.rule(AlarmId::TelemetryLost).threshold * 1000);
+    m_hubSilentMs = std::llround(settings.rule(AlarmId::HubSilent).threshold * 1000);
     for (int i = 0; i < AlarmCatalog::Count; ++i) {
         const auto id = AlarmId(i);
         AlarmTracker &tracker = m_trackers[std::size_t(i)];
@@ -56,7 +54,7 @@ void AlarmEngine::reset()
     for (AlarmTracker &tracker : m_trackers)
         tracker.reset();
     m_values = {};
-    m_valueTexts = {};
+    m_staleNames.clear();
     m_lastLinkMs = -1;
     m_lastHubMs = -1;
     m_linkSinceMs = -1;
@@ -64,28 +62,73 @@ void AlarmEngine::reset()
 }
 
 // Time conditions are looked at once with the frame before this one, so a
-// gap the timer never saw (a replay, a busy window) still raises at its moment.
+// gap the timer never saw (a replay, a busy window) still raises at its
+// moment. A frame looks only at the alarms its value feeds: this runs for
+// every frame, beside a decoder that spends a few tens of ns a byte.
 void AlarmEngine::hubFrame(const HubFrameSample &sample)
 {
-    if (m_lastHubMs >= 0 && sample.timeMs - m_lastHubMs > 1000)
-        lookAtTime(sample.timeMs, false);
-    m_lastHubMs = sample.timeMs;
+    const qint64 t = sample.timeMs;
+    if (m_lastHubMs >= 0 && t - m_lastHubMs > 1000)
+        lookAtTime(t, false);
+    m_lastHubMs = t;
     if (m_trackers[std::size_t(AlarmId::HubSilent)].isActive())
-        lookAtTime(sample.timeMs, false);
-    lookAtValues(sample.timeMs);
+        lookAtTime(t, false);
+    switch (sample.dataId) {
+    case 0x06:
+        lookAtPair(AlarmId::CellCritical, AlarmId::CellLow, t);
+        break;
+    case 0x39:
+    case 0x3A:
+    case 0x3B:
+        lookAt({AlarmId::BatteryLow}, t);
+        break;
+    case 0x28:
+        lookAt({AlarmId::ChargeUsed}, t);
+        break;
+    case 0x10:
+    case 0x21:
+        lookAt({AlarmId::Altitude}, t);
+        break;
+    case 0x01:
+    case 0x09:
+    case 0x12:
+    case 0x13:
+    case 0x1A:
+    case 0x1B:
+    case 0x22:
+    case 0x23:
+        lookAt({AlarmId::Altitude, AlarmId::Distance}, t);
+        break;
+    default:
+        break;
+    }
 }
 
 void AlarmEngine::linkFrame(const LinkFrameSample &sample)
 {
-    const bool wasAlive = linkAlive(sample.timeMs);
-    if (!wasAlive && m_lastLinkMs >= 0)
-        lookAtValues(sample.timeMs);
-    lookAtTime(sample.timeMs, true);
-    if (!wasAlive)
-        m_linkSinceMs = sample.timeMs;
-    m_lastLinkMs = sample.timeMs;
-    lookAtTime(sample.timeMs, false);
-    lookAtValues(sample.timeMs);
+    const qint64 t = sample.timeMs;
+    const bool returning = !linkAlive(t);
+    if (returning && m_lastLinkMs >= 0) {
+        // Everything as it stood when the link was lost, up to this frame.
+        lookAtValues(t);
+        lookAtTime(t, true);
+    }
+    if (returning)
+        m_linkSinceMs = t;
+    m_lastLinkMs = t;
+    lookAtTime(t, true);
+    lookAtPair(AlarmId::SignalCritical, AlarmId::SignalLow, t);
+}
+
+// A worse alarm and its lesser one read the same value: it is read once.
+void AlarmEngine::lookAtPair(AlarmId worse, AlarmId lesser, qint64 nowMs)
+{
+    const Sample sample = sampleOf(worse, nowMs);
+    for (AlarmId id : {worse, lesser}) {
+        if (m_settings.rule(id).enabled)
+            feed(id, valueReading(id, sample, nowMs), nowMs);
+    }
+    handBack();
 }
 
 void AlarmEngine::tick(qint64 nowMs)
@@ -99,17 +142,20 @@ void AlarmEngine::tick(qint64 nowMs)
 
 bool AlarmEngine::linkAlive(qint64 nowMs) const
 {
-    const double lostMs = m_settings.rule(AlarmId::TelemetryLost).threshold * 1000;
-    return m_lastLinkMs >= 0 && double(nowMs - m_lastLinkMs) <= lostMs;
+    return m_lastLinkMs >= 0 && nowMs - m_lastLinkMs <= m_lostMs;
 }
 
+// Only a silence past its threshold, or an alarm already on, has anything to
+// tell the trackers; the rest is a comparison a frame.
 void AlarmEngine::lookAtTime(qint64 nowMs, bool staleToo)
 {
-    if (m_lastLinkMs >= 0)
+    const auto active = [this](AlarmId id) { return m_trackers[std::size_t(id)].isActive(); };
+    if (m_lastLinkMs >= 0 && (nowMs - m_lastLinkMs > m_lostMs || active(AlarmId::TelemetryLost)))
         feed(AlarmId::TelemetryLost, elapsedReading(AlarmId::TelemetryLost, m_lastLinkMs, nowMs), nowMs);
-    if (m_lastHubMs >= 0) {
-        // Silence counts from the link's return: sensors cannot speak without it.
-        Reading hub = elapsedReading(AlarmId::HubSilent, std::max(m_lastHubMs, m_linkSinceMs), nowMs);
+    // Silence counts from the link's return: sensors cannot speak without it.
+    const qint64 hubSinceMs = std::max(m_lastHubMs, m_linkSinceMs);
+    if (m_lastHubMs >= 0 && (nowMs - hubSinceMs > m_hubSilentMs || active(AlarmId::HubSilent))) {
+        Reading hub = elapsedReading(AlarmId::HubSilent, hubSinceMs, nowMs);
         if (!linkAlive(nowMs))
             hub.level = Level::Unknown; // the lost link says it already
         feed(AlarmId::HubSilent, hub, nowMs);
@@ -120,58 +166,42 @@ void AlarmEngine::lookAtTime(qint64 nowMs, bool staleToo)
 
 void AlarmEngine::lookAtValues(qint64 nowMs)
 {
-    const Sample signal = signalStrength(nowMs);
-    const Sample cell = fresh(m_flight.cells().lowest(), nowMs);
-    Sample charge;
-    if (m_flight.quantity(Measure::Current).hasValue())
-        charge.value = m_flight.consumedMah() * 100 / m_settings.capacityMah;
-    for (AlarmId id : ValueOrder) {
-        if (!m_settings.rule(id).enabled)
-            continue;
-        Sample sample;
-        switch (id) {
-        case AlarmId::SignalLow:
-        case AlarmId::SignalCritical:
-            sample = signal;
-            break;
-        case AlarmId::CellLow:
-        case AlarmId::CellCritical:
-            sample = cell;
-            break;
-        case AlarmId::BatteryLow:
-            sample = fresh(m_flight.quantity(Measure::BatteryVoltage), nowMs);
-            break;
-        case AlarmId::ChargeUsed:
-            sample = charge;
-            break;
-        case AlarmId::Altitude:
-            sample = altitude(nowMs);
-            break;
-        case AlarmId::Distance:
-            sample = fresh(m_flight.quantity(Measure::DistanceToHome), nowMs);
-            break;
-        default:
-            break;
-        }
-        feed(id, valueReading(id, sample, nowMs), nowMs);
-    }
+    // Worse alarms go first, so a lesser one raised at the same moment finds them on.
+    lookAt({AlarmId::SignalCritical, AlarmId::SignalLow, AlarmId::CellCritical, AlarmId::CellLow, AlarmId::BatteryLow,
+            AlarmId::ChargeUsed, AlarmId::Altitude, AlarmId::Distance},
+           nowMs);
     handBack();
 }
 
-// The lesser alarm still on once the worse one has gone is heard again; one
-// that cleared with it is not.
-void AlarmEngine::handBack()
+void AlarmEngine::lookAt(std::initializer_list<AlarmId> ids, qint64 nowMs)
 {
-    for (AlarmId lesser : {AlarmId::SignalLow, AlarmId::CellLow}) {
-        qint64 &atMs = m_handBackMs[std::size_t(lesser)];
-        if (atMs < 0)
-            continue;
-        AlarmTracker &tracker = m_trackers[std::size_t(lesser)];
-        if (tracker.isActive()) {
-            tracker.restartRepeats(atMs);
-            emitEvent(lesser, AlarmEvent::Kind::Repeated, atMs, true);
-        }
-        atMs = -1;
+    for (AlarmId id : ids) {
+        if (m_settings.rule(id).enabled)
+            feed(id, valueReading(id, sampleOf(id, nowMs), nowMs), nowMs);
+    }
+}
+
+AlarmEngine::Sample AlarmEngine::sampleOf(AlarmId id, qint64 nowMs) const
+{
+    switch (id) {
+    case AlarmId::SignalLow:
+    case AlarmId::SignalCritical:
+        return signalStrength(nowMs);
+    case AlarmId::CellLow:
+    case AlarmId::CellCritical:
+        return fresh(m_flight.cells().lowest(), nowMs);
+    case AlarmId::BatteryLow:
+        return fresh(m_flight.quantity(Measure::BatteryVoltage), nowMs);
+    case AlarmId::ChargeUsed:
+        if (!m_flight.quantity(Measure::Current).hasValue())
+            return {std::nullopt, nowMs};
+        return {m_flight.consumedMah() * 100 / m_settings.capacityMah, nowMs};
+    case AlarmId::Altitude:
+        return altitude(nowMs);
+    case AlarmId::Distance:
+        return fresh(m_flight.quantity(Measure::DistanceToHome), nowMs);
+    default:
+        return {std::nullopt, nowMs};
     }
 }
 
@@ -180,6 +210,9 @@ AlarmEngine::Sample AlarmEngine::fresh(const Quantity &q, qint64 nowMs) const
 {
     if (!q.hasValue())
         return {std::nullopt, nowMs};
+    // Nothing is stale sooner than this; the usual period needs no median here.
+    if (nowMs - q.timeMs() <= Quantity::MinStaleMs)
+        return {q.value(), nowMs};
     if (q.isStale(nowMs))
         return {std::nullopt, q.timeMs() + q.staleAfterMs()};
     return {q.value(), nowMs};
@@ -189,8 +222,7 @@ AlarmEngine::Sample AlarmEngine::fresh(const Quantity &q, qint64 nowMs) const
 AlarmEngine::Sample AlarmEngine::signalStrength(qint64 nowMs) const
 {
     if (!linkAlive(nowMs)) {
-        const auto lostMs = qint64(m_settings.rule(AlarmId::TelemetryLost).threshold * 1000 + 0.5);
-        return {std::nullopt, m_lastLinkMs < 0 ? nowMs : m_lastLinkMs + lostMs};
+        return {std::nullopt, m_lastLinkMs < 0 ? nowMs : m_lastLinkMs + m_lostMs};
     }
     const Quantity &up = m_flight.quantity(Measure::UplinkRssi);
     const Quantity &down = m_flight.quantity(Measure::DownlinkRssi);
@@ -223,7 +255,7 @@ AlarmEngine::Reading AlarmEngine::valueReading(AlarmId id, const Sample &sample,
 // The condition began when the silence passed the threshold, not when it was noticed.
 AlarmEngine::Reading AlarmEngine::elapsedReading(AlarmId id, qint64 sinceMs, qint64 nowMs) const
 {
-    const auto thresholdMs = qint64(m_settings.rule(id).threshold * 1000 + 0.5);
+    const qint64 thresholdMs = id == AlarmId::TelemetryLost ? m_lostMs : m_hubSilentMs;
     Reading r;
     if (nowMs - sinceMs > thresholdMs) {
         r.level = Level::Breached;
@@ -260,25 +292,16 @@ void AlarmEngine::feed(AlarmId id, const Reading &reading, qint64 nowMs)
     if (!m_settings.rule(id).enabled)
         return;
     const std::size_t i = std::size_t(id);
-    m_trackers[i].update(reading.level, reading.sinceMs, nowMs, m_settings.rule(id),
-                         [&](AlarmTracker::Step step, qint64 atMs) { report(id, step, atMs, reading); });
-    if (reading.value) {
+    if (reading.value)
         m_values[i] = reading.value;
-        m_valueTexts[i] = AlarmCatalog::valueText(id, *reading.value);
-    } else if (id == AlarmId::StaleValue && reading.level == Level::Breached) {
-        m_valueTexts[i] = reading.names;
-    }
+    else if (id == AlarmId::StaleValue && reading.level == Level::Breached)
+        m_staleNames = reading.names;
+    m_trackers[i].update(reading.level, reading.sinceMs, nowMs, m_settings.rule(id),
+                         [&](AlarmTracker::Step step, qint64 atMs) { report(id, step, atMs); });
 }
 
-void AlarmEngine::report(AlarmId id, AlarmTracker::Step step, qint64 atMs, const Reading &reading)
+void AlarmEngine::report(AlarmId id, AlarmTracker::Step step, qint64 atMs)
 {
-    const std::size_t i = std::size_t(id);
-    if (reading.value) {
-        m_values[i] = reading.value;
-        m_valueTexts[i] = AlarmCatalog::valueText(id, *reading.value);
-    } else if (id == AlarmId::StaleValue) {
-        m_valueTexts[i] = reading.names;
-    }
     const std::optional<AlarmId> worse = worseOf(id);
     const bool outdone = worse && m_trackers[std::size_t(*worse)].isActive();
     switch (step) {
@@ -309,7 +332,7 @@ void AlarmEngine::emitEvent(AlarmId id, AlarmEvent::Kind kind, qint64 atMs, bool
     event.id = id;
     event.kind = kind;
     event.timeMs = atMs;
-    event.valueText = m_valueTexts[std::size_t(id)];
+    event.valueText = valueText(id);
     if (spoken) {
         event.spoken = m_settings.rule(id).voiceText;
         event.spoken.replace(AlarmCatalog::valueMark(), spokenValue(id));
@@ -320,7 +343,7 @@ void AlarmEngine::emitEvent(AlarmId id, AlarmEvent::Kind kind, qint64 atMs, bool
 QString AlarmEngine::spokenValue(AlarmId id) const
 {
     if (id == AlarmId::StaleValue)
-        return m_valueTexts[std::size_t(id)];
+        return m_staleNames;
     const std::optional<double> value = m_values[std::size_t(id)];
     if (!value)
         return QString();
@@ -366,4 +389,29 @@ std::vector<AlarmId> AlarmEngine::shownAlarms() const
             shown.push_back(id);
     }
     return shown;
+}
+
+QString AlarmEngine::valueText(AlarmId id) const
+{
+    if (id == AlarmId::StaleValue)
+        return m_staleNames;
+    const std::optional<double> value = m_values[std::size_t(id)];
+    return value ? AlarmCatalog::valueText(id, *value) : QString();
+}
+
+// The lesser alarm still on once the worse one has gone is heard again; one
+// that cleared with it is not.
+void AlarmEngine::handBack()
+{
+    for (AlarmId lesser : {AlarmId::SignalLow, AlarmId::CellLow}) {
+        qint64 &atMs = m_handBackMs[std::size_t(lesser)];
+        if (atMs < 0)
+            continue;
+        AlarmTracker &tracker = m_trackers[std::size_t(lesser)];
+        if (tracker.isActive()) {
+            tracker.restartRepeats(atMs);
+            emitEvent(lesser, AlarmEvent::Kind::Repeated, atMs, true);
+        }
+        atMs = -1;
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -41,7 +42,7 @@ public:
     // The alarms shown, the worst first.
     std::vector<AlarmId> shownAlarms() const;
     // The value that decided the alarm when last looked at, in digits.
-    QString valueText(AlarmId id) const { return m_valueTexts[std::size_t(id)]; }
+    QString valueText(AlarmId id) const;
 
 private:
     // A value, or the moment it went out of date.
@@ -62,12 +63,15 @@ private:
     void lookAtValues(qint64 nowMs);
     void handBack();
     void feed(AlarmId id, const Reading &reading, qint64 nowMs);
-    void report(AlarmId id, AlarmTracker::Step step, qint64 atMs, const Reading &reading);
+    void report(AlarmId id, AlarmTracker::Step step, qint64 atMs);
+    void lookAt(std::initializer_list<AlarmId> ids, qint64 nowMs);
+    void lookAtPair(AlarmId worse, AlarmId lesser, qint64 nowMs);
     void emitEvent(AlarmId id, AlarmEvent::Kind kind, qint64 atMs, bool spoken);
     bool linkAlive(qint64 nowMs) const;
     Reading valueReading(AlarmId id, const Sample &sample, qint64 nowMs) const;
     Reading elapsedReading(AlarmId id, qint64 sinceMs, qint64 nowMs) const;
     Reading staleReading(qint64 nowMs) const;
+    Sample sampleOf(AlarmId id, qint64 nowMs) const;
     Sample signalStrength(qint64 nowMs) const;
     Sample altitude(qint64 nowMs) const;
     Sample fresh(const Quantity &q, qint64 nowMs) const;
@@ -78,11 +82,14 @@ private:
     AlarmSettings m_settings;
     std::array<AlarmTracker, AlarmCatalog::Count> m_trackers;
     std::array<std::optional<double>, AlarmCatalog::Count> m_values;
-    std::array<QString, AlarmCatalog::Count> m_valueTexts;
+    QString m_staleNames;
     // When a worse alarm cleared while its lesser one was on; -1: none pending.
     std::array<qint64, AlarmCatalog::Count> m_handBackMs;
     Listener m_listener;
     qint64 m_lastLinkMs = -1;
     qint64 m_lastHubMs = -1;
     qint64 m_linkSinceMs = -1; // the link's return, or its first frame
+    // The time thresholds in ms, read once per change of settings.
+    qint64 m_lostMs = 1500;
+    qint64 m_hubSilentMs = 5000;
 };
