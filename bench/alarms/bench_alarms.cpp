@@ -2,6 +2,7 @@
 // table of figures; asserts nothing.
 //
 //   bench_alarms [--seconds S] [--runs N] [--cycles C]
+//   bench_alarms --flight S
 //
 // 1. The core's CPU time per byte over S seconds (default 600) of the
 //    simulated receiver's stream, stamped at the link's pace, with the flight
@@ -18,6 +19,11 @@
 //    the critical threshold (debounce set to 0 here, so the crossing is the
 //    condition), and the last link frame written plus the 1.5 s of silence
 //    that make the link lost.
+//
+// With --flight, instead: what a pilot hears over S seconds of the simulated
+// flight with the link cut for 5 s a third of the way in, the battery
+// running down as the simulator drains it; one line per event, its time in
+// the flight, the journal's words and what is said.
 
 #include "PseudoTerminal.h"
 #include "ReceiverSimulator.h"
@@ -25,6 +31,7 @@
 
 #include "AlarmMonitor.h"
 #include "alarms/AlarmEngine.h"
+#include "alarms/AlarmJournal.h"
 #include "core/TelemetryCore.h"
 #include "core/TelemetryView.h"
 #include "flight/FlightState.h"
@@ -34,6 +41,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QStandardPaths>
+#include <QTime>
 #include <QTimer>
 
 #include <algorithm>
@@ -126,7 +134,8 @@ std::vector<Recorder::Frame> publishedFrames(const QByteArray &stream)
     core.addSubscriber(&recorder);
     for (qint64 at = 0; at < stream.size(); at += ChunkSize) {
         const qint64 size = std::min(ChunkSize, stream.size() - at);
-        core.decodeChunk(QByteArrayView(stream).sliced(at, size), qint64(double(at + size) * 1000 / BytesPerSecond));
+        core.decodeChunk(QByteArrayView(stream).sliced(at, size),
+                         qint64(double(at + size) * 1000 / BytesPerSecond));
     }
     return std::move(recorder.frames);
 }
@@ -299,7 +308,9 @@ QString spread(std::vector<double> v)
     if (v.empty())
         return QStringLiteral("none");
     std::sort(v.begin(), v.end());
-    const auto at = [&](double q) { return v[std::min(v.size() - 1, std::size_t(std::ceil(q * double(v.size()))) - 1)]; };
+    const auto at = [&](double q) {
+        return v[std::min(v.size() - 1, std::size_t(std::ceil(q * double(v.size()))) - 1)];
+    };
     return QStringLiteral("p50 %1, p99 %2, max %3 ms (n=%4)")
         .arg(at(0.5), 0, 'f', 1)
         .arg(at(0.99), 0, 'f', 1)
@@ -312,6 +323,38 @@ void row(const QString &name, const QString &measured, const QString &target = {
     std::printf("| %-58s | %-40s | %-9s |\n", qPrintable(name), qPrintable(measured), qPrintable(target));
 }
 
+void listFlight(double seconds)
+{
+    const QByteArray stream = simulatedStream(seconds);
+    const auto cutFrom = qint64(seconds / 3 * BytesPerSecond);
+    const auto cutTo = cutFrom + qint64(5 * BytesPerSecond);
+    NullView view;
+    TelemetryCore core(view, [] { return qint64(-1); });
+    FlightState flight;
+    AlarmEngine alarms(flight);
+    alarms.setListener([](const AlarmEvent &e) {
+        const QTime at = QTime(0, 0).addMSecs(int(e.timeMs));
+        std::printf(
+            "%s  %-45s %s\n", qPrintable(at.toString(QStringLiteral("HH:mm:ss.zzz"))),
+            e.kind == AlarmEvent::Kind::Repeated ? "(повтор)"
+                                                 : qPrintable(AlarmJournal::line(e, QTime(0, 0)).mid(13)),
+            e.spoken.isEmpty() ? "" : qPrintable(QStringLiteral("«") + e.spoken + QStringLiteral("»")));
+    });
+    core.addSubscriber(&flight);
+    core.addSubscriber(&alarms);
+    std::printf("%.0f s of simulated flight, the link cut from %.1f s to %.1f s\n", seconds,
+                double(cutFrom) / BytesPerSecond, double(cutTo) / BytesPerSecond);
+    qint64 nextTickMs = 0;
+    for (qint64 at = 0; at < stream.size(); at += ChunkSize) {
+        const qint64 size = std::min(ChunkSize, stream.size() - at);
+        const auto ms = qint64(double(at + size) * 1000 / BytesPerSecond);
+        if (at + size <= cutFrom || at >= cutTo)
+            core.decodeChunk(QByteArrayView(stream).sliced(at, size), ms);
+        for (; nextTickMs <= ms; nextTickMs += 50)
+            alarms.tick(nextTickMs);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -322,6 +365,10 @@ int main(int argc, char **argv)
     int runs = 7;
     int cycles = 30;
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--flight")) {
+        listFlight(args[2].toDouble());
+        return 0;
+    }
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--seconds"))
             seconds = args[i + 1].toDouble();
@@ -354,12 +401,15 @@ int main(int argc, char **argv)
     const double bytes = double(stream.size());
     const double engineAlone = std::max(0.0, flightAndAlarms - flightOnly);
     row(QStringLiteral("figure"), QStringLiteral("measured"), QStringLiteral("target"));
-    row(QStringLiteral("stream"), QStringLiteral("%1 s, %2 bytes, %3 alarm events").arg(seconds).arg(stream.size()).arg(events));
-    row(QStringLiteral("core + flight state, CPU per byte"), QStringLiteral("%1 ns").arg(without / bytes * 1e9, 0, 'f', 1));
+    row(QStringLiteral("stream"),
+        QStringLiteral("%1 s, %2 bytes, %3 alarm events").arg(seconds).arg(stream.size()).arg(events));
+    row(QStringLiteral("core + flight state, CPU per byte"),
+        QStringLiteral("%1 ns").arg(without / bytes * 1e9, 0, 'f', 1));
     row(QStringLiteral("core + flight state + alarm engine, CPU per byte"),
         QStringLiteral("%1 ns").arg(with / bytes * 1e9, 0, 'f', 1));
     row(QStringLiteral("difference of the two, share of the core's time"),
-        QStringLiteral("%1 % (noise of a shared machine included)").arg((with - without) / without * 100, 0, 'f', 2));
+        QStringLiteral("%1 % (noise of a shared machine included)")
+            .arg((with - without) / without * 100, 0, 'f', 2));
     row(QStringLiteral("alarm engine alone (frames replayed), CPU per byte"),
         QStringLiteral("%1 ns over %2 frames").arg(engineAlone / bytes * 1e9, 0, 'f', 2).arg(frames.size()));
     row(QStringLiteral("alarm engine alone, share of the core's time"),

@@ -20,11 +20,16 @@ struct Watched
     const char *name;
 };
 constexpr Watched WatchedValues[] = {
-    {Measure::BatteryVoltage, "напряжение"}, {Measure::Current, "ток"},
-    {Measure::BaroAltitude, "высота"},       {Measure::VerticalSpeed, "вариометр"},
-    {Measure::GpsAltitude, "высота GPS"},    {Measure::GroundSpeed, "скорость"},
-    {Measure::Temperature1, "температура один"}, {Measure::Temperature2, "температура два"},
-    {Measure::Rpm, "обороты"},               {Measure::Fuel, "топливо"},
+    {Measure::BatteryVoltage, "напряжение"},
+    {Measure::Current, "ток"},
+    {Measure::BaroAltitude, "высота"},
+    {Measure::VerticalSpeed, "вариометр"},
+    {Measure::GpsAltitude, "высота GPS"},
+    {Measure::GroundSpeed, "скорость"},
+    {Measure::Temperature1, "температура один"},
+    {Measure::Temperature2, "температура два"},
+    {Measure::Rpm, "обороты"},
+    {Measure::Fuel, "топливо"},
 };
 
 } // namespace
@@ -167,8 +172,8 @@ void AlarmEngine::lookAtTime(qint64 nowMs, bool staleToo)
 void AlarmEngine::lookAtValues(qint64 nowMs)
 {
     // Worse alarms go first, so a lesser one raised at the same moment finds them on.
-    lookAt({AlarmId::SignalCritical, AlarmId::SignalLow, AlarmId::CellCritical, AlarmId::CellLow, AlarmId::BatteryLow,
-            AlarmId::ChargeUsed, AlarmId::Altitude, AlarmId::Distance},
+    lookAt({AlarmId::SignalCritical, AlarmId::SignalLow, AlarmId::CellCritical, AlarmId::CellLow,
+            AlarmId::BatteryLow, AlarmId::ChargeUsed, AlarmId::Altitude, AlarmId::Distance},
            nowMs);
     handBack();
 }
@@ -247,7 +252,8 @@ AlarmEngine::Reading AlarmEngine::valueReading(AlarmId id, const Sample &sample,
     r.value = sample.value;
     if (sample.value) {
         const AlarmRule &rule = m_settings.rule(id);
-        r.level = AlarmTracker::levelOf(*sample.value, AlarmCatalog::alarmsAbove(id), rule.threshold, rule.hysteresis);
+        r.level = AlarmTracker::levelOf(*sample.value, AlarmCatalog::alarmsAbove(id), rule.threshold,
+                                        rule.hysteresis);
     }
     return r;
 }
@@ -379,10 +385,10 @@ bool AlarmEngine::isShown(AlarmId id) const
 std::vector<AlarmId> AlarmEngine::shownAlarms() const
 {
     // The worst first: a lost link before what its last frames said.
-    static constexpr AlarmId Order[] = {AlarmId::TelemetryLost, AlarmId::SignalCritical, AlarmId::CellCritical,
-                                        AlarmId::SignalLow,     AlarmId::CellLow,        AlarmId::BatteryLow,
-                                        AlarmId::ChargeUsed,    AlarmId::Altitude,       AlarmId::Distance,
-                                        AlarmId::HubSilent,     AlarmId::StaleValue};
+    static constexpr AlarmId Order[] = {
+        AlarmId::TelemetryLost, AlarmId::SignalCritical, AlarmId::CellCritical, AlarmId::SignalLow,
+        AlarmId::CellLow,       AlarmId::BatteryLow,     AlarmId::ChargeUsed,   AlarmId::Altitude,
+        AlarmId::Distance,      AlarmId::HubSilent,      AlarmId::StaleValue};
     std::vector<AlarmId> shown;
     for (AlarmId id : Order) {
         if (isShown(id))

@@ -68,8 +68,8 @@ AlarmSettings AlarmSettings::load(QSettings &settings, QStringList *problems)
         if (settings.contains(voiceKey))
             rule.voiceText = settings.value(voiceKey).toString();
     }
-    if (const auto v = readNumber(settings, QStringLiteral("alarms/capacityMah"), MinCapacityMah, MaxCapacityMah,
-                                  problems))
+    if (const auto v = readNumber(settings, QStringLiteral("alarms/capacityMah"), MinCapacityMah,
+                                  MaxCapacityMah, problems))
         result.capacityMah = *v;
     if (const auto on = readBool(settings, QStringLiteral("alarms/muted"), problems))
         result.muted = *on;
@@ -78,8 +78,8 @@ AlarmSettings AlarmSettings::load(QSettings &settings, QStringList *problems)
     if (const auto v = readNumber(settings, QStringLiteral("alarms/callout/seconds"), MinCalloutSeconds,
                                   MaxCalloutSeconds, problems))
         result.calloutSeconds = int(*v);
-    if (const auto v = readNumber(settings, QStringLiteral("alarms/callout/value"), 0, int(CalloutValue::Count) - 1,
-                                  problems))
+    if (const auto v = readNumber(settings, QStringLiteral("alarms/callout/value"), 0,
+                                  int(CalloutValue::Count) - 1, problems))
         result.calloutValue = CalloutValue(int(*v));
     return result;
 }
@@ -113,10 +113,10 @@ std::optional<double> AlarmSettings::parseThreshold(AlarmId id, const QString &t
     if (ok && std::isfinite(value) && value >= lo && value <= hi)
         return value;
     if (error) {
-        const QString range = QStringLiteral("от %1 до %2 %3")
-                                  .arg(QLocale::c().toString(lo), QLocale::c().toString(hi),
-                                       AlarmCatalog::unitText(id))
-                                  .trimmed();
+        const QString range =
+            QStringLiteral("от %1 до %2 %3")
+                .arg(QLocale::c().toString(lo), QLocale::c().toString(hi), AlarmCatalog::unitText(id))
+                .trimmed();
         *error = ok ? QStringLiteral("«%1»: порог вне допустимых пределов, нужно %2").arg(text, range)
                     : QStringLiteral("«%1»: это не число, нужно число %2").arg(text, range);
     }

@@ -7,14 +7,14 @@
 
 namespace {
 
-const char *const Units[] = {"",       "один",   "два",       "три",        "четыре",      "пять",
-                             "шесть",  "семь",   "восемь",    "девять",     "десять",      "одиннадцать",
-                             "двенадцать", "тринадцать", "четырнадцать", "пятнадцать", "шестнадцать",
-                             "семнадцать", "восемнадцать", "девятнадцать"};
-const char *const Tens[] = {"", "", "двадцать", "тридцать", "сорок", "пятьдесят", "шестьдесят", "семьдесят",
-                            "восемьдесят", "девяносто"};
-const char *const Hundreds[] = {"", "сто", "двести", "триста", "четыреста", "пятьсот", "шестьсот", "семьсот",
-                                "восемьсот", "девятьсот"};
+const char *const Units[] = {"",           "один",        "два",        "три",          "четыре",
+                             "пять",       "шесть",       "семь",       "восемь",       "девять",
+                             "десять",     "одиннадцать", "двенадцать", "тринадцать",   "четырнадцать",
+                             "пятнадцать", "шестнадцать", "семнадцать", "восемнадцать", "девятнадцать"};
+const char *const Tens[] = {"",          "",           "двадцать",  "тридцать",    "сорок",
+                            "пятьдесят", "шестьдесят", "семьдесят", "восемьдесят", "девяносто"};
+const char *const Hundreds[] = {"",        "сто",      "двести",  "триста",    "четыреста",
+                                "пятьсот", "шестьсот", "семьсот", "восемьсот", "девятьсот"};
 
 // 1–999 in words; "одна", "две" in the feminine.
 void appendBelowThousand(QStringList &out, int n, RussianNumber::Gender gender)
@@ -75,7 +75,8 @@ QString RussianNumber::volts(double value)
     QString text = value < 0 && tenthsTotal > 0 ? QStringLiteral("минус ") : QString();
     text += words(whole);
     if (tenths == 0)
-        return text + u' ' + plural(whole, QStringLiteral("вольт"), QStringLiteral("вольта"), QStringLiteral("вольт"));
+        return text + u' ' +
+               plural(whole, QStringLiteral("вольт"), QStringLiteral("вольта"), QStringLiteral("вольт"));
     return text + QStringLiteral(" и ") + words(tenths, Gender::Feminine) + u' ' +
            plural(tenths, QStringLiteral("десятая"), QStringLiteral("десятых"), QStringLiteral("десятых")) +
            QStringLiteral(" вольта");
@@ -84,7 +85,8 @@ QString RussianNumber::volts(double value)
 QString RussianNumber::metres(double value)
 {
     const qint64 n = std::llround(value);
-    return words(n) + u' ' + plural(n, QStringLiteral("метр"), QStringLiteral("метра"), QStringLiteral("метров"));
+    return words(n) + u' ' +
+           plural(n, QStringLiteral("метр"), QStringLiteral("метра"), QStringLiteral("метров"));
 }
 
 QString RussianNumber::seconds(double value)

@@ -13,7 +13,8 @@ AlarmVoice::AlarmVoice(Outputs outputs, QObject *parent)
 {
     for (auto &output : m_outputs) {
         // Queued: an output fails or finishes from inside its own call.
-        output->setFailureHandler([this](const QString &) { QTimer::singleShot(0, this, &AlarmVoice::settle); });
+        output->setFailureHandler(
+            [this](const QString &) { QTimer::singleShot(0, this, &AlarmVoice::settle); });
         output->setIdleHandler([this] { QTimer::singleShot(0, this, &AlarmVoice::playNext); });
     }
 }
@@ -67,8 +68,8 @@ void AlarmVoice::enqueue(const Callout &callout)
 {
     if (!m_started)
         start();
-    const bool queued = std::any_of(m_queue.begin(), m_queue.end(),
-                                    [&](const Callout &c) { return c.text == callout.text; });
+    const bool queued =
+        std::any_of(m_queue.begin(), m_queue.end(), [&](const Callout &c) { return c.text == callout.text; });
     if (!queued) {
         // A critical callout goes ahead of every warning.
         auto at = m_queue.end();
@@ -78,8 +79,9 @@ void AlarmVoice::enqueue(const Callout &callout)
         m_queue.insert(at, callout);
         // The oldest warning goes when too many wait: it is out of date by now.
         if (m_queue.size() > MaxWaiting) {
-            auto warning = std::find_if(m_queue.begin(), m_queue.end(),
-                                        [](const Callout &c) { return c.severity == AlarmSeverity::Warning; });
+            auto warning = std::find_if(m_queue.begin(), m_queue.end(), [](const Callout &c) {
+                return c.severity == AlarmSeverity::Warning;
+            });
             m_queue.erase(warning != m_queue.end() ? warning : m_queue.begin());
         }
     }
@@ -111,6 +113,6 @@ QString AlarmVoice::statusText() const
 {
     if (m_reasons.isEmpty())
         return QStringLiteral("Тревоги звучат так: ") + outputName() + u'.';
-    return QStringLiteral("Тревоги звучат так: ") + outputName() + QStringLiteral(". ") + m_reasons.join(QStringLiteral("; ")) +
-           u'.';
+    return QStringLiteral("Тревоги звучат так: ") + outputName() + QStringLiteral(". ") +
+           m_reasons.join(QStringLiteral("; ")) + u'.';
 }

@@ -20,7 +20,6 @@
 
 namespace {
 
-
 QString number(double value)
 {
     return QLocale::c().toString(value, 'g', 10);
@@ -64,7 +63,8 @@ AlarmsPage::AlarmsPage(QWidget *parent) : QWidget(parent)
 
     if (!problems.isEmpty())
         addJournalLine(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")) +
-                       QStringLiteral(" настройки тревог не прочитались (") + problems.join(QStringLiteral(", ")) +
+                       QStringLiteral(" настройки тревог не прочитались (") +
+                       problems.join(QStringLiteral(", ")) +
                        QStringLiteral("), взяты значения по умолчанию"));
 }
 
@@ -73,7 +73,8 @@ QWidget *AlarmsPage::buildRules()
     auto *box = new QGroupBox(QStringLiteral("Тревоги"));
     auto *grid = new QGridLayout(box);
     const QStringList headers{QStringLiteral("Тревога"), QStringLiteral("Порог"), QString(),
-                              QStringLiteral("Повтор, с"), QStringLiteral("Что сказать ({значение} — число словами)")};
+                              QStringLiteral("Повтор, с"),
+                              QStringLiteral("Что сказать ({значение} — число словами)")};
     for (int c = 0; c < headers.size(); ++c)
         grid->addWidget(new QLabel(headers[c], box), 0, c);
     for (int i = 0; i < AlarmCatalog::Count; ++i)
@@ -99,8 +100,8 @@ void AlarmsPage::addRuleRow(QGridLayout &grid, int row, AlarmId id)
 
     if (AlarmCatalog::hasThreshold(id)) {
         auto *threshold = numberEdit(QStringLiteral("alarmThreshold_") + key, number(rule.threshold), 7);
-        threshold->setToolTip(QStringLiteral("от %1 до %2").arg(number(AlarmCatalog::minimum(id)),
-                                                                number(AlarmCatalog::maximum(id))));
+        threshold->setToolTip(QStringLiteral("от %1 до %2")
+                                  .arg(number(AlarmCatalog::minimum(id)), number(AlarmCatalog::maximum(id))));
         connect(threshold, &QLineEdit::editingFinished, this, [this, id] { takeThreshold(id); });
         m_thresholds[std::size_t(id)] = threshold;
         grid.addWidget(threshold, row, 1);
@@ -115,7 +116,9 @@ void AlarmsPage::addRuleRow(QGridLayout &grid, int row, AlarmId id)
 
     auto *voice = new QLineEdit(rule.voiceText, parent);
     voice->setObjectName(QStringLiteral("alarmVoice_") + key);
-    voice->setMinimumWidth(voice->fontMetrics().horizontalAdvance(QStringLiteral("Батарея критическая: {значение} на банку")) + 12);
+    voice->setMinimumWidth(
+        voice->fontMetrics().horizontalAdvance(QStringLiteral("Батарея критическая: {значение} на банку")) +
+        12);
     connect(voice, &QLineEdit::editingFinished, this, [this, id, voice] {
         if (m_settings.rule(id).voiceText == voice->text())
             return;
@@ -153,7 +156,8 @@ QWidget *AlarmsPage::buildExtras()
         commit();
     });
     grid->addWidget(calloutOn, 1, 0);
-    m_calloutSeconds = numberEdit(QStringLiteral("calloutSeconds"), QString::number(m_settings.calloutSeconds), 7);
+    m_calloutSeconds =
+        numberEdit(QStringLiteral("calloutSeconds"), QString::number(m_settings.calloutSeconds), 7);
     connect(m_calloutSeconds, &QLineEdit::editingFinished, this, &AlarmsPage::takeCalloutSeconds);
     grid->addWidget(m_calloutSeconds, 1, 1);
     auto *calloutValue = new QComboBox(box);
@@ -228,8 +232,8 @@ void AlarmsPage::takeCapacity()
     if (m_capacity->text() == old)
         return;
     QString error;
-    const std::optional<int> value = AlarmSettings::parseWhole(m_capacity->text(), int(AlarmSettings::MinCapacityMah),
-                                                               int(AlarmSettings::MaxCapacityMah), &error);
+    const std::optional<int> value = AlarmSettings::parseWhole(
+        m_capacity->text(), int(AlarmSettings::MinCapacityMah), int(AlarmSettings::MaxCapacityMah), &error);
     if (!value) {
         refuse(m_capacity, old, QStringLiteral("Ёмкость батареи: ") + error);
         return;

@@ -586,6 +586,8 @@ void TfrmMain::templateBoxClick(QCheckBox *box, QLineEdit *tagEdit)
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
+    // A window of its own would keep the program running.
+    m_alarmsPage->close();
     m_session->close();
     flushViews();
     event->accept();

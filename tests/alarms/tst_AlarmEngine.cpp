@@ -163,7 +163,8 @@ void TestAlarmEngine::timing_data()
         << "L60 0-900/100; L44 1000-1800/100; L60 1900-5000/100" << QStringList{};
     QTest::newRow("repeats at its interval while on")
         << "L44 0-32000/100"
-        << QStringList{"1000 signalLow raised said", "16000 signalLow repeated said", "31000 signalLow repeated said"};
+        << QStringList{"1000 signalLow raised said", "16000 signalLow repeated said",
+                       "31000 signalLow repeated said"};
     QTest::newRow("clears only past the hysteresis")
         << "L44 0-2000/100; L47 2100-4000/100; L48 4100-5000/100"
         << QStringList{"1000 signalLow raised said", "4100 signalLow cleared"};
@@ -174,18 +175,20 @@ void TestAlarmEngine::timing_data()
         << "L46 0-9950/100; L44 50-10000/100" << QStringList{};
     QTest::newRow("telemetry lost 1.5 s after the last link frame, back with the next")
         << "L80 0-5000/100; E9000; L80 9000-9500/100"
-        << QStringList{"6500 telemetryLost raised said", "9000 telemetryLost cleared", "9000 telemetryBack raised said"};
+        << QStringList{"6500 telemetryLost raised said", "9000 telemetryLost cleared",
+                       "9000 telemetryBack raised said"};
     QTest::newRow("lost repeats while the link stays away")
         << "L80 0-1000/100; E22000"
         << QStringList{"2500 telemetryLost raised said", "12500 telemetryLost repeated said"};
     QTest::newRow("critical supersedes low and hands back to it")
         << "L60 0-900/100; L40 1000-12000/100; L44 12100-13000/100; L46 13100-14000/100"
-        << QStringList{"2000 signalCritical raised said", "2000 signalLow raised", "12000 signalCritical repeated said",
-                       "13100 signalCritical cleared", "13100 signalLow repeated said"};
+        << QStringList{"2000 signalCritical raised said", "2000 signalLow raised",
+                       "12000 signalCritical repeated said", "13100 signalCritical cleared",
+                       "13100 signalLow repeated said"};
     QTest::newRow("low clearing with critical is not heard again")
         << "L40 0-2000/100; L90 2100-3000/100"
-        << QStringList{"1000 signalCritical raised said", "1000 signalLow raised", "2100 signalCritical cleared",
-                       "2100 signalLow cleared"};
+        << QStringList{"1000 signalCritical raised said", "1000 signalLow raised",
+                       "2100 signalCritical cleared", "2100 signalLow cleared"};
     QTest::newRow("cell critical supersedes cell low")
         << "C3.8 0-2000/200; C3.2 2200-6000/200; C3.45 6200-7000/200"
         << QStringList{"4200 cellCritical raised said", "4200 cellLow raised", "6200 cellCritical cleared",
@@ -235,8 +238,9 @@ void TestAlarmEngine::wordsTheAlarmsSay()
 {
     Rig rig;
     rig.run(parse("L80,44 0-3000/100; C3.4 0-3000/200; E3000; L80 6000", true));
-    QCOMPARE(rig.spoken, (QStringList{"Сигнал низкий, сорок четыре", "Батарея: три и четыре десятых вольта на банку",
-                                      "Телеметрия потеряна", "Телеметрия восстановлена"}));
+    QCOMPARE(rig.spoken,
+             (QStringList{"Сигнал низкий, сорок четыре", "Батарея: три и четыре десятых вольта на банку",
+                          "Телеметрия потеряна", "Телеметрия восстановлена"}));
 }
 
 void TestAlarmEngine::ruleSwitchedOffClearsAndStaysQuiet()

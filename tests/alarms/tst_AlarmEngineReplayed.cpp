@@ -44,7 +44,8 @@ QByteArray hubFrame(int id, quint16 value)
     QByteArray stream;
     for (qsizetype i = 0; i < bytes.size(); i += 6) {
         const QByteArray part = bytes.mid(i, 6);
-        stream += QByteArray("\x7E\xFD", 2) + char(part.size()) + char(0) + part.leftJustified(6, '\0') + '\x7E';
+        stream +=
+            QByteArray("\x7E\xFD", 2) + char(part.size()) + char(0) + part.leftJustified(6, '\0') + '\x7E';
     }
     return stream;
 }
@@ -78,7 +79,11 @@ std::vector<std::pair<qint64, QByteArray>> flight()
 
 QString describe(const AlarmEvent &e)
 {
-    return QStringLiteral("%1 %2 %3 %4").arg(e.timeMs).arg(AlarmCatalog::key(e.id)).arg(int(e.kind)).arg(e.spoken);
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(e.timeMs)
+        .arg(AlarmCatalog::key(e.id))
+        .arg(int(e.kind))
+        .arg(e.spoken);
 }
 
 } // namespace

@@ -42,7 +42,8 @@ void TestRussianNumber::words()
     QFETCH(qint64, n);
     QFETCH(bool, feminine);
     QFETCH(QString, expected);
-    QCOMPARE(RussianNumber::words(n, feminine ? RussianNumber::Gender::Feminine : RussianNumber::Gender::Masculine),
+    QCOMPARE(RussianNumber::words(n, feminine ? RussianNumber::Gender::Feminine
+                                              : RussianNumber::Gender::Masculine),
              expected);
 }
 

@@ -82,13 +82,15 @@ private:
 void TestAlarmMonitor::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("settings")));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       m_dir.filePath(QStringLiteral("settings")));
 }
 
 void TestAlarmMonitor::weakThenLostLinkInTheWindow()
 {
     TfrmMain window;
-    window.findChild<QLineEdit *>(QStringLiteral("eTelemetryFile"))->setText(m_dir.filePath(QStringLiteral("t.csv")));
+    window.findChild<QLineEdit *>(QStringLiteral("eTelemetryFile"))
+        ->setText(m_dir.filePath(QStringLiteral("t.csv")));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QSize client = window.centralWidget()->size();
@@ -141,7 +143,8 @@ void TestAlarmMonitor::weakThenLostLinkInTheWindow()
 
     // The same lines beside the connection's capture.
     const QString capture = window.session().captureFileName();
-    const QString beside = capture.left(capture.size() - int(qstrlen(".dtlog"))) + QStringLiteral(".alarms.txt");
+    const QString beside =
+        capture.left(capture.size() - int(qstrlen(".dtlog"))) + QStringLiteral(".alarms.txt");
     QCOMPARE(linesOf(beside), journal);
 
     window.close();

@@ -104,16 +104,19 @@ void TestAlarmVoice::outputsThatFailAtStartAreSkippedInOneNotice()
 {
     std::vector<Played> played;
     AlarmVoice::Outputs outputs;
-    outputs.push_back(std::make_unique<FakeOutput>(QStringLiteral("голос"), QStringLiteral("нет модуля"), &played));
-    outputs.push_back(std::make_unique<FakeOutput>(QStringLiteral("звуковые сигналы"), QStringLiteral("нет звука"), &played));
+    outputs.push_back(
+        std::make_unique<FakeOutput>(QStringLiteral("голос"), QStringLiteral("нет модуля"), &played));
+    outputs.push_back(std::make_unique<FakeOutput>(QStringLiteral("звуковые сигналы"),
+                                                   QStringLiteral("нет звука"), &played));
     outputs.push_back(std::make_unique<FakeOutput>(QStringLiteral("системный сигнал"), QString(), &played));
     AlarmVoice voice(std::move(outputs));
     QSignalSpy notices(&voice, &AlarmVoice::notice);
     voice.start();
     QCOMPARE(notices.count(), 1);
-    QCOMPARE(notices.at(0).at(0).toString(),
-             QStringLiteral("Озвучка тревог: голос — отказ (нет модуля); звуковые сигналы — отказ (нет звука); "
-                            "теперь тревоги звучат так: системный сигнал."));
+    QCOMPARE(
+        notices.at(0).at(0).toString(),
+        QStringLiteral("Озвучка тревог: голос — отказ (нет модуля); звуковые сигналы — отказ (нет звука); "
+                       "теперь тревоги звучат так: системный сигнал."));
     voice.say(QStringLiteral("Сигнал критический"), AlarmSeverity::Critical);
     QCOMPARE(texts(played), QStringList{"системный сигнал:Сигнал критический"});
 }
@@ -158,8 +161,8 @@ void TestAlarmVoice::criticalFirstAndNoDuplicates()
         QTest::qWait(0);
         QCoreApplication::processEvents();
     }
-    QTRY_COMPARE(texts(played), (QStringList{"голос:Высота сто двадцать один метр", "голос:Телеметрия потеряна",
-                                             "голос:Сигнал низкий"}));
+    QTRY_COMPARE(texts(played), (QStringList{"голос:Высота сто двадцать один метр",
+                                             "голос:Телеметрия потеряна", "голос:Сигнал низкий"}));
 }
 
 void TestAlarmVoice::mutedSaysNothingButTheTestIsHeard()

@@ -60,7 +60,8 @@ void TestAlarmsPage::keptForTheNextStart()
         QSignalSpy changed(&page, &AlarmsPage::settingsChanged);
         type(page.findChild<QLineEdit *>(QStringLiteral("alarmThreshold_cellLow")), QStringLiteral("3,6"));
         type(page.findChild<QLineEdit *>(QStringLiteral("alarmRepeat_telemetryLost")), QStringLiteral("5"));
-        type(page.findChild<QLineEdit *>(QStringLiteral("alarmVoice_altitude")), QStringLiteral("Выше нельзя"));
+        type(page.findChild<QLineEdit *>(QStringLiteral("alarmVoice_altitude")),
+             QStringLiteral("Выше нельзя"));
         type(page.findChild<QLineEdit *>(QStringLiteral("alarmCapacity")), QStringLiteral("5000"));
         page.findChild<QCheckBox *>(QStringLiteral("alarmOn_distance"))->setChecked(true);
         page.setMuted(true);
@@ -72,7 +73,8 @@ void TestAlarmsPage::keptForTheNextStart()
     AlarmsPage next;
     const AlarmSettings &s = next.settings();
     QCOMPARE(s.rule(AlarmId::CellLow).threshold, 3.6);
-    QCOMPARE(next.findChild<QLineEdit *>(QStringLiteral("alarmThreshold_cellLow"))->text(), QStringLiteral("3.6"));
+    QCOMPARE(next.findChild<QLineEdit *>(QStringLiteral("alarmThreshold_cellLow"))->text(),
+             QStringLiteral("3.6"));
     QCOMPARE(s.rule(AlarmId::TelemetryLost).repeatMs, qint64(5000));
     QCOMPARE(s.rule(AlarmId::Altitude).voiceText, QStringLiteral("Выше нельзя"));
     QCOMPARE(s.capacityMah, 5000.0);
@@ -87,11 +89,21 @@ void TestAlarmsPage::refusedValuesKeepTheOldOne_data()
     QTest::addColumn<QString>("edit");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("old");
-    QTest::newRow("not a number") << "alarmThreshold_cellLow" << "три" << "3.5";
-    QTest::newRow("out of range") << "alarmThreshold_signalLow" << "300" << "45";
-    QTest::newRow("negative repeat") << "alarmRepeat_signalLow" << "-1" << "15";
-    QTest::newRow("fractional capacity") << "alarmCapacity" << "22.5" << "2200";
-    QTest::newRow("callout too often") << "calloutSeconds" << "1" << "30";
+    QTest::newRow("not a number") << "alarmThreshold_cellLow"
+                                  << "три"
+                                  << "3.5";
+    QTest::newRow("out of range") << "alarmThreshold_signalLow"
+                                  << "300"
+                                  << "45";
+    QTest::newRow("negative repeat") << "alarmRepeat_signalLow"
+                                     << "-1"
+                                     << "15";
+    QTest::newRow("fractional capacity") << "alarmCapacity"
+                                         << "22.5"
+                                         << "2200";
+    QTest::newRow("callout too often") << "calloutSeconds"
+                                       << "1"
+                                       << "30";
 }
 
 void TestAlarmsPage::refusedValuesKeepTheOldOne()
@@ -108,7 +120,8 @@ void TestAlarmsPage::refusedValuesKeepTheOldOne()
     QCOMPARE(changed.count(), 0);
     QVERIFY2(page.refusal().contains(typed), qPrintable(page.refusal()));
     QVERIFY(page.refusal().contains(QStringLiteral("Оставлено прежнее значение ") + old));
-    QVERIFY(!QSettings(QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry")).contains(QStringLiteral("alarms/capacityMah")));
+    QVERIFY(!QSettings(QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry"))
+                 .contains(QStringLiteral("alarms/capacityMah")));
 }
 
 void TestAlarmsPage::corruptSettingsFallBackWithAJournalLine()
@@ -121,10 +134,12 @@ void TestAlarmsPage::corruptSettingsFallBackWithAJournalLine()
     AlarmsPage page;
     QCOMPARE(page.settings().rule(AlarmId::CellCritical).threshold, 3.3);
     QCOMPARE(page.settings().rule(AlarmId::Altitude).threshold, 200.0);
-    QCOMPARE(page.findChild<QLineEdit *>(QStringLiteral("alarmThreshold_cellCritical"))->text(), QStringLiteral("3.3"));
+    QCOMPARE(page.findChild<QLineEdit *>(QStringLiteral("alarmThreshold_cellCritical"))->text(),
+             QStringLiteral("3.3"));
     const QString journal = page.journalText();
-    QVERIFY2(journal.contains(QStringLiteral("настройки тревог не прочитались (alarms/cellCritical/threshold)")),
-             qPrintable(journal));
+    QVERIFY2(
+        journal.contains(QStringLiteral("настройки тревог не прочитались (alarms/cellCritical/threshold)")),
+        qPrintable(journal));
     QVERIFY(journal.contains(QStringLiteral("взяты значения по умолчанию")));
 }
 
