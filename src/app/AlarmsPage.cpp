@@ -51,12 +51,15 @@ AlarmsPage::AlarmsPage(QWidget *parent) : QWidget(parent)
     m_journal = new QPlainTextEdit(journalBox);
     m_journal->setObjectName(QStringLiteral("alarmJournal"));
     m_journal->setReadOnly(true);
-    m_journal->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A notice is long; it must read whole without scrolling sideways.
+    m_journal->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     journalLayout->addWidget(m_journal);
     splitter->addWidget(scroll);
     splitter->addWidget(journalBox);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
+    // Every rule and the test button in view at the window's first size, the journal below.
+    splitter->setSizes({content->sizeHint().height(), 200});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(splitter);

@@ -222,7 +222,7 @@ void TfrmMain::createAlarms()
     m_alarmsPage->setObjectName(QStringLiteral("pgAlarms"));
     m_alarmsPage->setWindowFlag(Qt::Window);
     m_alarmsPage->setWindowTitle(QStringLiteral("Тревоги"));
-    m_alarmsPage->resize(900, 600);
+    m_alarmsPage->resize(900, 760);
     auto *open = new QPushButton(QStringLiteral("Тревоги…"), this);
     open->setObjectName(QStringLiteral("alarmsButton"));
     open->setFlat(true);
