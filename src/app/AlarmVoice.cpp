@@ -113,6 +113,6 @@ QString AlarmVoice::statusText() const
 {
     if (m_reasons.isEmpty())
         return QStringLiteral("Тревоги звучат так: ") + outputName() + u'.';
-    return QStringLiteral("Тревоги звучат так: ") + outputName() + QStringLiteral(". ") +
+    return QStringLiteral("Тревоги звучат так: ") + outputName() + QStringLiteral(". Причина: ") +
            m_reasons.join(QStringLiteral("; ")) + u'.';
 }
