@@ -323,7 +323,17 @@ void row(const QString &name, const QString &measured, const QString &target = {
     std::printf("| %-58s | %-40s | %-9s |\n", qPrintable(name), qPrintable(measured), qPrintable(target));
 }
 
-void listFlight(double seconds)
+void printEvent(const AlarmEvent &e)
+{
+    const QString at = QTime(0, 0).addMSecs(int(e.timeMs)).toString(QStringLiteral("HH:mm:ss.zzz"));
+    const QString what = e.kind == AlarmEvent::Kind::Repeated ? QStringLiteral("(повтор)")
+                                                              : AlarmJournal::line(e, QTime(0, 0)).mid(13);
+    const QString said =
+        e.spoken.isEmpty() ? QString() : QStringLiteral("«") + e.spoken + QStringLiteral("»");
+    std::printf("%s  %s %s\n", qPrintable(at), qPrintable(what.leftJustified(40)), qPrintable(said));
+}
+
+void listSimulatedFlight(double seconds)
 {
     const QByteArray stream = simulatedStream(seconds);
     const auto cutFrom = qint64(seconds / 3 * BytesPerSecond);
@@ -332,17 +342,10 @@ void listFlight(double seconds)
     TelemetryCore core(view, [] { return qint64(-1); });
     FlightState flight;
     AlarmEngine alarms(flight);
-    alarms.setListener([](const AlarmEvent &e) {
-        const QTime at = QTime(0, 0).addMSecs(int(e.timeMs));
-        std::printf(
-            "%s  %-45s %s\n", qPrintable(at.toString(QStringLiteral("HH:mm:ss.zzz"))),
-            e.kind == AlarmEvent::Kind::Repeated ? "(повтор)"
-                                                 : qPrintable(AlarmJournal::line(e, QTime(0, 0)).mid(13)),
-            e.spoken.isEmpty() ? "" : qPrintable(QStringLiteral("«") + e.spoken + QStringLiteral("»")));
-    });
+    alarms.setListener(printEvent);
     core.addSubscriber(&flight);
     core.addSubscriber(&alarms);
-    std::printf("%.0f s of simulated flight, the link cut from %.1f s to %.1f s\n", seconds,
+    std::printf("%.0f s of the simulator's flight, the link cut from %.1f s to %.1f s\n", seconds,
                 double(cutFrom) / BytesPerSecond, double(cutTo) / BytesPerSecond);
     qint64 nextTickMs = 0;
     for (qint64 at = 0; at < stream.size(); at += ChunkSize) {
@@ -353,6 +356,43 @@ void listFlight(double seconds)
         for (; nextTickMs <= ms; nextTickMs += 50)
             alarms.tick(nextTickMs);
     }
+    std::printf("at the end: lowest cell %.2f V of %d, %.0f mAh used\n", flight.cells().lowest().value(),
+                flight.cells().count(), flight.consumedMah());
+}
+
+// The simulator changes packs every ten minutes, before any runs down; this
+// one-cell pack sags from 4.1 V to 3.2 V over ten minutes at a good link,
+// which is lost for 8 s at the sixth minute.
+void listDrainedPack()
+{
+    FlightState flight;
+    AlarmEngine alarms(flight);
+    alarms.setListener(printEvent);
+    std::printf(
+        "a scripted flight: one cell from 4.1 V to 3.2 V over 600 s, the link lost from 360 s to 368 s\n");
+    for (qint64 t = 0; t <= 600'000; t += 10) {
+        const bool lost = t >= 360'000 && t < 368'000;
+        if (!lost && t % 40 == 0) {
+            const LinkFrameSample link{100, 100, 90, 95, t};
+            flight.linkFrame(link);
+            alarms.linkFrame(link);
+        }
+        if (!lost && t % 250 == 0) {
+            const int steps = int(std::lround((4.1 - 0.9 * double(t) / 600'000) * 500));
+            const HubFrameSample cell{0x06, qint16(quint16((steps >> 8) | (steps & 0xFF) << 8)), t};
+            flight.hubFrame(cell);
+            alarms.hubFrame(cell);
+        }
+        if (t % 50 == 0)
+            alarms.tick(t);
+    }
+}
+
+void listFlight(double seconds)
+{
+    listSimulatedFlight(seconds);
+    std::printf("\n");
+    listDrainedPack();
 }
 
 } // namespace

@@ -107,6 +107,7 @@ int AlarmCatalog::decimals(AlarmId id)
 {
     switch (unit(id)) {
     case Unit::Volts:
+        return 2;
     case Unit::Seconds:
         return 1;
     default:

@@ -29,7 +29,7 @@ public:
     static double maximum(AlarmId id);
     static int decimals(AlarmId id);
     static AlarmRule defaultRule(AlarmId id);
-    // "44", "3.4 В", "1.5 с", "120 м", "80 %".
+    // "44", "3.42 В", "1.5 с", "120 м", "80 %".
     static QString valueText(AlarmId id, double value);
     static QString unitText(AlarmId id);
 };

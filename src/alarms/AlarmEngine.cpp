@@ -355,7 +355,8 @@ QString AlarmEngine::spokenValue(AlarmId id) const
         return QString();
     switch (AlarmCatalog::unit(id)) {
     case AlarmCatalog::Unit::Volts:
-        return RussianNumber::volts(*value);
+        // Tenths cut towards the alarm: 3.49 V under a 3.5 V threshold is said as 3.4.
+        return RussianNumber::volts(std::floor(*value * 10 + 1e-6) / 10);
     case AlarmCatalog::Unit::Metres:
         return RussianNumber::metres(*value);
     case AlarmCatalog::Unit::Percent:

@@ -241,6 +241,11 @@ void TestAlarmEngine::wordsTheAlarmsSay()
     QCOMPARE(rig.spoken,
              (QStringList{"Сигнал низкий, сорок четыре", "Батарея: три и четыре десятых вольта на банку",
                           "Телеметрия потеряна", "Телеметрия восстановлена"}));
+
+    // Just under the threshold is never said as the threshold itself.
+    Rig justUnder;
+    justUnder.run(parse("C3.49 0-3000/200", true));
+    QCOMPARE(justUnder.spoken, QStringList{"Батарея: три и четыре десятых вольта на банку"});
 }
 
 void TestAlarmEngine::ruleSwitchedOffClearsAndStaysQuiet()
