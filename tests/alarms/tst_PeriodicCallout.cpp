@@ -49,8 +49,10 @@ void TestPeriodicCallout::words_data()
     QTest::addColumn<int>("value");
     QTest::addColumn<double>("number");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("cell") << int(AlarmSettings::CalloutValue::LowestCell) << 3.71 << "Банка три и семь десятых вольта";
-    QTest::newRow("height") << int(AlarmSettings::CalloutValue::Altitude) << 87.4 << "Высота восемьдесят семь метров";
+    QTest::newRow("cell") << int(AlarmSettings::CalloutValue::LowestCell) << 3.71
+                          << "Банка три и семь десятых вольта";
+    QTest::newRow("height") << int(AlarmSettings::CalloutValue::Altitude) << 87.4
+                            << "Высота восемьдесят семь метров";
     QTest::newRow("distance") << int(AlarmSettings::CalloutValue::Distance) << 1502.0
                               << "Удаление одна тысяча пятьсот два метра";
 }
