@@ -1,6 +1,7 @@
 #include "AlarmCatalog.h"
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -137,9 +138,17 @@ QString AlarmCatalog::unitText(AlarmId id)
     }
 }
 
+double AlarmCatalog::cutTowardsAlarm(AlarmId id, double value, int places)
+{
+    const double scale = std::pow(10.0, places);
+    // The small margin keeps a value that is whole at this scale from moving a step.
+    const double scaled = value * scale;
+    return (alarmsAbove(id) ? std::ceil(scaled - 1e-6) : std::floor(scaled + 1e-6)) / scale;
+}
+
 QString AlarmCatalog::valueText(AlarmId id, double value)
 {
-    const QString number = QString::number(value, 'f', decimals(id));
+    const QString number = QString::number(cutTowardsAlarm(id, value, decimals(id)), 'f', decimals(id));
     const QString unitName = unitText(id);
     return unitName.isEmpty() ? number : number + u' ' + unitName;
 }

@@ -29,6 +29,10 @@ public:
     static double maximum(AlarmId id);
     static int decimals(AlarmId id);
     static AlarmRule defaultRule(AlarmId id);
+    // `value` to `decimals` places, cut towards the alarm, so that a value just
+    // past the threshold never reads as the threshold itself (3.498 V under
+    // 3.5 V reads 3.49, 120.3 m over 120 m reads 121).
+    static double cutTowardsAlarm(AlarmId id, double value, int decimals);
     // "44", "3.42 В", "1.5 с", "120 м", "80 %".
     static QString valueText(AlarmId id, double value);
     static QString unitText(AlarmId id);

@@ -355,16 +355,15 @@ QString AlarmEngine::spokenValue(AlarmId id) const
         return QString();
     switch (AlarmCatalog::unit(id)) {
     case AlarmCatalog::Unit::Volts:
-        // Tenths cut towards the alarm: 3.49 V under a 3.5 V threshold is said as 3.4.
-        return RussianNumber::volts(std::floor(*value * 10 + 1e-6) / 10);
+        return RussianNumber::volts(AlarmCatalog::cutTowardsAlarm(id, *value, 1));
     case AlarmCatalog::Unit::Metres:
-        return RussianNumber::metres(*value);
+        return RussianNumber::metres(AlarmCatalog::cutTowardsAlarm(id, *value, 0));
     case AlarmCatalog::Unit::Percent:
-        return RussianNumber::percent(*value);
+        return RussianNumber::percent(AlarmCatalog::cutTowardsAlarm(id, *value, 0));
     case AlarmCatalog::Unit::Seconds:
-        return RussianNumber::seconds(*value);
+        return RussianNumber::seconds(AlarmCatalog::cutTowardsAlarm(id, *value, 0));
     default:
-        return RussianNumber::words(std::llround(*value));
+        return RussianNumber::words(qint64(AlarmCatalog::cutTowardsAlarm(id, *value, 0)));
     }
 }
 
