@@ -4,7 +4,8 @@
 # with its port (/tmp/dtelemetry-sim) chosen.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/tools/install-deps.sh"
+# The voice set: the alarms are said in Russian where a speech engine runs.
+"$root/tools/install-deps.sh" voice
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build" --target dtelemetry dtelemetry-sim
 

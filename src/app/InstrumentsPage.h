@@ -82,6 +82,8 @@ public:
     void refresh();
 
     const ReadingRow &reading(Reading r) const { return *m_rows[std::size_t(r)]; }
+    // The value turns its alarm's colour while the alarm is on (invalid: off).
+    void setAlarmColour(Reading r, const QColor &colour) { row(r).setAlarmColour(colour); }
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -109,15 +109,35 @@ void ReadingRow::setLook(bool hasValue, bool stale)
 {
     if (hasValue != m_hasValue)
         m_value->setFont(hasValue ? valueFont() : QFont());
-    if (stale != m_stale) {
-        for (SteadyLabel *label : {m_value, m_age}) {
-            // An empty palette inherits the page's again.
-            QPalette palette;
-            if (stale)
-                palette.setColor(QPalette::WindowText, staleColor());
-            label->setPalette(palette);
-        }
-    }
+    const bool recolour = stale != m_stale;
     m_hasValue = hasValue;
     m_stale = stale;
+    if (recolour)
+        applyColours();
+}
+
+void ReadingRow::setAlarmColour(const QColor &colour)
+{
+    if (colour == m_alarmColour)
+        return;
+    m_alarmColour = colour;
+    applyColours();
+}
+
+QColor ReadingRow::valueColour() const
+{
+    return m_value->palette().color(QPalette::WindowText);
+}
+
+void ReadingRow::applyColours()
+{
+    for (SteadyLabel *label : {m_value, m_age}) {
+        // An empty palette inherits the page's again.
+        QPalette palette;
+        if (m_stale)
+            palette.setColor(QPalette::WindowText, staleColor());
+        else if (label == m_value && m_alarmColour.isValid())
+            palette.setColor(QPalette::WindowText, m_alarmColour);
+        label->setPalette(palette);
+    }
 }

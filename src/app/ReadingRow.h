@@ -26,6 +26,10 @@ public:
 
     void showValue(const QString &text, qint64 ageMs, bool stale);
     void showNoData();
+    // The colour of the value's alarm while it is on (invalid: none); a
+    // stale value stays grey, never drawn as an alarm of now.
+    void setAlarmColour(const QColor &colour);
+    QColor valueColour() const;
 
     QString valueText() const;
     QString ageText() const;
@@ -41,10 +45,12 @@ public:
 
 private:
     void setLook(bool hasValue, bool stale);
+    void applyColours();
 
     QLabel *m_caption;
     SteadyLabel *m_value;
     SteadyLabel *m_age;
     bool m_hasValue = true;
     bool m_stale = true;
+    QColor m_alarmColour;
 };

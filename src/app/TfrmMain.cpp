@@ -1,5 +1,12 @@
 #include "TfrmMain.h"
 
+#include "AlarmBar.h"
+#include "AlarmMonitor.h"
+#include "AlarmVoice.h"
+#include "AlarmsPage.h"
+#include "InstrumentAlarms.h"
+#include "MuteButton.h"
+
 #include "serial/CommConnection.h"
 #include "CompactTextView.h"
 #include "ExportRunner.h"
@@ -95,10 +102,10 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<Err
              columns->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:000")) + 16));
     new TableCornerCaption(*ui.sgTelemetryData, this);
 
-    auto *instruments = new InstrumentsPage(m_session->flight(), [this] { return core().now(); });
-    instruments->setObjectName(QStringLiteral("pgInstruments"));
-    ui.pgPages->insertTab(2, instruments, QStringLiteral("Приборы"));
-    addLinkDiagnosis(*instruments);
+    m_instruments = new InstrumentsPage(m_session->flight(), [this] { return core().now(); });
+    m_instruments->setObjectName(QStringLiteral("pgInstruments"));
+    ui.pgPages->insertTab(2, m_instruments, QStringLiteral("Приборы"));
+    addLinkDiagnosis(*m_instruments);
     m_plotsPage = new PlotsPage(m_session->series().store());
     m_plotsPage->setObjectName(QStringLiteral("pgPlots"));
     m_plotsPage->setSource(m_session->series().store(), &m_session->series().rangeCheck(), false);
@@ -106,6 +113,7 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<Err
     ui.pgPages->insertTab(3, m_plotsPage, QStringLiteral("Графики"));
 
     createStatusWidgets();
+    createAlarms();
     createReplayControls();
     FormCreate();
     wireSession();
@@ -225,6 +233,59 @@ void TfrmMain::createStatusWidgets()
         settings().setValue(QStringLiteral("capture/enabled"), on);
         updateCaptureFolder();
     });
+}
+
+// The alarm bar sits above the page control and takes no room while no alarm
+// is on. The "Тревоги" page opens in a window of its own from the status bar,
+// so the page control keeps the pages it has always had.
+void TfrmMain::createAlarms()
+{
+    m_alarmsPage = new AlarmsPage(this);
+    m_alarmsPage->setObjectName(QStringLiteral("pgAlarms"));
+    m_alarmsPage->setWindowFlag(Qt::Window);
+    m_alarmsPage->setWindowTitle(QStringLiteral("Тревоги"));
+    m_alarmsPage->resize(900, 760);
+    auto *open = new QPushButton(QStringLiteral("Тревоги…"), this);
+    open->setObjectName(QStringLiteral("alarmsButton"));
+    open->setFlat(true);
+    connect(open, &QPushButton::clicked, this, [this] {
+        m_alarmsPage->show();
+        m_alarmsPage->raise();
+        m_alarmsPage->activateWindow();
+    });
+    statusBar()->addPermanentWidget(open);
+    m_alarmBar = new AlarmBar(this);
+    setMenuWidget(m_alarmBar);
+    m_alarms = new AlarmMonitor(*m_session, this);
+    m_alarms->setSettings(m_alarmsPage->settings());
+    m_voice = new AlarmVoice({}, this);
+    m_voice->setMuted(m_alarmsPage->settings().muted);
+    auto *mute = new MuteButton(this);
+    mute->setMuted(m_alarmsPage->settings().muted);
+    statusBar()->addPermanentWidget(mute);
+
+    connect(mute, &MuteButton::toggled, this, [this](bool muted) {
+        m_voice->setMuted(muted);
+        m_alarmsPage->setMuted(muted);
+    });
+    connect(m_alarmsPage, &AlarmsPage::settingsChanged, m_alarms, &AlarmMonitor::setSettings);
+    connect(m_alarmsPage, &AlarmsPage::testRequested, m_voice, &AlarmVoice::test);
+    connect(m_alarms, &AlarmMonitor::journalLine, m_alarmsPage, &AlarmsPage::addJournalLine);
+    connect(m_alarms, &AlarmMonitor::callout, m_voice, &AlarmVoice::say);
+    connect(m_alarms, &AlarmMonitor::shownChanged, this, &TfrmMain::showAlarms);
+    connect(m_voice, &AlarmVoice::notice, this, [this](const QString &text) {
+        m_alarmsPage->addJournalLine(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz ")) + text);
+    });
+    connect(m_voice, &AlarmVoice::statusChanged, this,
+            [this] { m_alarmsPage->setVoiceStatus(m_voice->statusText()); });
+    m_voice->start();
+    m_alarmsPage->setVoiceStatus(m_voice->statusText());
+}
+
+void TfrmMain::showAlarms()
+{
+    m_alarmBar->showAlarms(AlarmBar::describe(m_alarms->engine()));
+    InstrumentAlarms::show(*m_instruments, m_alarms->engine());
 }
 
 void TfrmMain::createReplayControls()
@@ -562,6 +623,8 @@ void TfrmMain::templateBoxClick(QCheckBox *box, QLineEdit *tagEdit)
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
+    // A window of its own would keep the program running.
+    m_alarmsPage->close();
     m_session->close();
     flushViews();
     event->accept();

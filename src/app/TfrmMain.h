@@ -98,6 +98,8 @@ private:
     void showReplay(bool on);
     void showReplayPlots(class ReplaySource *replay);
     void updateCaptureFolder();
+    void createAlarms();
+    void showAlarms();
     QSettings &settings();
     QString programFolder() const;
     QString defaultOutputFile() const;
@@ -129,4 +131,9 @@ private:
     class PlotsPage *m_plotsPage = nullptr;
     class QToolBar *m_replayToolBar = nullptr;
     std::unique_ptr<QSettings> m_settings;
+    class InstrumentsPage *m_instruments = nullptr;
+    class AlarmMonitor *m_alarms = nullptr;
+    class AlarmVoice *m_voice = nullptr;
+    class AlarmBar *m_alarmBar = nullptr;
+    class AlarmsPage *m_alarmsPage = nullptr;
 };

@@ -1,0 +1,423 @@
+#include "AlarmEngine.h"
+
+#include "RussianNumber.h"
+#include "flight/FlightState.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Level = AlarmTracker::Level;
+using Measure = FlightState::Measure;
+
+// The values whose silence the stale alarm names, as a voice says them.
+struct Watched
+{
+    Measure measure;
+    const char *name;
+};
+constexpr Watched WatchedValues[] = {
+    {Measure::BatteryVoltage, "напряжение"},
+    {Measure::Current, "ток"},
+    {Measure::BaroAltitude, "высота"},
+    {Measure::VerticalSpeed, "вариометр"},
+    {Measure::GpsAltitude, "высота GPS"},
+    {Measure::GroundSpeed, "скорость"},
+    {Measure::Temperature1, "температура один"},
+    {Measure::Temperature2, "температура два"},
+    {Measure::Rpm, "обороты"},
+    {Measure::Fuel, "топливо"},
+};
+
+} // namespace
+
+AlarmEngine::AlarmEngine(const FlightState &flight) : m_flight(flight)
+{
+    m_handBackMs.fill(-1);
+}
+
+void AlarmEngine::setSettings(const AlarmSettings &settings)
+{
+    m_settings = settings;
+    m_lostMs = std::llround(settings.rule(AlarmId::TelemetryLost).threshold * 1000);
+    m_hubSilentMs = std::llround(settings.rule(AlarmId::HubSilent).threshold * 1000);
+    for (int i = 0; i < AlarmCatalog::Count; ++i) {
+        const auto id = AlarmId(i);
+        AlarmTracker &tracker = m_trackers[std::size_t(i)];
+        if (!m_settings.rule(id).enabled && tracker.isActive()) {
+            tracker.reset();
+            emitEvent(id, AlarmEvent::Kind::Cleared, std::max(m_lastLinkMs, m_lastHubMs), false);
+        }
+    }
+}
+
+void AlarmEngine::reset()
+{
+    for (AlarmTracker &tracker : m_trackers)
+        tracker.reset();
+    m_values = {};
+    m_staleNames.clear();
+    m_lastLinkMs = -1;
+    m_lastHubMs = -1;
+    m_linkSinceMs = -1;
+    m_handBackMs.fill(-1);
+}
+
+// Time conditions are looked at once with the frame before this one, so a
+// gap the timer never saw (a replay, a busy window) still raises at its
+// moment. A frame looks only at the alarms its value feeds: this runs for
+// every frame, beside a decoder that spends a few tens of ns a byte.
+void AlarmEngine::hubFrame(const HubFrameSample &sample)
+{
+    const qint64 t = sample.timeMs;
+    if (m_lastHubMs >= 0 && t - m_lastHubMs > 1000)
+        lookAtTime(t, false);
+    m_lastHubMs = t;
+    if (m_trackers[std::size_t(AlarmId::HubSilent)].isActive())
+        lookAtTime(t, false);
+    switch (sample.dataId) {
+    case 0x06:
+        lookAtPair(AlarmId::CellCritical, AlarmId::CellLow, t);
+        break;
+    case 0x39:
+    case 0x3A:
+    case 0x3B:
+        lookAt({AlarmId::BatteryLow}, t);
+        break;
+    case 0x28:
+        lookAt({AlarmId::ChargeUsed}, t);
+        break;
+    case 0x10:
+    case 0x21:
+        lookAt({AlarmId::Altitude}, t);
+        break;
+    case 0x01:
+    case 0x09:
+    case 0x12:
+    case 0x13:
+    case 0x1A:
+    case 0x1B:
+    case 0x22:
+    case 0x23:
+        lookAt({AlarmId::Altitude, AlarmId::Distance}, t);
+        break;
+    default:
+        break;
+    }
+}
+
+void AlarmEngine::linkFrame(const LinkFrameSample &sample)
+{
+    const qint64 t = sample.timeMs;
+    const bool returning = !linkAlive(t);
+    if (returning && m_lastLinkMs >= 0) {
+        // Everything as it stood when the link was lost, up to this frame.
+        lookAtValues(t);
+        lookAtTime(t, true);
+    }
+    if (returning)
+        m_linkSinceMs = t;
+    m_lastLinkMs = t;
+    lookAtTime(t, true);
+    lookAtPair(AlarmId::SignalCritical, AlarmId::SignalLow, t);
+}
+
+// A worse alarm and its lesser one read the same value: it is read once.
+void AlarmEngine::lookAtPair(AlarmId worse, AlarmId lesser, qint64 nowMs)
+{
+    const Sample sample = sampleOf(worse, nowMs);
+    for (AlarmId id : {worse, lesser}) {
+        if (m_settings.rule(id).enabled)
+            feed(id, valueReading(id, sample, nowMs), nowMs);
+    }
+    handBack();
+}
+
+void AlarmEngine::tick(qint64 nowMs)
+{
+    // Nothing to watch before this connection's first frame.
+    if (m_lastLinkMs < 0 && m_lastHubMs < 0)
+        return;
+    lookAtTime(nowMs, true);
+    lookAtValues(nowMs);
+}
+
+bool AlarmEngine::linkAlive(qint64 nowMs) const
+{
+    return m_lastLinkMs >= 0 && nowMs - m_lastLinkMs <= m_lostMs;
+}
+
+// Only a silence past its threshold, or an alarm already on, has anything to
+// tell the trackers; the rest is a comparison a frame.
+void AlarmEngine::lookAtTime(qint64 nowMs, bool staleToo)
+{
+    const auto active = [this](AlarmId id) { return m_trackers[std::size_t(id)].isActive(); };
+    if (m_lastLinkMs >= 0 && (nowMs - m_lastLinkMs > m_lostMs || active(AlarmId::TelemetryLost)))
+        feed(AlarmId::TelemetryLost, elapsedReading(AlarmId::TelemetryLost, m_lastLinkMs, nowMs), nowMs);
+    // Silence counts from the link's return: sensors cannot speak without it.
+    const qint64 hubSinceMs = std::max(m_lastHubMs, m_linkSinceMs);
+    if (m_lastHubMs >= 0 && (nowMs - hubSinceMs > m_hubSilentMs || active(AlarmId::HubSilent))) {
+        Reading hub = elapsedReading(AlarmId::HubSilent, hubSinceMs, nowMs);
+        if (!linkAlive(nowMs))
+            hub.level = Level::Unknown; // the lost link says it already
+        feed(AlarmId::HubSilent, hub, nowMs);
+    }
+    if (staleToo && m_settings.rule(AlarmId::StaleValue).enabled)
+        feed(AlarmId::StaleValue, staleReading(nowMs), nowMs);
+}
+
+void AlarmEngine::lookAtValues(qint64 nowMs)
+{
+    // Worse alarms go first, so a lesser one raised at the same moment finds them on.
+    lookAt({AlarmId::SignalCritical, AlarmId::SignalLow, AlarmId::CellCritical, AlarmId::CellLow,
+            AlarmId::BatteryLow, AlarmId::ChargeUsed, AlarmId::Altitude, AlarmId::Distance},
+           nowMs);
+    handBack();
+}
+
+void AlarmEngine::lookAt(std::initializer_list<AlarmId> ids, qint64 nowMs)
+{
+    for (AlarmId id : ids) {
+        if (m_settings.rule(id).enabled)
+            feed(id, valueReading(id, sampleOf(id, nowMs), nowMs), nowMs);
+    }
+}
+
+AlarmEngine::Sample AlarmEngine::sampleOf(AlarmId id, qint64 nowMs) const
+{
+    switch (id) {
+    case AlarmId::SignalLow:
+    case AlarmId::SignalCritical:
+        return signalStrength(nowMs);
+    case AlarmId::CellLow:
+    case AlarmId::CellCritical:
+        return fresh(m_flight.cells().lowest(), nowMs);
+    case AlarmId::BatteryLow:
+        return fresh(m_flight.quantity(Measure::BatteryVoltage), nowMs);
+    case AlarmId::ChargeUsed:
+        if (!m_flight.quantity(Measure::Current).hasValue())
+            return {std::nullopt, nowMs};
+        return {m_flight.consumedMah() * 100 / m_settings.capacityMah, nowMs};
+    case AlarmId::Altitude:
+        return altitude(nowMs);
+    case AlarmId::Distance:
+        return fresh(m_flight.quantity(Measure::DistanceToHome), nowMs);
+    default:
+        return {std::nullopt, nowMs};
+    }
+}
+
+// A value out of date is unknown from the moment it went stale, however late that is noticed.
+AlarmEngine::Sample AlarmEngine::fresh(const Quantity &q, qint64 nowMs) const
+{
+    if (!q.hasValue())
+        return {std::nullopt, nowMs};
+    // Nothing is stale sooner than this; the usual period needs no median here.
+    if (nowMs - q.timeMs() <= Quantity::MinStaleMs)
+        return {q.value(), nowMs};
+    if (q.isStale(nowMs))
+        return {std::nullopt, q.timeMs() + q.staleAfterMs()};
+    return {q.value(), nowMs};
+}
+
+// The weaker of the two strengths while the link lives.
+AlarmEngine::Sample AlarmEngine::signalStrength(qint64 nowMs) const
+{
+    if (!linkAlive(nowMs)) {
+        return {std::nullopt, m_lastLinkMs < 0 ? nowMs : m_lastLinkMs + m_lostMs};
+    }
+    const Quantity &up = m_flight.quantity(Measure::UplinkRssi);
+    const Quantity &down = m_flight.quantity(Measure::DownlinkRssi);
+    if (!up.hasValue() || !down.hasValue())
+        return {std::nullopt, nowMs};
+    return {std::min(up.value(), down.value()), nowMs};
+}
+
+// Barometric height above the start, or GPS height above home without a barometer.
+AlarmEngine::Sample AlarmEngine::altitude(qint64 nowMs) const
+{
+    const Sample baro = fresh(m_flight.quantity(Measure::RelativeAltitude), nowMs);
+    if (baro.value || m_flight.quantity(Measure::RelativeAltitude).hasValue())
+        return baro;
+    return fresh(m_flight.quantity(Measure::AltitudeAboveHome), nowMs);
+}
+
+AlarmEngine::Reading AlarmEngine::valueReading(AlarmId id, const Sample &sample, qint64 nowMs) const
+{
+    Reading r;
+    r.sinceMs = sample.value ? nowMs : sample.goneMs;
+    r.value = sample.value;
+    if (sample.value) {
+        const AlarmRule &rule = m_settings.rule(id);
+        r.level = AlarmTracker::levelOf(*sample.value, AlarmCatalog::alarmsAbove(id), rule.threshold,
+                                        rule.hysteresis);
+    }
+    return r;
+}
+
+// The condition began when the silence passed the threshold, not when it was noticed.
+AlarmEngine::Reading AlarmEngine::elapsedReading(AlarmId id, qint64 sinceMs, qint64 nowMs) const
+{
+    const qint64 thresholdMs = id == AlarmId::TelemetryLost ? m_lostMs : m_hubSilentMs;
+    Reading r;
+    if (nowMs - sinceMs > thresholdMs) {
+        r.level = Level::Breached;
+        r.sinceMs = sinceMs + thresholdMs;
+    } else {
+        r.level = Level::Clear;
+        r.sinceMs = nowMs;
+    }
+    return r;
+}
+
+AlarmEngine::Reading AlarmEngine::staleReading(qint64 nowMs) const
+{
+    Reading r;
+    if (!linkAlive(nowMs))
+        return r;
+    QStringList names;
+    qint64 since = nowMs;
+    for (const Watched &w : WatchedValues) {
+        const Quantity &q = m_flight.quantity(w.measure);
+        if (q.hasValue() && q.isStale(nowMs)) {
+            names << QString::fromUtf8(w.name);
+            since = std::min(since, q.timeMs() + q.staleAfterMs());
+        }
+    }
+    r.level = names.isEmpty() ? Level::Clear : Level::Breached;
+    r.sinceMs = names.isEmpty() ? nowMs : since;
+    r.names = names.join(QStringLiteral(", "));
+    return r;
+}
+
+void AlarmEngine::feed(AlarmId id, const Reading &reading, qint64 nowMs)
+{
+    if (!m_settings.rule(id).enabled)
+        return;
+    const std::size_t i = std::size_t(id);
+    if (reading.value)
+        m_values[i] = reading.value;
+    else if (id == AlarmId::StaleValue && reading.level == Level::Breached)
+        m_staleNames = reading.names;
+    m_trackers[i].update(reading.level, reading.sinceMs, nowMs, m_settings.rule(id),
+                         [&](AlarmTracker::Step step, qint64 atMs) { report(id, step, atMs); });
+}
+
+void AlarmEngine::report(AlarmId id, AlarmTracker::Step step, qint64 atMs)
+{
+    const std::optional<AlarmId> worse = worseOf(id);
+    const bool outdone = worse && m_trackers[std::size_t(*worse)].isActive();
+    switch (step) {
+    case AlarmTracker::Step::Raised:
+        emitEvent(id, AlarmEvent::Kind::Raised, atMs, !outdone);
+        break;
+    case AlarmTracker::Step::Repeated:
+        if (!outdone)
+            emitEvent(id, AlarmEvent::Kind::Repeated, atMs, true);
+        break;
+    case AlarmTracker::Step::Cleared:
+        emitEvent(id, AlarmEvent::Kind::Cleared, atMs, false);
+        if (id == AlarmId::TelemetryLost && m_settings.rule(AlarmId::TelemetryBack).enabled)
+            emitEvent(AlarmId::TelemetryBack, AlarmEvent::Kind::Raised, atMs, true);
+        for (AlarmId lesser : {AlarmId::SignalLow, AlarmId::CellLow}) {
+            if (worseOf(lesser) == id)
+                m_handBackMs[std::size_t(lesser)] = atMs;
+        }
+        break;
+    }
+}
+
+void AlarmEngine::emitEvent(AlarmId id, AlarmEvent::Kind kind, qint64 atMs, bool spoken)
+{
+    if (!m_listener)
+        return;
+    AlarmEvent event;
+    event.id = id;
+    event.kind = kind;
+    event.timeMs = atMs;
+    event.valueText = valueText(id);
+    if (spoken) {
+        event.spoken = m_settings.rule(id).voiceText;
+        event.spoken.replace(AlarmCatalog::valueMark(), spokenValue(id));
+    }
+    m_listener(event);
+}
+
+QString AlarmEngine::spokenValue(AlarmId id) const
+{
+    if (id == AlarmId::StaleValue)
+        return m_staleNames;
+    const std::optional<double> value = m_values[std::size_t(id)];
+    if (!value)
+        return QString();
+    switch (AlarmCatalog::unit(id)) {
+    case AlarmCatalog::Unit::Volts:
+        return RussianNumber::volts(AlarmCatalog::cutTowardsAlarm(id, *value, 1));
+    case AlarmCatalog::Unit::Metres:
+        return RussianNumber::metres(AlarmCatalog::cutTowardsAlarm(id, *value, 0));
+    case AlarmCatalog::Unit::Percent:
+        return RussianNumber::percent(AlarmCatalog::cutTowardsAlarm(id, *value, 0));
+    case AlarmCatalog::Unit::Seconds:
+        return RussianNumber::seconds(AlarmCatalog::cutTowardsAlarm(id, *value, 0));
+    default:
+        return RussianNumber::words(qint64(AlarmCatalog::cutTowardsAlarm(id, *value, 0)));
+    }
+}
+
+std::optional<AlarmId> AlarmEngine::worseOf(AlarmId id)
+{
+    if (id == AlarmId::SignalLow)
+        return AlarmId::SignalCritical;
+    if (id == AlarmId::CellLow)
+        return AlarmId::CellCritical;
+    return std::nullopt;
+}
+
+bool AlarmEngine::isShown(AlarmId id) const
+{
+    const std::optional<AlarmId> worse = worseOf(id);
+    return m_trackers[std::size_t(id)].isActive() && !(worse && m_trackers[std::size_t(*worse)].isActive());
+}
+
+std::vector<AlarmId> AlarmEngine::shownAlarms() const
+{
+    // The worst first: a lost link before what its last frames said.
+    static constexpr AlarmId Order[] = {
+        AlarmId::TelemetryLost, AlarmId::SignalCritical, AlarmId::CellCritical, AlarmId::SignalLow,
+        AlarmId::CellLow,       AlarmId::BatteryLow,     AlarmId::ChargeUsed,   AlarmId::Altitude,
+        AlarmId::Distance,      AlarmId::HubSilent,      AlarmId::StaleValue};
+    std::vector<AlarmId> shown;
+    for (AlarmId id : Order) {
+        if (isShown(id))
+            shown.push_back(id);
+    }
+    return shown;
+}
+
+QString AlarmEngine::valueText(AlarmId id) const
+{
+    if (id == AlarmId::StaleValue)
+        return m_staleNames;
+    const std::optional<double> value = m_values[std::size_t(id)];
+    return value ? AlarmCatalog::valueText(id, *value) : QString();
+}
+
+// The lesser alarm still on once the worse one has gone is heard again; one
+// that cleared with it is not.
+void AlarmEngine::handBack()
+{
+    for (AlarmId lesser : {AlarmId::SignalLow, AlarmId::CellLow}) {
+        qint64 &atMs = m_handBackMs[std::size_t(lesser)];
+        if (atMs < 0)
+            continue;
+        AlarmTracker &tracker = m_trackers[std::size_t(lesser)];
+        if (tracker.isActive()) {
+            tracker.restartRepeats(atMs);
+            emitEvent(lesser, AlarmEvent::Kind::Repeated, atMs, true);
+        }
+        atMs = -1;
+    }
+}

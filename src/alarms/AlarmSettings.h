@@ -1,0 +1,51 @@
+#pragma once
+
+#include "AlarmCatalog.h"
+#include "AlarmRule.h"
+
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+class QSettings;
+
+// Every alarm's rule, the pack's capacity for the charge alarm and the
+// periodic callout, kept under "alarms/" in the program's settings.
+class AlarmSettings
+{
+public:
+    enum class CalloutValue { BatteryVoltage, LowestCell, Altitude, Distance, Count };
+
+    static constexpr double MinCapacityMah = 50;
+    static constexpr double MaxCapacityMah = 100000;
+    static constexpr int MinCalloutSeconds = 5;
+    static constexpr int MaxCalloutSeconds = 600;
+    static constexpr int MinRepeatSeconds = 0;
+    static constexpr int MaxRepeatSeconds = 600;
+
+    AlarmSettings();
+
+    AlarmRule &rule(AlarmId id) { return m_rules[std::size_t(id)]; }
+    const AlarmRule &rule(AlarmId id) const { return m_rules[std::size_t(id)]; }
+
+    double capacityMah = 2200;
+    bool muted = false;
+    bool calloutEnabled = false;
+    int calloutSeconds = 30;
+    CalloutValue calloutValue = CalloutValue::BatteryVoltage;
+
+    // What cannot be read is left at its default; each such key is named in
+    // `problems`, so the pilot learns that a setting was lost.
+    static AlarmSettings load(QSettings &settings, QStringList *problems = nullptr);
+    void save(QSettings &settings) const;
+
+    // A threshold typed by the pilot, with "," or "." as the decimal mark:
+    // the number, or nothing and the reason.
+    static std::optional<double> parseThreshold(AlarmId id, const QString &text, QString *error);
+    static std::optional<int> parseWhole(const QString &text, int minimum, int maximum, QString *error);
+    static QString calloutCaption(CalloutValue value);
+
+private:
+    std::array<AlarmRule, AlarmCatalog::Count> m_rules;
+};

@@ -1,0 +1,98 @@
+#include "AlarmMonitor.h"
+
+#include "alarms/AlarmCatalog.h"
+#include "session/ReplaySource.h"
+#include "session/TelemetrySession.h"
+
+#include <QDateTime>
+
+AlarmMonitor::AlarmMonitor(TelemetrySession &session, QObject *parent)
+    : QObject(parent), m_session(session), m_engine(session.flight())
+{
+    m_engine.setListener([this](const AlarmEvent &event) { take(event); });
+    m_session.addSubscriber(&m_engine);
+    // The flight state starts afresh with these; the alarms go with it.
+    connect(&m_session, &TelemetrySession::coreReplaced, this, &AlarmMonitor::restart);
+    connect(&m_session, &TelemetrySession::outputStarted, this, &AlarmMonitor::restart);
+    m_timer.setInterval(TickMs);
+    connect(&m_timer, &QTimer::timeout, this, &AlarmMonitor::tick);
+    m_timer.start();
+}
+
+AlarmMonitor::~AlarmMonitor()
+{
+    m_session.removeSubscriber(&m_engine);
+}
+
+void AlarmMonitor::setSettings(const AlarmSettings &settings)
+{
+    m_engine.setSettings(settings);
+    checkShown();
+}
+
+void AlarmMonitor::tick()
+{
+    const qint64 now = m_session.core().now();
+    m_engine.tick(now);
+    const QString periodic = m_periodic.due(m_engine.settings(), m_session.flight(), now);
+    if (!periodic.isEmpty() && !seeking())
+        emit callout(periodic, AlarmSeverity::Warning);
+    checkShown();
+}
+
+void AlarmMonitor::restart()
+{
+    m_engine.reset();
+    m_periodic.reset();
+    m_file.setFileName(QString());
+    m_fileFailed = false;
+    checkShown();
+}
+
+QTime AlarmMonitor::timeOfDay(qint64 coreMs) const
+{
+    if (const ReplaySource *replay = m_session.replay(); replay && replay->startUtcMs() != 0)
+        return QDateTime::fromMSecsSinceEpoch(replay->startUtcMs() + coreMs).toLocalTime().time();
+    return QDateTime::currentDateTime().addMSecs(coreMs - m_session.core().now()).time();
+}
+
+void AlarmMonitor::take(const AlarmEvent &event)
+{
+    if (!event.spoken.isEmpty() && !seeking())
+        emit callout(event.spoken, AlarmCatalog::severity(event.id));
+    if (AlarmJournal::keeps(event))
+        keep(AlarmJournal::line(event, timeOfDay(event.timeMs)));
+}
+
+// A live connection's lines also go beside its capture; a replay's are in the capture already.
+void AlarmMonitor::keep(const QString &line)
+{
+    m_journal << line;
+    emit journalLine(line);
+    const QString capture = m_session.replay() ? QString() : m_session.captureFileName();
+    if (capture.isEmpty() || m_fileFailed)
+        return;
+    QString error;
+    if (!m_file.setFileName(AlarmJournal::fileNameBeside(capture), &error) || !m_file.append(line, &error)) {
+        m_fileFailed = true;
+        m_journal << error;
+        emit journalLine(error);
+    }
+}
+
+void AlarmMonitor::checkShown()
+{
+    std::vector<std::pair<AlarmId, QString>> shown;
+    for (AlarmId id : m_engine.shownAlarms())
+        shown.emplace_back(id, m_engine.valueText(id));
+    if (shown == m_shown)
+        return;
+    m_shown = std::move(shown);
+    emit shownChanged();
+}
+
+bool AlarmMonitor::seeking() const
+{
+    const ReplaySource *replay = m_session.replay();
+    return replay && replay->isSeeking();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "alarms/AlarmEngine.h"
+#include "alarms/AlarmJournal.h"
+#include "alarms/PeriodicCallout.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTime>
+#include <QTimer>
+
+#include <vector>
+
+class TelemetrySession;
+
+// The alarm engine on a session: subscribed to every core the session makes,
+// started afresh with each connection or recording, ticked on a timer with
+// the core's clock. It turns the engine's events into journal lines (in the
+// window and beside the connection's capture) and callouts, and tells when
+// the alarms shown change.
+class AlarmMonitor : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int TickMs = 50;
+
+    explicit AlarmMonitor(TelemetrySession &session, QObject *parent = nullptr);
+    ~AlarmMonitor() override;
+
+    const AlarmEngine &engine() const { return m_engine; }
+    void setSettings(const AlarmSettings &settings);
+    // What the timer does.
+    void tick();
+
+    // The time of day of a moment of the core's clock: the recording's own
+    // for a replay, the present day's for a live link.
+    QTime timeOfDay(qint64 coreMs) const;
+    const QStringList &journal() const { return m_journal; }
+    const QString &journalFileName() const { return m_file.fileName(); }
+
+signals:
+    void journalLine(const QString &line);
+    // Something to say; none while a replay seeks.
+    void callout(const QString &text, AlarmSeverity severity);
+    // The alarms shown, or a value of one, changed.
+    void shownChanged();
+
+private:
+    void restart();
+    void take(const AlarmEvent &event);
+    void keep(const QString &line);
+    void checkShown();
+    bool seeking() const;
+
+    TelemetrySession &m_session;
+    AlarmEngine m_engine;
+    AlarmJournal m_file;
+    PeriodicCallout m_periodic;
+    QTimer m_timer;
+    QStringList m_journal;
+    std::vector<std::pair<AlarmId, QString>> m_shown;
+    bool m_fileFailed = false;
+};

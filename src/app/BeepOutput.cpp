@@ -1,0 +1,8 @@
+#include "BeepOutput.h"
+
+#include <QApplication>
+
+void BeepOutput::play(const QString &, AlarmSeverity)
+{
+    QApplication::beep();
+}

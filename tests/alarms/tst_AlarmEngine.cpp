@@ -1,0 +1,277 @@
+// The alarm engine fed as the core feeds it: the flight state takes each
+// frame first, then the engine. Scripts of frames (and, for a live link, a
+// timer's ticks) against the events they must raise, at the moments they
+// must raise them.
+
+#include "alarms/AlarmEngine.h"
+#include "flight/FlightState.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qint64 TickMs = 50;
+
+struct Step
+{
+    qint64 timeMs;
+    enum { Link, Cell, Temperature, Tick } kind;
+    int up = 0;
+    int down = 0;
+    double volts = 0;
+};
+
+// One cell's hub frame: index 0, 1/500 V in twelve bits.
+qint16 cellWord(double volts)
+{
+    const int steps = int(std::lround(volts * 500));
+    return qint16(quint16((steps >> 8) | (steps & 0xFF) << 8));
+}
+
+// "L<up>[,<down>] <from>-<to>/<step>": link frames; "C<volts> …": a one-cell
+// pack's frames; "H …": hub temperature frames; "E<ms>": where ticks end.
+// With ticking, a tick every 50 ms runs from 0 to the end, after the
+// frames of the same moment.
+std::vector<Step> parse(const QString &script, bool ticking)
+{
+    std::vector<Step> steps;
+    qint64 end = 0;
+    for (const QString &token : script.split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
+        const QStringList parts = token.split(u' ');
+        const QChar kind = parts[0].front();
+        const QString arg = parts[0].mid(1);
+        if (kind == u'E') {
+            end = std::max(end, arg.toLongLong());
+            continue;
+        }
+        const QStringList span = parts[1].split(u'/');
+        const QStringList fromTo = span[0].split(u'-');
+        const qint64 from = fromTo[0].toLongLong();
+        const qint64 to = fromTo.value(1, fromTo[0]).toLongLong();
+        const qint64 every = span.value(1, QStringLiteral("1000")).toLongLong();
+        for (qint64 t = from; t <= to; t += every) {
+            Step s{t, Step::Tick};
+            if (kind == u'L') {
+                const QStringList rssi = arg.split(u',');
+                s.kind = Step::Link;
+                s.up = rssi[0].toInt();
+                s.down = rssi.value(1, rssi[0]).toInt();
+            } else if (kind == u'C') {
+                s.kind = Step::Cell;
+                s.volts = arg.toDouble();
+            } else {
+                s.kind = Step::Temperature;
+            }
+            steps.push_back(s);
+        }
+        end = std::max(end, to);
+    }
+    if (ticking) {
+        for (qint64 t = 0; t <= end; t += TickMs)
+            steps.push_back({t, Step::Tick});
+    }
+    std::stable_sort(steps.begin(), steps.end(), [](const Step &a, const Step &b) {
+        return a.timeMs < b.timeMs || (a.timeMs == b.timeMs && a.kind != Step::Tick && b.kind == Step::Tick);
+    });
+    return steps;
+}
+
+QString describe(const AlarmEvent &e)
+{
+    static const char *const kinds[] = {"raised", "repeated", "cleared"};
+    QString s = QStringLiteral("%1 %2 %3").arg(e.timeMs).arg(AlarmCatalog::key(e.id), kinds[int(e.kind)]);
+    if (!e.spoken.isEmpty())
+        s += QStringLiteral(" said");
+    return s;
+}
+
+struct Rig
+{
+    FlightState flight;
+    AlarmEngine engine{flight};
+    QStringList events;
+    QStringList spoken;
+
+    Rig()
+    {
+        engine.setListener([this](const AlarmEvent &e) {
+            events << describe(e);
+            if (!e.spoken.isEmpty())
+                spoken << e.spoken;
+        });
+    }
+
+    void run(const std::vector<Step> &steps)
+    {
+        for (const Step &s : steps) {
+            switch (s.kind) {
+            case Step::Link: {
+                const LinkFrameSample sample{100, 100, s.up, s.down, s.timeMs};
+                flight.linkFrame(sample);
+                engine.linkFrame(sample);
+                break;
+            }
+            case Step::Cell:
+            case Step::Temperature: {
+                const HubFrameSample sample{s.kind == Step::Cell ? 0x06 : 0x02,
+                                            s.kind == Step::Cell ? cellWord(s.volts) : qint16(20), s.timeMs};
+                flight.hubFrame(sample);
+                engine.hubFrame(sample);
+                break;
+            }
+            case Step::Tick:
+                engine.tick(s.timeMs);
+                break;
+            }
+        }
+    }
+};
+
+} // namespace
+
+class TestAlarmEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void timing_data();
+    void timing();
+    void sameMomentsWithOrWithoutTicks_data();
+    void sameMomentsWithOrWithoutTicks();
+    void wordsTheAlarmsSay();
+    void ruleSwitchedOffClearsAndStaysQuiet();
+    void quietBeforeTheFirstFrame();
+};
+
+// Defaults: signal low < 45 (hysteresis 3, debounce 1 s, repeat 15 s),
+// critical < 42 (hysteresis 3, debounce 1 s, repeat 10 s); telemetry lost
+// after 1.5 s (repeat 10 s); cell low < 3.5 V, critical < 3.3 V (hysteresis
+// 0.1 V, debounce 2 s); sensors silent after 5 s with the link alive.
+void TestAlarmEngine::timing_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("fires once the breach has held its debounce")
+        << "L60 0-900/100; L44 1000-3000/100" << QStringList{"2000 signalLow raised said"};
+    QTest::newRow("either strength alarms")
+        << "L60,60 0-900/100; L60,44 1000-3000/100" << QStringList{"2000 signalLow raised said"};
+    QTest::newRow("a dip shorter than the debounce is not heard")
+        << "L60 0-900/100; L44 1000-1800/100; L60 1900-5000/100" << QStringList{};
+    QTest::newRow("repeats at its interval while on")
+        << "L44 0-32000/100"
+        << QStringList{"1000 signalLow raised said", "16000 signalLow repeated said",
+                       "31000 signalLow repeated said"};
+    QTest::newRow("clears only past the hysteresis")
+        << "L44 0-2000/100; L47 2100-4000/100; L48 4100-5000/100"
+        << QStringList{"1000 signalLow raised said", "4100 signalLow cleared"};
+    QTest::newRow("values dancing around the threshold do not flap")
+        << "L44 0-1500/100; L46 1550-9950/100; L44 1600-10000/100; L47 10050-19950/100; L48 10100-20000/100"
+        << QStringList{"1000 signalLow raised said", "10100 signalLow cleared"};
+    QTest::newRow("a dance that never holds a breach never fires")
+        << "L46 0-9950/100; L44 50-10000/100" << QStringList{};
+    QTest::newRow("telemetry lost 1.5 s after the last link frame, back with the next")
+        << "L80 0-5000/100; E9000; L80 9000-9500/100"
+        << QStringList{"6500 telemetryLost raised said", "9000 telemetryLost cleared",
+                       "9000 telemetryBack raised said"};
+    QTest::newRow("lost repeats while the link stays away")
+        << "L80 0-1000/100; E22000"
+        << QStringList{"2500 telemetryLost raised said", "12500 telemetryLost repeated said"};
+    QTest::newRow("critical supersedes low and hands back to it")
+        << "L60 0-900/100; L40 1000-12000/100; L44 12100-13000/100; L46 13100-14000/100"
+        << QStringList{"2000 signalCritical raised said", "2000 signalLow raised",
+                       "12000 signalCritical repeated said", "13100 signalCritical cleared",
+                       "13100 signalLow repeated said"};
+    QTest::newRow("low clearing with critical is not heard again")
+        << "L40 0-2000/100; L90 2100-3000/100"
+        << QStringList{"1000 signalCritical raised said", "1000 signalLow raised",
+                       "2100 signalCritical cleared", "2100 signalLow cleared"};
+    QTest::newRow("cell critical supersedes cell low")
+        << "C3.8 0-2000/200; C3.2 2200-6000/200; C3.45 6200-7000/200"
+        << QStringList{"4200 cellCritical raised said", "4200 cellLow raised", "6200 cellCritical cleared",
+                       "6200 cellLow repeated said"};
+    QTest::newRow("sensors silent while the link lives")
+        << "L80 0-12000/100; H 0-3000/100; H 11000-12000/100"
+        << QStringList{"8000 hubSilent raised said", "11000 hubSilent cleared"};
+    QTest::newRow("no sensor alarm while the link is lost")
+        << "L80 0-3000/100; H 0-3000/100; E10000; L80 10000-10200/100; H 10000-10200/100"
+        << QStringList{"4500 telemetryLost raised said", "10000 telemetryLost cleared",
+                       "10000 telemetryBack raised said"};
+}
+
+// Each script runs as a live link runs it, a tick every 50 ms.
+void TestAlarmEngine::timing()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, expected);
+    Rig rig;
+    rig.run(parse(script, true));
+    QCOMPARE(rig.events, expected);
+}
+
+void TestAlarmEngine::sameMomentsWithOrWithoutTicks_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::newRow("lost and back") << "L80 0-5000/100; L80 9000-9500/100";
+    QTest::newRow("low, critical, lost, back, clear")
+        << "L60 0-900/100; L40 1000-6000/100; L44 9000-12000/100; L50 12100-14000/100";
+    QTest::newRow("sensors silent") << "L80 0-12000/100; H 0-3000/100; H 11000-12000/100";
+}
+
+// A replay at any speed gets no ticks between its frames: it must still hear
+// what the live link heard, at the same moments.
+void TestAlarmEngine::sameMomentsWithOrWithoutTicks()
+{
+    QFETCH(QString, script);
+    Rig live;
+    live.run(parse(script, true));
+    Rig replay;
+    replay.run(parse(script, false));
+    QVERIFY(!live.events.isEmpty());
+    QCOMPARE(replay.events.join(u'\n'), live.events.join(u'\n'));
+}
+
+void TestAlarmEngine::wordsTheAlarmsSay()
+{
+    Rig rig;
+    rig.run(parse("L80,44 0-3000/100; C3.4 0-3000/200; E3000; L80 6000", true));
+    QCOMPARE(rig.spoken,
+             (QStringList{"Сигнал низкий, сорок четыре", "Батарея: три и четыре десятых вольта на банку",
+                          "Телеметрия потеряна", "Телеметрия восстановлена"}));
+
+    // Just under the threshold is never said as the threshold itself.
+    Rig justUnder;
+    justUnder.run(parse("C3.49 0-3000/200", true));
+    QCOMPARE(justUnder.spoken, QStringList{"Батарея: три и четыре десятых вольта на банку"});
+}
+
+void TestAlarmEngine::ruleSwitchedOffClearsAndStaysQuiet()
+{
+    Rig rig;
+    rig.run(parse("L44 0-2000/100", true));
+    QVERIFY(rig.engine.isShown(AlarmId::SignalLow));
+    AlarmSettings settings;
+    settings.rule(AlarmId::SignalLow).enabled = false;
+    rig.engine.setSettings(settings);
+    QVERIFY(!rig.engine.isShown(AlarmId::SignalLow));
+    rig.run(parse("L44 2100-40000/100", true));
+    QCOMPARE(rig.events, (QStringList{"1000 signalLow raised said", "2000 signalLow cleared"}));
+}
+
+// A window open with no port, or values fed from elsewhere, raises nothing.
+void TestAlarmEngine::quietBeforeTheFirstFrame()
+{
+    Rig rig;
+    const LinkFrameSample weak{0, 0, 10, 10, 0};
+    rig.flight.linkFrame(weak);
+    for (qint64 t = 0; t < 20000; t += TickMs)
+        rig.engine.tick(t);
+    QVERIFY(rig.events.isEmpty());
+    QVERIFY(rig.engine.shownAlarms().empty());
+}
+
+QTEST_GUILESS_MAIN(TestAlarmEngine)
+#include "tst_AlarmEngine.moc"

@@ -1,0 +1,112 @@
+// The alarm settings as saved and read back, what a pilot may type as a
+// threshold, and saved settings that no longer read.
+
+#include "alarms/AlarmSettings.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestAlarmSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void savedAndReadBack();
+    void corruptValuesFallBackToDefaults();
+    void thresholdsTyped_data();
+    void thresholdsTyped();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestAlarmSettings::savedAndReadBack()
+{
+    QSettings file(m_dir.filePath(QStringLiteral("saved.ini")), QSettings::IniFormat);
+    AlarmSettings s;
+    s.rule(AlarmId::CellLow).threshold = 3.6;
+    s.rule(AlarmId::CellLow).repeatMs = 45000;
+    s.rule(AlarmId::Distance).enabled = true;
+    s.rule(AlarmId::TelemetryLost).voiceText = QStringLiteral("Нет связи");
+    s.capacityMah = 5000;
+    s.muted = true;
+    s.calloutEnabled = true;
+    s.calloutValue = AlarmSettings::CalloutValue::Altitude;
+    s.save(file);
+    file.sync();
+
+    QSettings again(m_dir.filePath(QStringLiteral("saved.ini")), QSettings::IniFormat);
+    QStringList problems;
+    const AlarmSettings read = AlarmSettings::load(again, &problems);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u' ')));
+    QCOMPARE(read.rule(AlarmId::CellLow).threshold, 3.6);
+    QCOMPARE(read.rule(AlarmId::CellLow).repeatMs, qint64(45000));
+    QVERIFY(read.rule(AlarmId::Distance).enabled);
+    QCOMPARE(read.rule(AlarmId::TelemetryLost).voiceText, QStringLiteral("Нет связи"));
+    QCOMPARE(read.capacityMah, 5000.0);
+    QVERIFY(read.muted);
+    QVERIFY(read.calloutEnabled);
+    QCOMPARE(read.calloutValue, AlarmSettings::CalloutValue::Altitude);
+    // Hysteresis and debounce are not the pilot's to change; they stay as made.
+    QCOMPARE(read.rule(AlarmId::CellLow).debounceMs, AlarmCatalog::defaultRule(AlarmId::CellLow).debounceMs);
+}
+
+void TestAlarmSettings::corruptValuesFallBackToDefaults()
+{
+    QSettings file(m_dir.filePath(QStringLiteral("corrupt.ini")), QSettings::IniFormat);
+    file.setValue(QStringLiteral("alarms/cellLow/threshold"), QStringLiteral("abc"));
+    file.setValue(QStringLiteral("alarms/signalLow/threshold"), 900);
+    file.setValue(QStringLiteral("alarms/altitude/enabled"), QStringLiteral("maybe"));
+    file.setValue(QStringLiteral("alarms/capacityMah"), -5);
+    file.setValue(QStringLiteral("alarms/callout/value"), 17);
+    file.setValue(QStringLiteral("alarms/cellCritical/threshold"), 3.2);
+    QStringList problems;
+    const AlarmSettings read = AlarmSettings::load(file, &problems);
+    const AlarmSettings defaults;
+    QCOMPARE(read.rule(AlarmId::CellLow).threshold, defaults.rule(AlarmId::CellLow).threshold);
+    QCOMPARE(read.rule(AlarmId::SignalLow).threshold, defaults.rule(AlarmId::SignalLow).threshold);
+    QCOMPARE(read.rule(AlarmId::Altitude).enabled, defaults.rule(AlarmId::Altitude).enabled);
+    QCOMPARE(read.capacityMah, defaults.capacityMah);
+    QCOMPARE(read.calloutValue, defaults.calloutValue);
+    QCOMPARE(read.rule(AlarmId::CellCritical).threshold, 3.2); // the good one is kept
+    problems.sort();
+    QCOMPARE(problems, (QStringList{"alarms/altitude/enabled", "alarms/callout/value", "alarms/capacityMah",
+                                    "alarms/cellLow/threshold", "alarms/signalLow/threshold"}));
+}
+
+void TestAlarmSettings::thresholdsTyped_data()
+{
+    QTest::addColumn<int>("alarm");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("expected"); // NaN: refused
+    const double refused = qQNaN();
+    QTest::newRow("decimal point") << int(AlarmId::CellLow) << "3.45" << 3.45;
+    QTest::newRow("decimal comma") << int(AlarmId::CellLow) << "3,45" << 3.45;
+    QTest::newRow("spaces around") << int(AlarmId::Altitude) << " 150 " << 150.0;
+    QTest::newRow("range ends are allowed") << int(AlarmId::SignalLow) << "255" << 255.0;
+    QTest::newRow("above range") << int(AlarmId::SignalLow) << "256" << refused;
+    QTest::newRow("below range") << int(AlarmId::CellLow) << "0.5" << refused;
+    QTest::newRow("not a number") << int(AlarmId::Altitude) << "сто" << refused;
+    QTest::newRow("empty") << int(AlarmId::Altitude) << "" << refused;
+    QTest::newRow("infinity") << int(AlarmId::Distance) << "inf" << refused;
+}
+
+void TestAlarmSettings::thresholdsTyped()
+{
+    QFETCH(int, alarm);
+    QFETCH(QString, typed);
+    QFETCH(double, expected);
+    QString error;
+    const std::optional<double> parsed = AlarmSettings::parseThreshold(AlarmId(alarm), typed, &error);
+    if (qIsNaN(expected)) {
+        QVERIFY(!parsed);
+        QVERIFY(error.contains(typed.isEmpty() ? QStringLiteral("«»") : typed));
+    } else {
+        QVERIFY(parsed);
+        QCOMPARE(*parsed, expected);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestAlarmSettings)
+#include "tst_AlarmSettings.moc"

@@ -1,0 +1,173 @@
+// Alarms in the window on a live link through a pseudo-terminal: the bar on
+// top of every page, the instruments value in the alarm's colour, the journal
+// on the page and beside the capture, the mute button kept; the program's
+// own log untouched.
+
+#include "AlarmBar.h"
+#include "AlarmMonitor.h"
+#include "AlarmsPage.h"
+#include "CompactTextView.h"
+#include "InstrumentsPage.h"
+#include "MuteButton.h"
+#include "PtyPair.h"
+#include "TfrmMain.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QByteArray linkFrame(int up, int down)
+{
+    QByteArray frame("\x7E\xFE", 2);
+    for (int value : {100, 100, up, down, 0, 0, 0, 0})
+        frame += char(value);
+    return frame + '\x7E';
+}
+
+QStringList linesOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Link frames every 40 ms, as a receiver sends them, while the timer runs.
+class Receiver
+{
+public:
+    explicit Receiver(PtyPair &pty) : m_pty(pty)
+    {
+        m_timer.setInterval(40);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_pty.write(linkFrame(m_up, 95)); });
+    }
+    void send(int up)
+    {
+        m_up = up;
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+
+private:
+    PtyPair &m_pty;
+    QTimer m_timer;
+    int m_up = 0;
+};
+
+} // namespace
+
+class TestAlarmMonitor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void weakThenLostLinkInTheWindow();
+    void muteKeptForTheNextStart();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestAlarmMonitor::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       m_dir.filePath(QStringLiteral("settings")));
+}
+
+void TestAlarmMonitor::weakThenLostLinkInTheWindow()
+{
+    TfrmMain window;
+    window.findChild<QLineEdit *>(QStringLiteral("eTelemetryFile"))
+        ->setText(m_dir.filePath(QStringLiteral("t.csv")));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QSize client = window.centralWidget()->size();
+    auto *bar = window.findChild<AlarmBar *>();
+    auto *page = window.findChild<AlarmsPage *>();
+    auto *instruments = window.findChild<InstrumentsPage *>();
+    QVERIFY(bar->isHidden());
+    // The page opens in a window of its own from the status bar.
+    QVERIFY(page->isHidden());
+    window.findChild<QPushButton *>(QStringLiteral("alarmsButton"))->click();
+    QVERIFY(page->isVisible());
+    QVERIFY(page->isWindow());
+    // No speech engine here: the journal says once what is heard instead.
+    QCOMPARE(page->journalText().count(QStringLiteral("Озвучка тревог: голос — отказ")), 1);
+
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    window.findChild<QComboBox *>(QStringLiteral("cmbComPort"))->setEditText(pty.slavePath());
+    QTRY_VERIFY(!window.session().captureFileName().isEmpty());
+    Receiver receiver(pty);
+
+    receiver.send(40);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 5000);
+    QCOMPARE(bar->text(), QStringLiteral("Сигнал критический: 40"));
+    QVERIFY(bar->isCritical());
+    // Above the page control, on whatever page is shown.
+    QVERIFY(bar->geometry().bottom() < window.centralWidget()->geometry().top());
+    const QColor red = AlarmBar::colour(AlarmSeverity::Critical);
+    QCOMPARE(instruments->reading(InstrumentsPage::Reading::UplinkRssi).valueColour(), red);
+
+    receiver.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(bar->text().startsWith(QStringLiteral("Телеметрия потеряна")), 5000);
+
+    receiver.send(90);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isHidden(), 5000);
+    QTRY_COMPARE(window.centralWidget()->size(), client);
+    QVERIFY(instruments->reading(InstrumentsPage::Reading::UplinkRssi).valueColour() != red);
+    receiver.stop();
+
+    const QStringList journal = window.findChild<AlarmMonitor *>()->journal();
+    QStringList kinds;
+    for (const QString &line : journal)
+        kinds << line.section(u' ', 1);
+    QCOMPARE(kinds, (QStringList{"Сигнал критический: тревога, 40", "Сигнал низкий: тревога, 40",
+                                 "Телеметрия потеряна: тревога", "Телеметрия потеряна: снята",
+                                 "Телеметрия восстановлена", "Сигнал критический: снята, 90",
+                                 "Сигнал низкий: снята, 90"}));
+    for (const QString &line : journal)
+        QVERIFY2(page->journalText().contains(line), qPrintable(line));
+
+    // The same lines beside the connection's capture.
+    const QString capture = window.session().captureFileName();
+    const QString beside =
+        capture.left(capture.size() - int(qstrlen(".dtlog"))) + QStringLiteral(".alarms.txt");
+    QCOMPARE(linesOf(beside), journal);
+
+    window.close();
+    window.flushViews();
+    const QString log = window.findChild<CompactTextView *>(QStringLiteral("mLOG"))->toPlainText();
+    QVERIFY(!log.contains(QStringLiteral("Телеметрия потеряна")));
+    QVERIFY(!log.contains(QStringLiteral("Сигнал")));
+}
+
+void TestAlarmMonitor::muteKeptForTheNextStart()
+{
+    {
+        TfrmMain window;
+        auto *mute = window.findChild<MuteButton *>();
+        QVERIFY(!mute->isMuted());
+        mute->click();
+        QVERIFY(mute->isMuted());
+        QCOMPARE(mute->text(), QStringLiteral("Тревоги: без звука"));
+    }
+    TfrmMain next;
+    QVERIFY(next.findChild<MuteButton *>()->isMuted());
+    QVERIFY(next.findChild<AlarmsPage *>()->settings().muted);
+}
+
+QTEST_MAIN(TestAlarmMonitor)
+#include "tst_AlarmMonitor.moc"

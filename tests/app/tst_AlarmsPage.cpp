@@ -1,0 +1,160 @@
+// The "Тревоги" page: settings kept and read back at the next start, values
+// refused with the reason while the old one stays, corrupt settings, the test
+// callout.
+
+#include "AlarmsPage.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    emit edit->editingFinished();
+}
+
+} // namespace
+
+class TestAlarmsPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void keptForTheNextStart();
+    void refusedValuesKeepTheOldOne_data();
+    void refusedValuesKeepTheOldOne();
+    void corruptSettingsFallBackWithAJournalLine();
+    void testButtonSaysACallout();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestAlarmsPage::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+}
+
+void TestAlarmsPage::init()
+{
+    QSettings(QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry")).remove(QStringLiteral("alarms"));
+}
+
+void TestAlarmsPage::keptForTheNextStart()
+{
+    {
+        AlarmsPage page;
+        QSignalSpy changed(&page, &AlarmsPage::settingsChanged);
+        type(page.findChild<QLineEdit *>(QStringLiteral("alarmThreshold_cellLow")), QStringLiteral("3,6"));
+        type(page.findChild<QLineEdit *>(QStringLiteral("alarmRepeat_telemetryLost")), QStringLiteral("5"));
+        type(page.findChild<QLineEdit *>(QStringLiteral("alarmVoice_altitude")),
+             QStringLiteral("Выше нельзя"));
+        type(page.findChild<QLineEdit *>(QStringLiteral("alarmCapacity")), QStringLiteral("5000"));
+        page.findChild<QCheckBox *>(QStringLiteral("alarmOn_distance"))->setChecked(true);
+        page.setMuted(true);
+        QCOMPARE(changed.count(), 6);
+        const auto last = changed.last().at(0).value<AlarmSettings>();
+        QCOMPARE(last.rule(AlarmId::CellLow).threshold, 3.6);
+        QVERIFY(page.refusal().isEmpty());
+    }
+    AlarmsPage next;
+    const AlarmSettings &s = next.settings();
+    QCOMPARE(s.rule(AlarmId::CellLow).threshold, 3.6);
+    QCOMPARE(next.findChild<QLineEdit *>(QStringLiteral("alarmThreshold_cellLow"))->text(),
+             QStringLiteral("3.6"));
+    QCOMPARE(s.rule(AlarmId::TelemetryLost).repeatMs, qint64(5000));
+    QCOMPARE(s.rule(AlarmId::Altitude).voiceText, QStringLiteral("Выше нельзя"));
+    QCOMPARE(s.capacityMah, 5000.0);
+    QVERIFY(s.rule(AlarmId::Distance).enabled);
+    QVERIFY(next.findChild<QCheckBox *>(QStringLiteral("alarmOn_distance"))->isChecked());
+    QVERIFY(s.muted);
+    QVERIFY(next.journalText().isEmpty());
+}
+
+void TestAlarmsPage::refusedValuesKeepTheOldOne_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("old");
+    QTest::newRow("not a number") << "alarmThreshold_cellLow"
+                                  << "три"
+                                  << "3.5";
+    QTest::newRow("out of range") << "alarmThreshold_signalLow"
+                                  << "300"
+                                  << "45";
+    QTest::newRow("negative repeat") << "alarmRepeat_signalLow"
+                                     << "-1"
+                                     << "15";
+    QTest::newRow("fractional capacity") << "alarmCapacity"
+                                         << "22.5"
+                                         << "2200";
+    QTest::newRow("callout too often") << "calloutSeconds"
+                                       << "1"
+                                       << "30";
+}
+
+void TestAlarmsPage::refusedValuesKeepTheOldOne()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, typed);
+    QFETCH(QString, old);
+    AlarmsPage page;
+    QSignalSpy changed(&page, &AlarmsPage::settingsChanged);
+    auto *line = page.findChild<QLineEdit *>(edit);
+    QCOMPARE(line->text(), old);
+    type(line, typed);
+    QCOMPARE(line->text(), old);
+    QCOMPARE(changed.count(), 0);
+    QVERIFY2(page.refusal().contains(typed), qPrintable(page.refusal()));
+    QVERIFY(page.refusal().contains(QStringLiteral("Оставлено прежнее значение ") + old));
+    QVERIFY(!QSettings(QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry"))
+                 .contains(QStringLiteral("alarms/capacityMah")));
+}
+
+void TestAlarmsPage::corruptSettingsFallBackWithAJournalLine()
+{
+    {
+        QSettings saved(QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry"));
+        saved.setValue(QStringLiteral("alarms/cellCritical/threshold"), QStringLiteral("x9"));
+        saved.setValue(QStringLiteral("alarms/altitude/threshold"), 200);
+    }
+    AlarmsPage page;
+    QCOMPARE(page.settings().rule(AlarmId::CellCritical).threshold, 3.3);
+    QCOMPARE(page.settings().rule(AlarmId::Altitude).threshold, 200.0);
+    QCOMPARE(page.findChild<QLineEdit *>(QStringLiteral("alarmThreshold_cellCritical"))->text(),
+             QStringLiteral("3.3"));
+    const QString journal = page.journalText();
+    QVERIFY2(
+        journal.contains(QStringLiteral("настройки тревог не прочитались (alarms/cellCritical/threshold)")),
+        qPrintable(journal));
+    QVERIFY(journal.contains(QStringLiteral("взяты значения по умолчанию")));
+}
+
+void TestAlarmsPage::testButtonSaysACallout()
+{
+    AlarmsPage page;
+    QSignalSpy test(&page, &AlarmsPage::testRequested);
+    page.findChild<QPushButton *>(QStringLiteral("alarmTestButton"))->click();
+    QCOMPARE(test.count(), 1);
+    QCOMPARE(test.at(0).at(0).toString(),
+             QStringLiteral("Проверка. Батарея: три и четыре десятых вольта на банку"));
+    page.setVoiceStatus(QStringLiteral("Тревоги звучат так: системный сигнал."));
+    QCOMPARE(page.findChild<QLabel *>(QStringLiteral("voiceStatus"))->text(),
+             QStringLiteral("Тревоги звучат так: системный сигнал."));
+}
+
+QTEST_MAIN(TestAlarmsPage)
+#include "tst_AlarmsPage.moc"
