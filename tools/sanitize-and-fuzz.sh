@@ -12,8 +12,9 @@ sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 # Every test executable (tst_*), not the benchmarks: their smoke runs measure
-# nothing under a sanitizer and take the longest.
-mapfile -t tests < <(ctest --test-dir build-asan -N | sed -n 's/^ *Test *#[0-9]*: *\(tst_.*\)$/\1/p')
+# nothing under a sanitizer and take the longest. Some tests run one
+# executable in several ways, so the targets come from the build, not CTest.
+mapfile -t tests < <(ninja -C build-asan -t targets all | sed -n 's/^\(tst_[A-Za-z0-9]*\): phony$/\1/p')
 [ ${#tests[@]} -gt 0 ] || { echo "no tests found in build-asan"; exit 1; }
 cmake --build build-asan -j 2 --target "${tests[@]}"
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1

@@ -5,9 +5,18 @@
 //   bench_capture [--seconds N] [--runs N] [--seed N]
 //
 // N seconds of stream (default 3600) are generated in memory first, not timed.
+// Then the capture's cost is set beside the core's: a simulated flight's reads
+// are decoded by a core writing its output file, as a live port does, and
+// appended to a capture, each timed in CPU time.
+
+#include "ReceiverSimulator.h"
+#include "StreamSink.h"
 
 #include "capture/CaptureReader.h"
 #include "capture/CaptureWriter.h"
+#include "core/DefaultTemplate.h"
+#include "core/TelemetryCore.h"
+#include "export/SilentView.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -17,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -36,19 +46,92 @@ struct Stream
     std::vector<qint64> stampsMs;
 };
 
-Stream simulate(qint64 seconds, quint64 seed)
+double cpuSeconds()
 {
-    QRandomGenerator random(seed);
-    Stream stream;
-    const qint64 total = seconds * qint64(RealTimeBytesPerSecond);
-    stream.bytes.resize(total);
-    for (char &c : stream.bytes)
-        c = char(random.bounded(256));
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+struct BufferSink : dtsim::StreamSink
+{
+    void write(const std::uint8_t *data, std::size_t size) override
+    {
+        bytes.append(reinterpret_cast<const char *>(data), qsizetype(size));
+    }
+    QByteArray bytes;
+};
+
+// Random reads of 1 to 10 bytes over `bytes`, stamped at the link's rate.
+void cutIntoReads(Stream &stream, QRandomGenerator &random)
+{
+    const qint64 total = stream.bytes.size();
     for (qint64 end = 0; end < total;) {
         end = std::min(total, end + random.bounded(1, 11));
         stream.ends.push_back(end);
         stream.stampsMs.push_back(end * 1000 / qint64(RealTimeBytesPerSecond));
     }
+}
+
+// The simulator's flight: what the capture and the core see on a real link.
+Stream simulateFlight(qint64 seconds, quint64 seed)
+{
+    dtsim::ReceiverSimulator sim(seed);
+    BufferSink sink;
+    sim.runUntil(seconds * 1'000'000, sink);
+    Stream stream;
+    stream.bytes = sink.bytes;
+    QRandomGenerator random(seed);
+    cutIntoReads(stream, random);
+    return stream;
+}
+
+// CPU seconds of a live core (output file written record by record) over the reads.
+double coreCpuSeconds(const Stream &stream, const QString &outputPath)
+{
+    SilentView view;
+    qint64 clockMs = 0;
+    TelemetryCore core(view, [&clockMs] { return clockMs; });
+    core.setTelemetryFileName(outputPath);
+    core.startOutput(outputPath, DefaultTemplate::outputText());
+    const double start = cpuSeconds();
+    qint64 begin = 0;
+    for (size_t i = 0; i < stream.ends.size(); ++i) {
+        clockMs = stream.stampsMs[i];
+        core.decodeChunk(stream.bytes.sliced(begin, stream.ends[i] - begin), clockMs);
+        begin = stream.ends[i];
+    }
+    return cpuSeconds() - start;
+}
+
+// CPU seconds of appending the reads to a capture, close included.
+double captureCpuSeconds(const Stream &stream, const QString &path)
+{
+    const double start = cpuSeconds();
+    CaptureWriter writer;
+    QFile::remove(path);
+    if (!writer.open(path, QStringLiteral("/dev/ttyUSB0"), 0, 0)) {
+        std::fprintf(stderr, "bench_capture: %s\n", qPrintable(writer.failureText()));
+        return 0;
+    }
+    qint64 begin = 0;
+    for (size_t i = 0; i < stream.ends.size(); ++i) {
+        writer.append(QByteArrayView(stream.bytes.constData() + begin, stream.ends[i] - begin),
+                      stream.stampsMs[i]);
+        begin = stream.ends[i];
+    }
+    writer.close();
+    return cpuSeconds() - start;
+}
+
+Stream simulate(qint64 seconds, quint64 seed)
+{
+    QRandomGenerator random(seed);
+    Stream stream;
+    stream.bytes.resize(seconds * qint64(RealTimeBytesPerSecond));
+    for (char &c : stream.bytes)
+        c = char(random.bounded(256));
+    cutIntoReads(stream, random);
     return stream;
 }
 
@@ -159,5 +242,26 @@ int main(int argc, char **argv)
         QString::number(double(fileBytes) / rawBytes, 'f', 3), QStringLiteral("<= 1.5"));
     row(QStringLiteral("file bytes / bytes played back"),
         QStringLiteral("%1 / %2").arg(fileBytes).arg(played));
+
+    // The capture beside the core, on the simulator's flight.
+    const Stream flight = simulateFlight(std::min<qint64>(seconds, 600), seed);
+    std::vector<double> coreTimes;
+    std::vector<double> captureTimes;
+    for (int run = 0; run < runs; ++run) {
+        QFile::remove(dir.filePath(QStringLiteral("telemetry.csv")));
+        coreTimes.push_back(coreCpuSeconds(flight, dir.filePath(QStringLiteral("telemetry.csv"))));
+        captureTimes.push_back(captureCpuSeconds(flight, dir.filePath(QStringLiteral("flight.dtlog"))));
+    }
+    const double flightBytes = double(flight.bytes.size());
+    const auto nsPerByte = [flightBytes](double s) {
+        return QString::number(s * 1e9 / flightBytes, 'f', 1) + QStringLiteral(" ns");
+    };
+    std::printf("\nsimulated flight, %lld bytes in %zu reads, CPU time, median of %d runs\n",
+                qint64(flightBytes), flight.ends.size(), runs);
+    row(QStringLiteral("core (output file live), per byte"), nsPerByte(median(coreTimes)));
+    row(QStringLiteral("capture appends, per byte"), nsPerByte(median(captureTimes)));
+    row(QStringLiteral("capture / core"),
+        QString::number(100 * median(captureTimes) / median(coreTimes), 'f', 1) + QStringLiteral(" %"),
+        QStringLiteral("<= 5 %"));
     return 0;
 }
