@@ -390,19 +390,30 @@ void InstrumentsPage::loadSettings()
     m_flight.setRpmMultiplier(m_rpmMultiplier->value());
 }
 
+// A spin box losing focus as the page goes may still report its value; by then
+// the page is only a QWidget, so the settings are let go first.
+InstrumentsPage::~InstrumentsPage()
+{
+    for (QDoubleSpinBox *box : {m_a1Ratio, m_a2Ratio, m_rpmMultiplier})
+        disconnect(box, nullptr, this, nullptr);
+}
+
 // A changed setting applies to the frames from now on, and is kept.
 void InstrumentsPage::wireSettings()
 {
-    const auto wire = [this](QDoubleSpinBox *box, const char *key, void (FlightState::*set)(double)) {
-        connect(box, &QDoubleSpinBox::valueChanged, this, [this, key, set](double value) {
-            (m_flight.*set)(value);
-            saveSetting(key, value);
-            refresh();
-        });
-    };
-    wire(m_a1Ratio, A1RatioKey, &FlightState::setA1Ratio);
-    wire(m_a2Ratio, A2RatioKey, &FlightState::setA2Ratio);
-    wire(m_rpmMultiplier, RpmMultiplierKey, &FlightState::setRpmMultiplier);
+    for (QDoubleSpinBox *box : {m_a1Ratio, m_a2Ratio, m_rpmMultiplier})
+        connect(box, &QDoubleSpinBox::valueChanged, this, &InstrumentsPage::applySettings);
+}
+
+void InstrumentsPage::applySettings()
+{
+    m_flight.setA1Ratio(m_a1Ratio->value());
+    m_flight.setA2Ratio(m_a2Ratio->value());
+    m_flight.setRpmMultiplier(m_rpmMultiplier->value());
+    saveSetting(A1RatioKey, m_a1Ratio->value());
+    saveSetting(A2RatioKey, m_a2Ratio->value());
+    saveSetting(RpmMultiplierKey, m_rpmMultiplier->value());
+    refresh();
 }
 
 void InstrumentsPage::saveSetting(const char *key, double value)

@@ -73,6 +73,7 @@ public:
     // ratios and the RPM multiplier are read from the settings and given to
     // `flight`.
     InstrumentsPage(FlightState &flight, Clock now, QWidget *parent = nullptr);
+    ~InstrumentsPage() override;
 
     // The time of day the lost-link banner names; the system's by default.
     void setWallClock(WallClock wallClock) { m_wallClock = std::move(wallClock); }
@@ -99,6 +100,7 @@ private:
     QGroupBox *buildSettings();
     void loadSettings();
     void wireSettings();
+    void applySettings();
     void saveSetting(const char *key, double value);
 
     ReadingRow &row(Reading r) { return *m_rows[std::size_t(r)]; }

@@ -123,6 +123,9 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<Err
 
 TfrmMain::~TfrmMain()
 {
+    // The alarms unsubscribe from the session as they go, so they go before it.
+    delete m_alarms;
+    m_alarms = nullptr;
     // The reader's results reach this window through the session; it goes first.
     m_session.reset();
 }

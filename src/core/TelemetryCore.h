@@ -45,6 +45,8 @@ public:
     void setRecordObserver(RecordObserver *observer) { m_recordObserver = observer; }
     // The table's time of day; a replay gives the recording's own.
     void setLocalClock(LocalClock clock) { m_clock = std::move(clock); }
+    // A core outliving the source of its clock is handed one that does not.
+    void setMonotonicClock(Clock clock) { m_monotonic = std::move(clock); }
 
     // Frames decoded outside decodeChunk are stamped by the clock as they complete.
     void ProcessByte(quint8 b, int count) { m_decoder.ProcessByte(b, count); }

@@ -127,9 +127,10 @@ qint64 SeriesSamples::lowerBound(qint64 timeMs) const
     if (it == m_blocks.end())
         return m_size;
     const Block &block = **it;
-    const qint64 target = timeMs - block.baseMs;
-    if (target <= 0)
+    // Compared before subtracting: a cursor far off the data must not overflow.
+    if (timeMs <= block.baseMs)
         return block.firstIndex;
+    const qint64 target = timeMs - block.baseMs;
     const auto end = block.time.begin() + block.count;
     return block.firstIndex +
            (std::lower_bound(block.time.begin(), end, qint32(target)) - block.time.begin());

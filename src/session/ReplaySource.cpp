@@ -34,6 +34,12 @@ ReplaySource::ReplaySource(TelemetrySession &session, std::unique_ptr<CaptureRea
 
 ReplaySource::~ReplaySource() = default;
 
+LocalClock ReplaySource::stoppedLocalClock() const
+{
+    const qint64 utcMs = m_startUtcMs + m_clockMs;
+    return LocalClock([utcMs] { return utcMs; }, &utcOffsetSeconds);
+}
+
 void ReplaySource::start()
 {
     restart();

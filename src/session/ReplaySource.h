@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureReader.h"
+#include "core/LocalClock.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -55,6 +56,8 @@ public:
     bool atEnd() const { return m_atEnd; }
     // The recording's start, UTC ms since the epoch (0 when unknown).
     qint64 startUtcMs() const { return m_startUtcMs; }
+    // The recording's time of day held where the replay is, for a core that outlives it.
+    LocalClock stoppedLocalClock() const;
 
     // Decodes until the current seek is done or the recording ends, without
     // the event loop (tests, benchmarks).

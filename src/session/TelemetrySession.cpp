@@ -126,6 +126,12 @@ void TelemetrySession::endReplay()
 {
     if (!m_replay)
         return;
+    // The recording's core stays on show but its clocks read the replay, which goes now.
+    if (m_replayCore) {
+        const qint64 positionMs = m_core->now();
+        m_core->setMonotonicClock([positionMs] { return positionMs; });
+        m_core->setLocalClock(m_replay->stoppedLocalClock());
+    }
     m_replay.reset();
     m_recordingSeries.reset();
     emit replayEnded();
