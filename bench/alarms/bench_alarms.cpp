@@ -25,6 +25,9 @@
 // running down as the simulator drains it; one line per event, its time in
 // the flight, the journal's words and what is said.
 
+#include "../common/NullView.h"
+#include "../common/BufferSink.h"
+#include "../common/ProcessFigures.h"
 #include "PseudoTerminal.h"
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
@@ -57,32 +60,6 @@ constexpr double BytesPerSecond = 960;
 constexpr qint64 ChunkSize = 10; // what the serial reader hands over at most
 constexpr int LinkFrameMs = 36;
 
-struct NullView : TelemetryView
-{
-    void AddLogLine(const QString &) override {}
-    void appendStreamText(QLatin1StringView) override {}
-    void showLinkStatus(const LinkStatus &) override {}
-    void appendPacketDumpLine(const QString &) override {}
-    void showLiveValues(const LiveValues::Texts &) override {}
-    void showHubFrameCount(int) override {}
-};
-
-struct BufferSink : dtsim::StreamSink
-{
-    void write(const std::uint8_t *data, std::size_t size) override
-    {
-        bytes.append(reinterpret_cast<const char *>(data), qsizetype(size));
-    }
-    QByteArray bytes;
-};
-
-double threadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 QByteArray simulatedStream(double seconds)
 {
     dtsim::ReceiverSimulator sim(1);
@@ -102,13 +79,13 @@ double coreRun(const QByteArray &stream, bool withAlarms, int *events)
     core.addSubscriber(&flight);
     if (withAlarms)
         core.addSubscriber(&alarms);
-    const double start = threadCpuSeconds();
+    const double start = ProcessFigures::threadCpuSeconds();
     for (qint64 at = 0; at < stream.size(); at += ChunkSize) {
         const qint64 size = std::min(ChunkSize, stream.size() - at);
         const auto ms = qint64(double(at + size) * 1000 / BytesPerSecond);
         core.decodeChunk(QByteArrayView(stream).sliced(at, size), ms);
     }
-    return threadCpuSeconds() - start;
+    return ProcessFigures::threadCpuSeconds() - start;
 }
 
 // Every frame the core publishes, in stream order, to feed the flight state
@@ -149,7 +126,7 @@ double subscriberRun(const std::vector<Recorder::Frame> &frames, bool withAlarms
     int events = 0;
     alarms.setListener([&events](const AlarmEvent &) { ++events; });
     qint64 nextTickMs = 0;
-    const double start = threadCpuSeconds();
+    const double start = ProcessFigures::threadCpuSeconds();
     for (const Recorder::Frame &f : frames) {
         const qint64 ms = f.hub ? f.hubSample.timeMs : f.linkSample.timeMs;
         if (f.hub) {
@@ -166,7 +143,7 @@ double subscriberRun(const std::vector<Recorder::Frame> &frames, bool withAlarms
             nextTickMs = ms + 50;
         }
     }
-    return threadCpuSeconds() - start;
+    return ProcessFigures::threadCpuSeconds() - start;
 }
 
 QByteArray linkFrame(int up, int down)

@@ -9,6 +9,8 @@
 // are decoded by a core writing its output file, as a live port does, and
 // appended to a capture, each timed in CPU time.
 
+#include "../common/BufferSink.h"
+#include "../common/ProcessFigures.h"
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
 
@@ -46,22 +48,6 @@ struct Stream
     std::vector<qint64> stampsMs;
 };
 
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-struct BufferSink : dtsim::StreamSink
-{
-    void write(const std::uint8_t *data, std::size_t size) override
-    {
-        bytes.append(reinterpret_cast<const char *>(data), qsizetype(size));
-    }
-    QByteArray bytes;
-};
-
 // Random reads of 1 to 10 bytes over `bytes`, stamped at the link's rate.
 void cutIntoReads(Stream &stream, QRandomGenerator &random)
 {
@@ -94,20 +80,20 @@ double coreCpuSeconds(const Stream &stream, const QString &outputPath)
     TelemetryCore core(view, [&clockMs] { return clockMs; });
     core.setTelemetryFileName(outputPath);
     core.startOutput(outputPath, DefaultTemplate::outputText());
-    const double start = cpuSeconds();
+    const double start = ProcessFigures::processCpuSeconds();
     qint64 begin = 0;
     for (size_t i = 0; i < stream.ends.size(); ++i) {
         clockMs = stream.stampsMs[i];
         core.decodeChunk(stream.bytes.sliced(begin, stream.ends[i] - begin), clockMs);
         begin = stream.ends[i];
     }
-    return cpuSeconds() - start;
+    return ProcessFigures::processCpuSeconds() - start;
 }
 
 // CPU seconds of appending the reads to a capture, close included.
 double captureCpuSeconds(const Stream &stream, const QString &path)
 {
-    const double start = cpuSeconds();
+    const double start = ProcessFigures::processCpuSeconds();
     CaptureWriter writer;
     QFile::remove(path);
     if (!writer.open(path, QStringLiteral("/dev/ttyUSB0"), 0, 0)) {
@@ -121,7 +107,7 @@ double captureCpuSeconds(const Stream &stream, const QString &path)
         begin = stream.ends[i];
     }
     writer.close();
-    return cpuSeconds() - start;
+    return ProcessFigures::processCpuSeconds() - start;
 }
 
 Stream simulate(qint64 seconds, quint64 seed)

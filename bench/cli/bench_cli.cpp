@@ -12,6 +12,8 @@
 //   the end: at most 1 s).
 // Each figure is the best of --runs runs; the machine may be shared.
 
+#include "../common/NullView.h"
+#include "../common/ProcessFigures.h"
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
 
@@ -36,13 +38,6 @@
 
 namespace {
 
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 double wallSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -59,24 +54,14 @@ Timing best(int runs, const std::function<void()> &work)
 {
     Timing t;
     for (int i = 0; i < runs; ++i) {
-        const double cpu = cpuSeconds();
+        const double cpu = ProcessFigures::processCpuSeconds();
         const double wall = wallSeconds();
         work();
-        t.cpu = std::min(t.cpu, cpuSeconds() - cpu);
+        t.cpu = std::min(t.cpu, ProcessFigures::processCpuSeconds() - cpu);
         t.wall = std::min(t.wall, wallSeconds() - wall);
     }
     return t;
 }
-
-struct NullView : TelemetryView
-{
-    void AddLogLine(const QString &) override {}
-    void appendStreamText(QLatin1StringView) override {}
-    void showLinkStatus(const LinkStatus &) override {}
-    void appendPacketDumpLine(const QString &) override {}
-    void showLiveValues(const LiveValues::Texts &) override {}
-    void showHubFrameCount(int) override {}
-};
 
 // The simulator's writes, as a serial reader would have read them.
 struct Reads : dtsim::StreamSink

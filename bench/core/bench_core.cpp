@@ -13,6 +13,8 @@
 // file being decoded rather than a live port), and by the decoding layer alone,
 // pass after pass, for its bytes per second (the median pass).
 
+#include "../common/NullView.h"
+#include "../common/BufferSink.h"
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
 
@@ -43,13 +45,6 @@ namespace {
 
 // The machine may be shared with builds; the process's own CPU time is what
 // the core costs, whatever else runs beside it.
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 double wallClock()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -61,27 +56,6 @@ constexpr qint64 BlockUs = 10'000'000;
 const char *const OutputTemplate =
     "rssitx;rssirx;a1;a2;temp1;temp2;ampere;altitude;rpm;gpsa_ltitude;gpslongtitude;gpslatitude;gpsspeed;"
     "gpscourse;\r\n";
-
-// Counts what the window would be asked to show, and does nothing else.
-struct NullView : TelemetryView
-{
-    void AddLogLine(const QString &) override { ++calls; }
-    void appendStreamText(QLatin1StringView) override { ++calls; }
-    void showLinkStatus(const LinkStatus &) override { ++calls; }
-    void appendPacketDumpLine(const QString &) override { ++calls; }
-    void showLiveValues(const LiveValues::Texts &) override { ++calls; }
-    void showHubFrameCount(int) override { ++calls; }
-    qint64 calls = 0;
-};
-
-struct BufferSink : dtsim::StreamSink
-{
-    void write(const std::uint8_t *data, std::size_t size) override
-    {
-        bytes.append(reinterpret_cast<const char *>(data), qsizetype(size));
-    }
-    QByteArray bytes;
-};
 
 // Takes every decoder event and does nothing with it.
 struct NullEvents : DecoderEvents
@@ -112,9 +86,9 @@ template <typename Pass> double medianBytesPerSecond(QByteArrayView stream, Pass
     std::vector<double> rates;
     double spent = 0;
     while (int(rates.size()) < minPasses || (spent < MinSeconds && int(rates.size()) < MaxPasses)) {
-        const double start = cpuSeconds();
+        const double start = ProcessFigures::processCpuSeconds();
         pass(stream);
-        const double seconds = cpuSeconds() - start;
+        const double seconds = ProcessFigures::processCpuSeconds() - start;
         spent += seconds;
         rates.push_back(double(stream.size()) / std::max(seconds, 1e-9));
     }
@@ -173,14 +147,14 @@ public:
 
     void decode(QByteArrayView stream)
     {
-        const double start = cpuSeconds();
+        const double start = ProcessFigures::processCpuSeconds();
         const double wallStart = wallClock();
         for (qint64 at = 0; at < stream.size(); at += ChunkSize) {
             m_core.decodeChunk(stream.sliced(at, std::min(ChunkSize, stream.size() - at)));
             if (m_next < m_marks.size() && m_core.records().currentRecordIndex() >= m_marks[m_next].record)
                 mark(start);
         }
-        m_seconds += cpuSeconds() - start;
+        m_seconds += ProcessFigures::processCpuSeconds() - start;
         m_wallSeconds += wallClock() - wallStart;
         m_bytes += stream.size();
     }
@@ -193,7 +167,7 @@ public:
 private:
     void mark(double blockStart)
     {
-        const double now = m_seconds + cpuSeconds() - blockStart;
+        const double now = m_seconds + ProcessFigures::processCpuSeconds() - blockStart;
         while (m_next < m_marks.size() && m_core.records().currentRecordIndex() >= m_marks[m_next].record) {
             m_marks[m_next].seconds = now;
             m_marks[m_next].resident = ProcessFigures::residentBytes();

@@ -10,6 +10,9 @@
 // is taken. This thread's CPU time is
 // measured, so other work on the machine counts little. Nothing is asserted.
 
+#include "../common/NullView.h"
+#include "../common/BufferSink.h"
+#include "../common/ProcessFigures.h"
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
 
@@ -32,32 +35,6 @@ const char *const OutputTemplate =
     "rssitx;rssirx;a1;a2;temp1;temp2;ampere;altitude;rpm;gpsa_ltitude;gpslongtitude;gpslatitude;gpsspeed;"
     "gpscourse;\r\n";
 
-struct NullView : TelemetryView
-{
-    void AddLogLine(const QString &) override {}
-    void appendStreamText(QLatin1StringView) override {}
-    void showLinkStatus(const LinkStatus &) override {}
-    void appendPacketDumpLine(const QString &) override {}
-    void showLiveValues(const LiveValues::Texts &) override {}
-    void showHubFrameCount(int) override {}
-};
-
-struct BufferSink : dtsim::StreamSink
-{
-    void write(const std::uint8_t *data, std::size_t size) override
-    {
-        bytes.append(reinterpret_cast<const char *>(data), qsizetype(size));
-    }
-    QByteArray bytes;
-};
-
-double threadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // Seconds of this thread's CPU to decode the stream in a fresh core.
 double coreRun(const QByteArray &stream, bool withDiagnosis, const QString &outputPath)
 {
@@ -68,7 +45,7 @@ double coreRun(const QByteArray &stream, bool withDiagnosis, const QString &outp
         core.addSubscriber(&diagnosis);
     core.setTelemetryFileName(outputPath);
     core.startOutput(outputPath, QString::fromLatin1(OutputTemplate));
-    const double start = threadCpuSeconds();
+    const double start = ProcessFigures::threadCpuSeconds();
     for (qint64 at = 0; at < stream.size(); at += ChunkSize) {
         const QByteArrayView chunk =
             QByteArrayView(stream).sliced(at, std::min(ChunkSize, stream.size() - at));
@@ -77,7 +54,7 @@ double coreRun(const QByteArray &stream, bool withDiagnosis, const QString &outp
             diagnosis.bytesReceived(chunk, receivedMs);
         core.decodeChunk(chunk, receivedMs);
     }
-    const double spent = threadCpuSeconds() - start;
+    const double spent = ProcessFigures::threadCpuSeconds() - start;
     // Read once, so the figures cannot be optimised away.
     if (withDiagnosis && diagnosis.totals().bytes != stream.size())
         std::fprintf(stderr, "bench_diagnosis: the diagnosis saw %lld bytes of %lld\n",
@@ -89,13 +66,13 @@ double coreRun(const QByteArray &stream, bool withDiagnosis, const QString &outp
 double diagnosisRun(const QByteArray &stream)
 {
     LinkDiagnosis diagnosis;
-    const double start = threadCpuSeconds();
+    const double start = ProcessFigures::threadCpuSeconds();
     for (qint64 at = 0; at < stream.size(); at += ChunkSize) {
         const QByteArrayView chunk =
             QByteArrayView(stream).sliced(at, std::min(ChunkSize, stream.size() - at));
         diagnosis.bytesReceived(chunk, qint64(double(at + chunk.size()) * 1000 / BytesPerSecond));
     }
-    const double spent = threadCpuSeconds() - start;
+    const double spent = ProcessFigures::threadCpuSeconds() - start;
     if (diagnosis.totals().goodFrames == 0)
         std::fprintf(stderr, "bench_diagnosis: no good frame found\n");
     return spent;

@@ -16,6 +16,8 @@
 //    the time the link takes to carry it. The runs alternate; the fastest of
 //    N (default 7) of each kind counts.
 
+#include "../common/NullView.h"
+#include "../common/BufferSink.h"
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
 
@@ -46,33 +48,6 @@ constexpr qint64 ChunkSize = 10; // what the serial reader hands over at most
 const char *const OutputTemplate =
     "rssitx;rssirx;a1;a2;temp1;temp2;ampere;altitude;rpm;gpsa_ltitude;gpslongtitude;gpslatitude;gpsspeed;"
     "gpscourse;\r\n";
-
-struct NullView : TelemetryView
-{
-    void AddLogLine(const QString &) override {}
-    void appendStreamText(QLatin1StringView) override {}
-    void showLinkStatus(const LinkStatus &) override {}
-    void appendPacketDumpLine(const QString &) override {}
-    void showLiveValues(const LiveValues::Texts &) override {}
-    void showHubFrameCount(int) override {}
-};
-
-struct BufferSink : dtsim::StreamSink
-{
-    void write(const std::uint8_t *data, std::size_t size) override
-    {
-        bytes.append(reinterpret_cast<const char *>(data), qsizetype(size));
-    }
-    QByteArray bytes;
-};
-
-// This thread's CPU time: the core runs on it alone, whatever else the machine does.
-double threadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 qint64 byteTimeMs(qint64 offset)
 {
@@ -107,9 +82,9 @@ double coreRun(const QByteArray &stream, bool withFlight, const QString &outputP
         core.addSubscriber(&flight);
     core.setTelemetryFileName(outputPath);
     core.startOutput(outputPath, QString::fromLatin1(OutputTemplate));
-    const double start = threadCpuSeconds();
+    const double start = ProcessFigures::threadCpuSeconds();
     decode(core, stream, 0, stream.size());
-    return threadCpuSeconds() - start;
+    return ProcessFigures::threadCpuSeconds() - start;
 }
 
 struct PageFigures
