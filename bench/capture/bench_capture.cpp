@@ -90,26 +90,6 @@ double coreCpuSeconds(const Stream &stream, const QString &outputPath)
     return ProcessFigures::processCpuSeconds() - start;
 }
 
-// CPU seconds of appending the reads to a capture, close included.
-double captureCpuSeconds(const Stream &stream, const QString &path)
-{
-    const double start = ProcessFigures::processCpuSeconds();
-    CaptureWriter writer;
-    QFile::remove(path);
-    if (!writer.open(path, QStringLiteral("/dev/ttyUSB0"), 0, 0)) {
-        std::fprintf(stderr, "bench_capture: %s\n", qPrintable(writer.failureText()));
-        return 0;
-    }
-    qint64 begin = 0;
-    for (size_t i = 0; i < stream.ends.size(); ++i) {
-        writer.append(QByteArrayView(stream.bytes.constData() + begin, stream.ends[i] - begin),
-                      stream.stampsMs[i]);
-        begin = stream.ends[i];
-    }
-    writer.close();
-    return ProcessFigures::processCpuSeconds() - start;
-}
-
 Stream simulate(qint64 seconds, quint64 seed)
 {
     QRandomGenerator random(seed);
@@ -121,11 +101,12 @@ Stream simulate(qint64 seconds, quint64 seed)
     return stream;
 }
 
-// Seconds the whole write takes, close included.
-double writeCapture(const Stream &stream, const QString &path)
+// Seconds of `clock` the whole write takes, close included.
+double writeCapture(const Stream &stream, const QString &path, double (*clock)() = &wallClock)
 {
-    const double start = wallClock();
+    const double start = clock();
     CaptureWriter writer;
+    QFile::remove(path);
     if (!writer.open(path, QStringLiteral("/dev/ttyUSB0"), 0, 0)) {
         std::fprintf(stderr, "bench_capture: %s\n", qPrintable(writer.failureText()));
         return 0;
@@ -139,7 +120,7 @@ double writeCapture(const Stream &stream, const QString &path)
     const QString failure = writer.close();
     if (!failure.isEmpty())
         std::fprintf(stderr, "bench_capture: %s\n", qPrintable(failure));
-    return wallClock() - start;
+    return clock() - start;
 }
 
 // Seconds to open the file and play every record; `bytes` gets what was played.
@@ -236,7 +217,8 @@ int main(int argc, char **argv)
     for (int run = 0; run < runs; ++run) {
         QFile::remove(dir.filePath(QStringLiteral("telemetry.csv")));
         coreTimes.push_back(coreCpuSeconds(flight, dir.filePath(QStringLiteral("telemetry.csv"))));
-        captureTimes.push_back(captureCpuSeconds(flight, dir.filePath(QStringLiteral("flight.dtlog"))));
+        captureTimes.push_back(writeCapture(flight, dir.filePath(QStringLiteral("flight.dtlog")),
+                                            &ProcessFigures::processCpuSeconds));
     }
     const double flightBytes = double(flight.bytes.size());
     const auto nsPerByte = [flightBytes](double s) {
