@@ -4,8 +4,9 @@
 # with its port (/tmp/dtelemetry-sim) chosen.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# The voice set: the alarms are said in Russian where a speech engine runs.
-"$root/tools/install-deps.sh" voice
+# The voice (tools/install-deps.sh voice) is not installed here: where
+# speech-dispatcher cannot start, opening the speech engine blocks the window.
+"$root/tools/install-deps.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build" --target dtelemetry dtelemetry-sim
 

@@ -10,18 +10,31 @@ AlarmMonitor::AlarmMonitor(TelemetrySession &session, QObject *parent)
     : QObject(parent), m_session(session), m_engine(session.flight())
 {
     m_engine.setListener([this](const AlarmEvent &event) { take(event); });
-    m_session.addSubscriber(&m_engine);
+    m_session.addSubscriber(this);
     // The flight state starts afresh with these; the alarms go with it.
     connect(&m_session, &TelemetrySession::coreReplaced, this, &AlarmMonitor::restart);
     connect(&m_session, &TelemetrySession::outputStarted, this, &AlarmMonitor::restart);
     m_timer.setInterval(TickMs);
     connect(&m_timer, &QTimer::timeout, this, &AlarmMonitor::tick);
-    m_timer.start();
 }
 
 AlarmMonitor::~AlarmMonitor()
 {
-    m_session.removeSubscriber(&m_engine);
+    m_session.removeSubscriber(this);
+}
+
+void AlarmMonitor::hubFrame(const HubFrameSample &sample)
+{
+    m_engine.hubFrame(sample);
+    if (!m_timer.isActive())
+        m_timer.start();
+}
+
+void AlarmMonitor::linkFrame(const LinkFrameSample &sample)
+{
+    m_engine.linkFrame(sample);
+    if (!m_timer.isActive())
+        m_timer.start();
 }
 
 void AlarmMonitor::setSettings(const AlarmSettings &settings)
@@ -42,6 +55,7 @@ void AlarmMonitor::tick()
 
 void AlarmMonitor::restart()
 {
+    m_timer.stop();
     m_engine.reset();
     m_periodic.reset();
     m_file.setFileName(QString());

@@ -17,8 +17,9 @@ class TelemetrySession;
 // started afresh with each connection or recording, ticked on a timer with
 // the core's clock. It turns the engine's events into journal lines (in the
 // window and beside the connection's capture) and callouts, and tells when
-// the alarms shown change.
-class AlarmMonitor : public QObject
+// the alarms shown change. The timer runs only once a frame has come: before
+// that no alarm can start, and an idle port costs nothing.
+class AlarmMonitor : public QObject, public TelemetrySubscriber
 {
     Q_OBJECT
 public:
@@ -28,6 +29,9 @@ public:
     ~AlarmMonitor() override;
 
     const AlarmEngine &engine() const { return m_engine; }
+    void hubFrame(const HubFrameSample &sample) override;
+    void linkFrame(const LinkFrameSample &sample) override;
+    bool isTicking() const { return m_timer.isActive(); }
     void setSettings(const AlarmSettings &settings);
     // What the timer does.
     void tick();

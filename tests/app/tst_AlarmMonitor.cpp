@@ -110,10 +110,16 @@ void TestAlarmMonitor::weakThenLostLinkInTheWindow()
     QVERIFY(pty.isValid());
     window.findChild<QComboBox *>(QStringLiteral("cmbComPort"))->setEditText(pty.slavePath());
     QTRY_VERIFY(!window.session().captureFileName().isEmpty());
+    // An open port with nothing arriving has nothing to time: no ticks.
+    auto *monitor = window.findChild<AlarmMonitor *>();
+    QVERIFY(monitor);
+    QTest::qWait(3 * AlarmMonitor::TickMs);
+    QVERIFY(!monitor->isTicking());
     Receiver receiver(pty);
 
     receiver.send(40);
     QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 5000);
+    QVERIFY(monitor->isTicking());
     QCOMPARE(bar->text(), QStringLiteral("Сигнал критический: 40"));
     QVERIFY(bar->isCritical());
     // Above the page control, on whatever page is shown.
