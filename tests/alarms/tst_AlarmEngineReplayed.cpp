@@ -3,6 +3,7 @@
 // the session as fast as it decodes, with no tick at all: the replay must
 // raise and clear the same alarms at the same moments of the recording.
 
+#include "export/SilentView.h"
 #include "alarms/AlarmEngine.h"
 #include "capture/CaptureWriter.h"
 #include "core/TelemetryCore.h"
@@ -17,16 +18,6 @@
 #include <cmath>
 
 namespace {
-
-struct NullView : TelemetryView
-{
-    void AddLogLine(const QString &) override {}
-    void appendStreamText(QLatin1StringView) override {}
-    void showLinkStatus(const LinkStatus &) override {}
-    void appendPacketDumpLine(const QString &) override {}
-    void showLiveValues(const LiveValues::Texts &) override {}
-    void showHubFrameCount(int) override {}
-};
 
 QByteArray linkFrame(int up, int down)
 {
@@ -102,7 +93,7 @@ void TestAlarmEngineReplayed::replayHearsWhatTheLinkHeard()
     const QString path = dir.filePath(QStringLiteral("flight.dtlog"));
 
     // Live: the core's clock is the reader's; a tick every 50 ms.
-    NullView view;
+    SilentView view;
     qint64 now = 0;
     TelemetryCore core(view, [&now] { return now; });
     FlightState liveFlight;
@@ -127,7 +118,7 @@ void TestAlarmEngineReplayed::replayHearsWhatTheLinkHeard()
     QCOMPARE(writer.close(), QString());
 
     // Replayed through the session, to the end at once.
-    NullView replayView;
+    SilentView replayView;
     TelemetrySession session(replayView);
     AlarmEngine replayed(session.flight());
     QStringList replayHeard;

@@ -5,6 +5,7 @@
 #include "ReplayBar.h"
 #include "SimulatedFlight.h"
 
+#include "export/SilentView.h"
 #include "core/TelemetryView.h"
 #include "session/ReplaySource.h"
 #include "session/TelemetrySession.h"
@@ -18,16 +19,6 @@
 #include <QTest>
 
 namespace {
-
-struct NullView : TelemetryView
-{
-    void AddLogLine(const QString &) override {}
-    void appendStreamText(QLatin1StringView) override {}
-    void showLinkStatus(const LinkStatus &) override {}
-    void appendPacketDumpLine(const QString &) override {}
-    void showLiveValues(const LiveValues::Texts &) override {}
-    void showHubFrameCount(int) override {}
-};
 
 } // namespace
 
@@ -63,7 +54,7 @@ private slots:
         QTemporaryDir dir;
         const QString capture = dir.filePath(QStringLiteral("f.dtlog"));
         QCOMPARE(SimulatedFlight::run(2, 20'000).writeCapture(capture, ExportTestFiles::StartUtcMs), QString());
-        NullView view;
+        SilentView view;
         TelemetrySession session(view);
         QString error;
         QVERIFY(session.startReplay(capture, &error));

@@ -8,6 +8,7 @@
 #include "PtyPair.h"
 #include "SimulatedFlight.h"
 
+#include "export/SilentView.h"
 #include "capture/CaptureWriter.h"
 #include "core/DefaultTemplate.h"
 #include "core/TelemetryView.h"
@@ -26,16 +27,6 @@
 using namespace ExportTestFiles;
 
 namespace {
-
-struct NullView : TelemetryView
-{
-    void AddLogLine(const QString &) override {}
-    void appendStreamText(QLatin1StringView) override {}
-    void showLinkStatus(const LinkStatus &) override {}
-    void appendPacketDumpLine(const QString &) override {}
-    void showLiveValues(const LiveValues::Texts &) override {}
-    void showHubFrameCount(int) override {}
-};
 
 struct LinkSeen : TelemetrySubscriber
 {
@@ -63,7 +54,7 @@ QStringList state(TelemetryCore &core, const FlightState &flight)
 // A straight decode of the records up to `untilMs`, as a fresh core would do it.
 QStringList straightDecode(const QString &capture, qint64 untilMs)
 {
-    NullView view;
+    SilentView view;
     qint64 clock = 0;
     TelemetryCore core(view, [&clock] { return clock; });
     FlightState flight;
@@ -81,7 +72,7 @@ QStringList straightDecode(const QString &capture, qint64 untilMs)
 // The template's output for the records up to `untilMs`, through an output file of its own.
 QByteArray templateOutput(const QString &capture, qint64 untilMs, const QString &scratch)
 {
-    NullView view;
+    SilentView view;
     qint64 clock = 0;
     TelemetryCore core(view, [&clock] { return clock; });
     QFile::remove(scratch);
@@ -140,7 +131,7 @@ void TestReplaySource::liveSessionAndItsReplayAgree()
     const QString folder = m_dir.filePath(QStringLiteral("live"));
     QVERIFY(QDir().mkpath(folder));
     const QString liveOutput = QDir(folder).filePath(QStringLiteral("telemetry.csv"));
-    NullView liveView;
+    SilentView liveView;
     TelemetrySession live(liveView);
     live.setTemplateText(DefaultTemplate::outputText());
     live.setOutputFileName(liveOutput);
@@ -158,7 +149,7 @@ void TestReplaySource::liveSessionAndItsReplayAgree()
     QVERIFY(liveBytes.size() > 10000);
     const QStringList liveState = state(live.core(), live.flight());
 
-    NullView replayView;
+    SilentView replayView;
     TelemetrySession replayed(replayView);
     replayed.setTemplateText(DefaultTemplate::outputText());
     QVERIFY2(replayed.startReplay(capture, &error), qPrintable(error));
@@ -195,7 +186,7 @@ void TestReplaySource::seekEndsInTheStateOfAStraightDecode()
     const qint64 target = qint64(double(m_durationMs) * fraction);
     const QStringList expected = straightDecode(m_capture, target);
 
-    NullView view;
+    SilentView view;
     TelemetrySession session(view);
     QString error;
     QVERIFY(session.startReplay(m_capture, &error));
@@ -218,7 +209,7 @@ void TestReplaySource::playsAtItsPaceNeverAhead()
 {
     const QString capture = m_dir.filePath(QStringLiteral("short.dtlog"));
     QCOMPARE(SimulatedFlight::run(1, 3000).writeCapture(capture, StartUtcMs), QString());
-    NullView view;
+    SilentView view;
     TelemetrySession session(view);
     QString error;
     QVERIFY(session.startReplay(capture, &error));
@@ -258,7 +249,7 @@ void TestReplaySource::timeGoingBackPlaysInFileOrder()
             QCOMPARE(writer.append(link(a1), ms), QString());
         QCOMPARE(writer.close(), QString());
     }
-    NullView view;
+    SilentView view;
     TelemetrySession session(view);
     LinkSeen seen; // through every core the session makes
     session.addSubscriber(&seen);
@@ -288,7 +279,7 @@ void TestReplaySource::outputFileOnlyWhenChosenAndAlwaysUpToThePosition()
     earlier.write("an earlier recording");
     earlier.close();
 
-    NullView view;
+    SilentView view;
     TelemetrySession session(view);
     session.setOutputFileName(liveName);
     session.setTemplateText(DefaultTemplate::outputText());
@@ -318,7 +309,7 @@ void TestReplaySource::outputFileOnlyWhenChosenAndAlwaysUpToThePosition()
 void TestReplaySource::choosingAPortEndsTheReplay()
 {
     PtyPair pty;
-    NullView view;
+    SilentView view;
     TelemetrySession session(view);
     QSignalSpy ended(&session, &TelemetrySession::replayEnded);
     QString error;
