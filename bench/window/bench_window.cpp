@@ -263,6 +263,8 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
     std::vector<Clock::time_point> written;
     std::mutex writtenLock;
     std::atomic<bool> done{false};
+    // The writer stands in for the adapter: its CPU is not the program's.
+    std::atomic<double> writerCpu{0};
     w.startRecording(0);
     std::thread writer([&] {
         const Clock::time_point t0 = Clock::now();
@@ -274,6 +276,7 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
             if (::write(master, capture.bytes.constData() + offset, size_t(n)) != n)
                 break;
             const Clock::time_point now = Clock::now();
+            writerCpu = ProcessFigures::threadCpuSeconds();
             std::lock_guard lock(writtenLock);
             while (nextFrame < capture.linkStatusEnds.size() &&
                    capture.linkStatusEnds[nextFrame] <= offset + n) {
@@ -286,11 +289,15 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
 
     // CPU first without the stall probe, whose own 5 ms ticks would count.
     const double quietCpu0 = ProcessFigures::cpuSeconds();
+    const double quietWriter0 = writerCpu;
     const Clock::time_point quiet0 = Clock::now();
     QEventLoop quietLoop;
     QTimer::singleShot(int(durationSeconds * 1000 / 2), &quietLoop, &QEventLoop::quit);
     quietLoop.exec();
-    const double quietCpu = (ProcessFigures::cpuSeconds() - quietCpu0) / seconds(Clock::now() - quiet0) * 100;
+    const double quietSeconds = seconds(Clock::now() - quiet0);
+    const double quietProcess = ProcessFigures::cpuSeconds() - quietCpu0;
+    const double quietCpu = (quietProcess - (writerCpu - quietWriter0)) / quietSeconds * 100;
+    const double quietWithWriter = quietProcess / quietSeconds * 100;
 
     // Stalls: the longest gap between ticks of a 5 ms timer, beyond its interval.
     double longestStallMs = 0;
@@ -335,6 +342,8 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
            QString::number(idleShare, 'f', 2), QStringLiteral("<= 0.3"));
     report(QStringLiteral("%1: CPU at the full link rate, first half (% of one core)").arg(views),
            QString::number(quietCpu, 'f', 2), everyView ? QString() : QStringLiteral("<= 2"));
+    report(QStringLiteral("%1:   the same with the bench's writer thread (% of one core)").arg(views),
+           QString::number(quietWithWriter, 'f', 2));
     report(QStringLiteral("%1: link status frames measured").arg(views), QString::number(delays.size()));
     report(QStringLiteral("%1: frame written -> pbRx shows it, p99 (ms)").arg(views),
            QString::number(p99, 'f', 2), QStringLiteral("<= 40 (repaints <= 30/s)"));

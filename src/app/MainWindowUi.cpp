@@ -2,6 +2,8 @@
 
 #include "AnchorKeeper.h"
 #include "CompactTextView.h"
+#include "OneLineHeaderView.h"
+#include "ProgressBarPaintCache.h"
 #include "core/DefaultTemplate.h"
 
 #include <QCheckBox>
@@ -101,6 +103,18 @@ CompactTextView *textView(QWidget *parent, const char *name, QRect geometry, con
     auto *result = create<CompactTextView>(parent, name, geometry);
     result->setPlainText(content);
     return result;
+}
+
+// The table's own header, only faster to measure: the same settings as the
+// one QTableView makes.
+void useOneLineHeader(QTableView &view)
+{
+    QHeaderView *standard = view.horizontalHeader();
+    auto *header = new OneLineHeaderView(Qt::Horizontal, &view);
+    header->setObjectName(standard->objectName());
+    header->setSectionsClickable(standard->sectionsClickable());
+    header->setHighlightSections(standard->highlightSections());
+    view.setHorizontalHeader(header);
 }
 
 QWidget *page(QTabWidget *pages, const char *name, const char *caption)
@@ -254,6 +268,7 @@ void MainWindowUi::setupTelemetryPage()
         bar->setRange(0, 115);
         bar->setValue(position);
         bar->setTextVisible(false);
+        new ProgressBarPaintCache(*bar);
         return bar;
     };
 
@@ -391,6 +406,7 @@ void MainWindowUi::setupTablePage()
 {
     QWidget *parent = tshTelemetryTable;
     sgTelemetryData = create<QTableView>(parent, "sgTelemetryData", {0, 0, 825, 441});
+    useOneLineHeader(*sgTelemetryData);
     sgTelemetryData->setSelectionMode(QAbstractItemView::ExtendedSelection);
     sgTelemetryData->setSelectionBehavior(QAbstractItemView::SelectItems);
     sgTelemetryData->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -56,13 +56,16 @@ constexpr int IndicatorIntervalMs = 500;
 // A bar with maximum 0 would turn into Qt's busy indicator; show it empty.
 void showBar(QProgressBar &bar, const SignalBar &state)
 {
-    if (state.maximum() == 0) {
-        bar.setRange(0, 1);
-        bar.setValue(0);
+    const int maximum = state.maximum() == 0 ? 1 : state.maximum();
+    const int value = state.maximum() == 0 ? 0 : state.shownPosition();
+    if (bar.minimum() == 0 && bar.maximum() == maximum && bar.value() == value)
         return;
-    }
-    bar.setRange(0, state.maximum());
-    bar.setValue(state.shownPosition());
+    // QProgressBar paints itself at once on a new value; painting it with the
+    // rest of the window at the next pass costs far less on a live link.
+    bar.setUpdatesEnabled(false);
+    bar.setRange(0, maximum);
+    bar.setValue(value);
+    bar.setUpdatesEnabled(true); // schedules that paint
 }
 
 // Setting an unchanged text would still lay it out and repaint it.
@@ -91,8 +94,10 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<Err
             findChild<QLineEdit *>(QLatin1String(LiveValues::editName(LiveValues::Edit(edit))));
 
     m_flushTimer.setSingleShot(true);
-    m_flushTimer.setInterval(FlushIntervalMs);
     connect(&m_flushTimer, &QTimer::timeout, this, &TfrmMain::flushViews);
+    m_sinceFlush.start();
+    // Reads come at the pace of the repaints: one wake of the window per repaint.
+    connection().setHandOverInterval(FlushIntervalMs);
 
     attachTable();
     // Columns wide enough for the whole time of day in the header row.
@@ -522,13 +527,16 @@ void TfrmMain::showHubFrameCount(int count)
 
 void TfrmMain::scheduleFlush()
 {
+    // Right after the hand-over that brought the change, unless the last
+    // repaint was too recent.
     if (!m_flushTimer.isActive())
-        m_flushTimer.start();
+        m_flushTimer.start(qMax<qint64>(0, FlushIntervalMs - m_sinceFlush.elapsed()));
 }
 
 void TfrmMain::flushViews()
 {
     m_flushTimer.stop();
+    m_sinceFlush.restart();
     applyLiveState();
     m_stream.flushTextInto(*ui.memDataStream);
     m_packets.flushLinesInto(*ui.memPacketsData);

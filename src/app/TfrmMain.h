@@ -10,6 +10,7 @@
 #include "session/TelemetrySession.h"
 
 #include <QMainWindow>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <array>
@@ -116,6 +117,7 @@ private:
     BatchedTextSink m_packets;
     BatchedTextSink m_stream;
     QTimer m_flushTimer;
+    QElapsedTimer m_sinceFlush; // repaints keep at least FlushIntervalMs apart
     QTimer m_indicatorTimer;
     int m_shownHubCount = INT_MIN;
     // The latest link, live and hub state, shown at the next repaint.

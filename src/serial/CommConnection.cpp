@@ -17,8 +17,21 @@ constexpr int StopWaitMs = 10;
 } // namespace
 
 CommConnection::CommConnection(HandOverTarget &target, QObject *parent)
-    : QObject(parent), m_target(target), m_handOver(this, [this] { m_handOver.drain(m_target); })
+    : QObject(parent), m_target(target), m_handOver(this, [this] {
+          if (m_handOverPace.interval() == 0)
+              m_handOver.drain(m_target);
+          else if (!m_handOverPace.isActive())
+              m_handOverPace.start();
+      })
 {
+    m_handOverPace.setSingleShot(true);
+    m_handOverPace.setInterval(0);
+    connect(&m_handOverPace, &QTimer::timeout, this, [this] { m_handOver.drain(m_target); });
+}
+
+void CommConnection::setHandOverInterval(int ms)
+{
+    m_handOverPace.setInterval(qMax(ms, 0));
 }
 
 CommConnection::~CommConnection()

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -42,12 +43,18 @@ public:
     // The next reader started shows its reads to `tap` (null: none).
     void setReaderTap(std::shared_ptr<ReaderTap> tap) { m_nextTap = std::move(tap); }
 
+    // The reader still queues every read as it arrives; the window takes
+    // them at most every `ms` (0: at once). A window that paints at that
+    // pace is woken once per paint instead of once per read.
+    void setHandOverInterval(int ms);
+
     // A size the system refuses makes the next StartCommThread fail; 0 is the default size.
     void setReaderStackSize(uint bytes) { m_readerStackSize = bytes; }
 
 private:
     HandOverTarget &m_target;
     HandOverQueue m_handOver;
+    QTimer m_handOverPace;
     SerialPort m_port; // PortHandle
     std::unique_ptr<TCommThread> m_commThread;
     QString m_portName;

@@ -4,10 +4,12 @@
 #include "serial/CommConnection.h"
 #include "serial/SystemMessage.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <vector>
 
 namespace {
 
@@ -46,6 +48,7 @@ class TestCommConnection : public QObject
 private slots:
     void bytesArriveInOrderAndComplete_data();
     void bytesArriveInOrderAndComplete();
+    void pacedHandOverKeepsEveryReadInOrder();
     void setupFailureEndsOnlyTheReader_data();
     void setupFailureEndsOnlyTheReader();
     void hangUpEndsTheReaderAndReconnectWorks();
@@ -96,6 +99,56 @@ void TestCommConnection::bytesArriveInOrderAndComplete()
     QCOMPARE(target.events.last(), Stopped);
     QVERIFY(!connection.hasReader());
     QVERIFY(!connection.isPortOpen());
+}
+
+// A window that paints at a pace takes the reads at that pace: every read
+// still arrives, whole and in order, but several come with each wake.
+void TestCommConnection::pacedHandOverKeepsEveryReadInOrder()
+{
+    struct TimedTarget : RecordingTarget
+    {
+        QElapsedTimer clock;
+        std::vector<qint64> at;
+        void decodeChunk(const QByteArray &chunk) override
+        {
+            at.push_back(clock.elapsed());
+            RecordingTarget::decodeChunk(chunk);
+        }
+    };
+    constexpr int IntervalMs = 100;
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    TimedTarget target;
+    target.clock.start();
+    CommConnection connection(target);
+    connection.setHandOverInterval(IntervalMs);
+    portChanged(connection, pty.slavePath());
+    QTRY_VERIFY(target.events.contains(OutputStart));
+
+    // A read every 30 ms: taken at once, each would be a wake of its own.
+    const QByteArray sent = everyByteValue(1);
+    for (qsizetype at = 0; at < sent.size(); at += 7) {
+        QVERIFY(pty.write(sent.mid(at, 7)));
+        QTest::qWait(30);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(target.decoded.size(), sent.size(), 20000);
+    QVERIFY(target.decoded == sent);
+    QVERIFY(target.largestChunk <= 10);
+
+    // A wake carries out its reads within a few ms; wakes keep the interval
+    // apart (a coarse timer may come 5 % early).
+    int wakes = 1;
+    for (std::size_t i = 1; i < target.at.size(); ++i) {
+        const qint64 gap = target.at[i] - target.at[i - 1];
+        if (gap < 20)
+            continue;
+        QVERIFY2(gap >= IntervalMs * 9 / 10, qPrintable(QString::number(gap)));
+        ++wakes;
+    }
+    QVERIFY2(std::size_t(wakes) * 3 < target.at.size(),
+             qPrintable(QStringLiteral("%1 wakes for %2 reads").arg(wakes).arg(target.at.size())));
+    connection.windowClose();
+    QCOMPARE(target.events.last(), Stopped);
 }
 
 void TestCommConnection::setupFailureEndsOnlyTheReader_data()
