@@ -5,11 +5,13 @@
 # by the next run; the seeds in fuzz/corpus stay as they are. A failing input
 # is written beside the corpus as <target>-crash-*.
 #
-#   bash tools/fuzz.sh [seconds]
+#   bash tools/fuzz.sh [seconds] [target]
+# A target name runs that one alone, so several can run side by side.
 # The build directory is build-fuzz, or $DTELEMETRY_FUZZ_BUILD.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
+only=${2:-}
 build=${DTELEMETRY_FUZZ_BUILD:-$root/build-fuzz}
 "$root/tools/install-deps.sh" fuzz
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -21,6 +23,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 summary=()
 status=0
 while read -r target seeds; do
+  [ -n "$only" ] && [ "$target" != "$only" ] && continue
   corpus="$build/fuzz/corpus/$target"
   log="$build/fuzz/$target.log"
   mkdir -p "$corpus"

@@ -4,8 +4,8 @@
 # with its port (/tmp/dtelemetry-sim) chosen.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# The voice (tools/install-deps.sh voice) is not installed here: where
-# speech-dispatcher cannot start, opening the speech engine blocks the window.
+# The voice is installed on request (tools/install-deps.sh voice): without
+# it the alarms sound as tones.
 "$root/tools/install-deps.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build" --target dtelemetry dtelemetry-sim

@@ -5,10 +5,15 @@
 #include "SpeechOutput.h"
 #include "ToneWave.h"
 
+#include <QPointer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextToSpeech>
+#include <QThread>
 #include <QtEndian>
+
+#include <atomic>
 
 namespace {
 
@@ -72,6 +77,8 @@ private slots:
     void outputFailingLaterHandsOver();
     void criticalFirstAndNoDuplicates();
     void mutedSaysNothingButTheTestIsHeard();
+    void engineThatNeverOpensHandsOverToTones();
+    void engineThatCannotStartHandsOverToTones();
     void toneWaves();
 };
 
@@ -177,6 +184,63 @@ void TestAlarmVoice::mutedSaysNothingButTheTestIsHeard()
     QVERIFY(played.empty());
     voice.test(QStringLiteral("Проверка"));
     QCOMPARE(texts(played), QStringList{"голос:Проверка"});
+}
+
+// Where speech-dispatcher cannot start, opening the engine blocks: the
+// window must go on, and the callouts must sound as tones.
+void TestAlarmVoice::engineThatNeverOpensHandsOverToTones()
+{
+    QSemaphore release;
+    std::atomic<bool> returned{false};
+    std::vector<Played> played;
+    QPointer<const QThread> speechThread;
+    {
+        AlarmVoice::Outputs outputs;
+        auto speech = std::make_unique<SpeechOutput>(
+            [&]() -> std::unique_ptr<QTextToSpeech> {
+                release.acquire();
+                returned = true;
+                return nullptr;
+            },
+            200, 15000);
+        speechThread = speech->speechThread();
+        outputs.push_back(std::move(speech));
+        outputs.push_back(std::make_unique<FakeOutput>(QStringLiteral("сигналы"), QString(), &played));
+        AlarmVoice voice(std::move(outputs));
+        QSignalSpy notices(&voice, &AlarmVoice::notice);
+        voice.start();
+        QCOMPARE(voice.outputName(), QStringLiteral("голос")); // still opening
+        voice.say(QStringLiteral("Телеметрия потеряна"), AlarmSeverity::Critical);
+        QVERIFY(played.empty()); // waits for the engine, for a while
+
+        QTRY_COMPARE(texts(played), QStringList{"сигналы:Телеметрия потеряна"});
+        QCOMPARE(notices.count(), 1);
+        QVERIFY2(notices.at(0).at(0).toString().contains(QStringLiteral("синтез речи не ответил")),
+                 qPrintable(notices.at(0).at(0).toString()));
+        QCOMPARE(voice.outputName(), QStringLiteral("сигналы"));
+    } // the voice goes while the engine still blocks: this must not wait for it
+    QVERIFY(!returned);
+    QVERIFY(speechThread);
+
+    release.release();
+    QTRY_VERIFY(returned);
+    QTRY_VERIFY(!speechThread); // the thread ends and goes once the engine lets go
+}
+
+void TestAlarmVoice::engineThatCannotStartHandsOverToTones()
+{
+    std::vector<Played> played;
+    AlarmVoice::Outputs outputs;
+    outputs.push_back(std::make_unique<SpeechOutput>(
+        [] { return std::make_unique<QTextToSpeech>(QStringLiteral("no-such-engine")); }, 5000, 15000));
+    outputs.push_back(std::make_unique<FakeOutput>(QStringLiteral("сигналы"), QString(), &played));
+    AlarmVoice voice(std::move(outputs));
+    QSignalSpy notices(&voice, &AlarmVoice::notice);
+    voice.say(QStringLiteral("Сигнал критический"), AlarmSeverity::Critical);
+    QTRY_COMPARE(texts(played), QStringList{"сигналы:Сигнал критический"});
+    QCOMPARE(notices.count(), 1);
+    QVERIFY2(notices.at(0).at(0).toString().contains(QStringLiteral("синтез речи не запустился")),
+             qPrintable(notices.at(0).at(0).toString()));
 }
 
 void TestAlarmVoice::toneWaves()
