@@ -88,13 +88,14 @@ void AlarmVoice::enqueue(const Callout &callout)
     playNext();
 }
 
+// An output that is never busy, the beep, takes every callout waiting at once.
 void AlarmVoice::playNext()
 {
-    if (m_queue.empty() || current().isBusy())
-        return;
-    const Callout next = m_queue.front();
-    m_queue.pop_front();
-    current().play(next.text, next.severity);
+    while (!m_queue.empty() && !current().isBusy()) {
+        const Callout next = m_queue.front();
+        m_queue.pop_front();
+        current().play(next.text, next.severity);
+    }
 }
 
 void AlarmVoice::setMuted(bool muted)

@@ -34,7 +34,7 @@ public:
     void play(const QString &text, AlarmSeverity severity) override
     {
         m_played->push_back({m_name + u':' + text, severity});
-        busy = true;
+        busy = !neverBusy;
     }
     bool isBusy() const override { return busy; }
     QString name() const override { return m_name; }
@@ -50,6 +50,7 @@ public:
         reportFailure(reason);
     }
     bool busy = false;
+    bool neverBusy = false; // as the system's beep
 
 private:
     QString m_name;
@@ -75,6 +76,7 @@ private slots:
     void noSpeechEngineFallsBackOnce();
     void outputsThatFailAtStartAreSkippedInOneNotice();
     void outputFailingLaterHandsOver();
+    void everyWaitingCalloutSoundsOnABeep();
     void criticalFirstAndNoDuplicates();
     void mutedSaysNothingButTheTestIsHeard();
     void engineThatNeverOpensHandsOverToTones();
@@ -147,6 +149,28 @@ void TestAlarmVoice::outputFailingLaterHandsOver()
     QTRY_COMPARE(texts(played), (QStringList{"голос:Сигнал низкий", "сигналы:Телеметрия потеряна"}));
     QCOMPARE(notices.count(), 1);
     QVERIFY(notices.at(0).at(0).toString().contains(QStringLiteral("синтез речи сообщил об ошибке")));
+}
+
+// The beep is never busy and never reports the end of a callout: every
+// callout waiting when it takes over must still sound.
+void TestAlarmVoice::everyWaitingCalloutSoundsOnABeep()
+{
+    std::vector<Played> played;
+    AlarmVoice::Outputs outputs;
+    auto voiceOutput = std::make_unique<FakeOutput>(QStringLiteral("голос"), QString(), &played);
+    FakeOutput *speech = voiceOutput.get();
+    outputs.push_back(std::move(voiceOutput));
+    auto beepOutput = std::make_unique<FakeOutput>(QStringLiteral("сигнал"), QString(), &played);
+    beepOutput->neverBusy = true;
+    outputs.push_back(std::move(beepOutput));
+    AlarmVoice voice(std::move(outputs));
+    voice.start();
+    speech->busy = true; // an engine still opening
+    voice.say(QStringLiteral("Сигнал низкий"), AlarmSeverity::Warning);
+    voice.say(QStringLiteral("Телеметрия потеряна"), AlarmSeverity::Critical);
+    speech->breakDown(QStringLiteral("синтез речи не ответил"));
+    QTRY_COMPARE(texts(played), (QStringList{"сигнал:Телеметрия потеряна", "сигнал:Сигнал низкий"}));
+    QCOMPARE(voice.waiting(), std::size_t(0));
 }
 
 void TestAlarmVoice::criticalFirstAndNoDuplicates()
