@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextToSpeech>
 #include <QTimer>
 
 namespace {
@@ -103,8 +104,10 @@ void TestAlarmMonitor::weakThenLostLinkInTheWindow()
     window.findChild<QPushButton *>(QStringLiteral("alarmsButton"))->click();
     QVERIFY(page->isVisible());
     QVERIFY(page->isWindow());
-    // No speech engine here: the journal says once what is heard instead.
-    QCOMPARE(page->journalText().count(QStringLiteral("Озвучка тревог: голос — отказ")), 1);
+    // Without a speech engine the journal says once what is heard instead.
+    // An engine, where one is installed, may work or take seconds to fail.
+    if (QTextToSpeech::availableEngines().isEmpty())
+        QCOMPARE(page->journalText().count(QStringLiteral("Озвучка тревог: голос — отказ")), 1);
 
     PtyPair pty;
     QVERIFY(pty.isValid());
