@@ -60,7 +60,25 @@ void AlarmMonitor::restart()
     m_periodic.reset();
     m_file.setFileName(QString());
     m_fileFailed = false;
+    rewindJournal();
     checkShown();
+}
+
+// A replay seeking back plays its recording again from the start, and raises
+// its alarms again: the journal keeps one pass, up to the replay's position.
+void AlarmMonitor::rewindJournal()
+{
+    const ReplaySource *replay = m_session.replay();
+    if (!replay || replay != m_journalReplay) {
+        m_journalReplay = replay;
+        m_replayLinesFrom = m_journal.size();
+        return;
+    }
+    if (m_journal.size() <= m_replayLinesFrom)
+        return;
+    const QStringList withdrawn = m_journal.mid(m_replayLinesFrom);
+    m_journal.resize(m_replayLinesFrom);
+    emit journalWithdrawn(withdrawn);
 }
 
 QTime AlarmMonitor::timeOfDay(qint64 coreMs) const

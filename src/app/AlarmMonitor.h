@@ -5,12 +5,14 @@
 #include "alarms/PeriodicCallout.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTime>
 #include <QTimer>
 
 #include <vector>
 
+class ReplaySource;
 class TelemetrySession;
 
 // The alarm engine on a session: subscribed to every core the session makes,
@@ -44,6 +46,8 @@ public:
 
 signals:
     void journalLine(const QString &line);
+    // A replay went back to its start: its lines so far no longer hold.
+    void journalWithdrawn(const QStringList &lines);
     // Something to say; none while a replay seeks.
     void callout(const QString &text, AlarmSeverity severity);
     // The alarms shown, or a value of one, changed.
@@ -51,6 +55,7 @@ signals:
 
 private:
     void restart();
+    void rewindJournal();
     void take(const AlarmEvent &event);
     void keep(const QString &line);
     void checkShown();
@@ -64,4 +69,7 @@ private:
     QStringList m_journal;
     std::vector<std::pair<AlarmId, QString>> m_shown;
     bool m_fileFailed = false;
+    // The replay whose lines end the journal, and where they begin.
+    QPointer<const ReplaySource> m_journalReplay;
+    qsizetype m_replayLinesFrom = 0;
 };

@@ -293,6 +293,18 @@ void AlarmsPage::addJournalLine(const QString &line)
     m_journal->appendPlainText(line);
 }
 
+void AlarmsPage::withdrawJournalLines(const QStringList &lines)
+{
+    QStringList shown = m_journal->toPlainText().split(u'\n');
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const qsizetype at = shown.lastIndexOf(*line);
+        if (at >= 0)
+            shown.removeAt(at);
+    }
+    m_journal->setPlainText(shown.join(u'\n'));
+    m_journal->moveCursor(QTextCursor::End);
+}
+
 QString AlarmsPage::journalText() const
 {
     return m_journal->toPlainText();

@@ -27,6 +27,8 @@ public:
 
     const AlarmSettings &settings() const { return m_settings; }
     void addJournalLine(const QString &line);
+    // Takes out the latest of each of these lines; others stay in place.
+    void withdrawJournalLines(const QStringList &lines);
     QString journalText() const;
     void setVoiceStatus(const QString &text);
     void setMuted(bool muted);

@@ -279,6 +279,7 @@ void TfrmMain::createAlarms()
     connect(m_alarmsPage, &AlarmsPage::settingsChanged, m_alarms, &AlarmMonitor::setSettings);
     connect(m_alarmsPage, &AlarmsPage::testRequested, m_voice, &AlarmVoice::test);
     connect(m_alarms, &AlarmMonitor::journalLine, m_alarmsPage, &AlarmsPage::addJournalLine);
+    connect(m_alarms, &AlarmMonitor::journalWithdrawn, m_alarmsPage, &AlarmsPage::withdrawJournalLines);
     connect(m_alarms, &AlarmMonitor::callout, m_voice, &AlarmVoice::say);
     connect(m_alarms, &AlarmMonitor::shownChanged, this, &TfrmMain::showAlarms);
     connect(m_voice, &AlarmVoice::notice, this, [this](const QString &text) {

@@ -10,7 +10,10 @@
 #include "InstrumentsPage.h"
 #include "MuteButton.h"
 #include "PtyPair.h"
+#include "SimulatedFlight.h"
 #include "TfrmMain.h"
+#include "session/ReplaySource.h"
+#include "session/TelemetrySession.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -75,6 +78,7 @@ private slots:
     void initTestCase();
     void weakThenLostLinkInTheWindow();
     void muteKeptForTheNextStart();
+    void seekingBackKeepsOnePassInTheJournal();
 
 private:
     QTemporaryDir m_dir;
@@ -176,6 +180,47 @@ void TestAlarmMonitor::muteKeptForTheNextStart()
     TfrmMain next;
     QVERIFY(next.findChild<MuteButton *>()->isMuted());
     QVERIFY(next.findChild<AlarmsPage *>()->settings().muted);
+}
+
+// A replay seeking back plays the recording again from its start and raises
+// its alarms again; the journal must show one pass, up to the position.
+void TestAlarmMonitor::seekingBackKeepsOnePassInTheJournal()
+{
+    const QString capture = m_dir.filePath(QStringLiteral("flight.dtlog"));
+    QCOMPARE(SimulatedFlight::run(1, 120'000).writeCapture(capture, 1797429802000), QString());
+    TfrmMain window;
+    window.findChild<QLineEdit *>(QStringLiteral("eTelemetryFile"))
+        ->setText(m_dir.filePath(QStringLiteral("replayed.csv")));
+    auto *monitor = window.findChild<AlarmMonitor *>();
+    auto *page = window.findChild<AlarmsPage *>();
+    page->addJournalLine(QStringLiteral("12:00:00.000 before the replay"));
+    const QStringList before = monitor->journal();
+
+    QString error;
+    QVERIFY2(window.session().startReplay(capture, &error), qPrintable(error));
+    ReplaySource &replay = *window.session().replay();
+    replay.pause();
+    const auto seek = [&](qint64 ms) {
+        replay.seek(ms);
+        replay.finishSeek();
+        QCOMPARE(replay.positionMs(), ms);
+    };
+    seek(replay.durationMs());
+    const QStringList onePass = monitor->journal().mid(before.size());
+    QVERIFY2(onePass.size() >= 2, qPrintable(onePass.join(u'|'))); // the flight raises alarms
+
+    seek(0);
+    QCOMPARE(monitor->journal(), before);
+    seek(replay.durationMs());
+    QCOMPARE(monitor->journal().mid(before.size()), onePass);
+    seek(replay.durationMs() / 2);
+    seek(replay.durationMs());
+    QCOMPARE(monitor->journal().mid(before.size()), onePass);
+
+    const QString shown = page->journalText();
+    for (const QString &line : onePass)
+        QVERIFY2(shown.count(line) == 1, qPrintable(line));
+    QCOMPARE(shown.count(QStringLiteral("before the replay")), 1);
 }
 
 QTEST_MAIN(TestAlarmMonitor)
