@@ -346,7 +346,7 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
            QString::number(quietWithWriter, 'f', 2));
     report(QStringLiteral("%1: link status frames measured").arg(views), QString::number(delays.size()));
     report(QStringLiteral("%1: frame written -> pbRx shows it, p99 (ms)").arg(views),
-           QString::number(p99, 'f', 2), QStringLiteral("<= 40 (repaints <= 30/s)"));
+           QString::number(p99, 'f', 2), QStringLiteral("<= 60 (repaints <= 20/s)"));
     report(QStringLiteral("%1: frame written -> pbRx shows it, max (ms)").arg(views),
            QString::number(delays.empty() ? -1 : delays.back(), 'f', 2));
     report(QStringLiteral("%1: longest event-loop stall, second half (ms)").arg(views),

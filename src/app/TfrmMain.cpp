@@ -49,8 +49,10 @@
 
 namespace {
 
-// At most about 30 repaints a second, however fast frames arrive.
-constexpr int FlushIntervalMs = 33;
+// At most 20 repaints a second, however fast frames arrive: smooth enough for
+// bars and numbers, and each repaint of the telemetry page is most of the
+// window's cost on a live link.
+constexpr int FlushIntervalMs = 50;
 constexpr int IndicatorIntervalMs = 500;
 
 // A bar with maximum 0 would turn into Qt's busy indicator; show it empty.
@@ -160,6 +162,13 @@ void TfrmMain::wireSession()
     connect(m_session.get(), &TelemetrySession::coreReplaced, this, &TfrmMain::coreReplaced);
     connect(m_session.get(), &TelemetrySession::replayStarted, this, [this] { showReplay(true); });
     connect(m_session.get(), &TelemetrySession::replayEnded, this, [this] { showReplay(false); });
+    connect(m_session.get(), &TelemetrySession::recordingSeriesProgress, this, [this](int percent) {
+        statusBar()->showMessage(QStringLiteral("Графики: читаю запись целиком… %1%").arg(percent));
+    });
+    connect(m_session.get(), &TelemetrySession::recordingSeriesReady, this, [this] {
+        statusBar()->clearMessage();
+        showReplayPlots(m_session->replay());
+    });
 }
 
 void TfrmMain::attachTable()
@@ -337,8 +346,12 @@ void TfrmMain::showReplay(bool on)
 }
 
 // A recording's plots show it whole, the replay's position as the cursor.
+// Until a long recording is decoded whole, the plots show what the replay has played.
 void TfrmMain::showReplayPlots(ReplaySource *replay)
 {
+    disconnect(m_replayCursor);
+    if (!replay)
+        statusBar()->clearMessage();
     const RecordingSeries *recording = m_session->recordingSeries();
     if (!replay || !recording) {
         m_plotsPage->setSource(m_session->series().store(), &m_session->series().rangeCheck(), false);
@@ -346,8 +359,8 @@ void TfrmMain::showReplayPlots(ReplaySource *replay)
     }
     m_plotsPage->setSource(recording->store(), &recording->rangeCheck(), true);
     m_plotsPage->setReplayPosition(replay->positionMs());
-    connect(replay, &ReplaySource::positionChanged, m_plotsPage,
-            [this](qint64 ms) { m_plotsPage->setReplayPosition(ms); });
+    m_replayCursor = connect(replay, &ReplaySource::positionChanged, m_plotsPage,
+                             [this](qint64 ms) { m_plotsPage->setReplayPosition(ms); });
 }
 
 QSettings &TfrmMain::settings()

@@ -117,6 +117,7 @@ private:
     BatchedTextSink m_packets;
     BatchedTextSink m_stream;
     QTimer m_flushTimer;
+    QMetaObject::Connection m_replayCursor; // the plots' cursor on the replay's position
     QElapsedTimer m_sinceFlush; // repaints keep at least FlushIntervalMs apart
     QTimer m_indicatorTimer;
     int m_shownHubCount = INT_MIN;

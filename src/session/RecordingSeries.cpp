@@ -4,7 +4,10 @@
 #include "core/TelemetryCore.h"
 #include "export/SilentView.h"
 
-std::unique_ptr<RecordingSeries> RecordingSeries::load(CaptureReader &reader)
+#include <algorithm>
+
+std::unique_ptr<RecordingSeries> RecordingSeries::load(CaptureReader &reader, std::stop_token stop,
+                                                       const Progress &progress)
 {
     std::unique_ptr<RecordingSeries> result(new RecordingSeries);
     SilentView view;
@@ -14,11 +17,20 @@ std::unique_ptr<RecordingSeries> RecordingSeries::load(CaptureReader &reader)
     for (TelemetrySubscriber *subscriber : result->m_series.subscribers())
         core.addSubscriber(subscriber);
     reader.rewind();
+    const qint64 durationMs = reader.summary().durationMs;
+    int percent = -1;
     CaptureReader::Record record;
     while (reader.next(record)) {
+        if (stop.stop_requested())
+            return nullptr;
         clockMs = record.receivedMs;
         core.decodeChunk(record.bytes, record.receivedMs);
+        const int now = durationMs > 0 ? int(std::clamp<qint64>(record.receivedMs * 100 / durationMs, 0, 100)) : 0;
+        if (progress && now > percent)
+            progress(percent = now);
     }
     reader.rewind();
+    if (progress && percent < 100)
+        progress(100);
     return result;
 }

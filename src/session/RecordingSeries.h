@@ -3,7 +3,9 @@
 #include "flight/FlightState.h"
 #include "series/SessionSeries.h"
 
+#include <functional>
 #include <memory>
+#include <stop_token>
 
 class CaptureReader;
 
@@ -12,8 +14,12 @@ class CaptureReader;
 class RecordingSeries
 {
 public:
-    // Reads the recording from its start and rewinds it again.
-    static std::unique_ptr<RecordingSeries> load(CaptureReader &reader);
+    using Progress = std::function<void(int percent)>;
+
+    // Reads the recording from its start and rewinds it again. Null when
+    // `stop` is asked before the end; `progress` hears each new percent.
+    static std::unique_ptr<RecordingSeries> load(CaptureReader &reader, std::stop_token stop = {},
+                                                 const Progress &progress = {});
 
     const SeriesStore &store() const { return m_series.store(); }
     const RangeCheckReport &rangeCheck() const { return m_series.rangeCheck(); }

@@ -14,6 +14,12 @@ TelemetrySession::TelemetrySession(TelemetryView &view, QObject *parent)
 {
     m_connection->setReopenOnLoss(true);
     subscribeOwn(*m_core);
+    connect(&m_seriesLoader, &RecordingSeriesLoader::progress, this, &TelemetrySession::recordingSeriesProgress);
+    connect(&m_seriesLoader, &RecordingSeriesLoader::loaded, this,
+            [this](std::shared_ptr<RecordingSeries> series) {
+                m_recordingSeries = std::move(series);
+                emit recordingSeriesReady();
+            });
 }
 
 // The flight state first: the series read it after it has taken each frame.
@@ -114,12 +120,22 @@ bool TelemetrySession::startReplay(const QString &path, QString *error)
     }
     endConnection();
     m_tap.reset();
-    m_recordingSeries = RecordingSeries::load(*reader);
+    loadRecordingSeries(*reader, path);
     m_replay = std::make_unique<ReplaySource>(*this, std::move(reader), path);
     m_replay->start();
     m_replayCore = true;
     emit replayStarted();
     return true;
+}
+
+void TelemetrySession::loadRecordingSeries(CaptureReader &reader, const QString &path)
+{
+    m_seriesLoader.stop();
+    m_recordingSeries.reset();
+    if (reader.summary().bytes < m_backgroundLoadFromBytes)
+        m_recordingSeries = RecordingSeries::load(reader);
+    else
+        m_seriesLoader.start(path);
 }
 
 void TelemetrySession::endReplay()
@@ -133,6 +149,7 @@ void TelemetrySession::endReplay()
         m_core->setLocalClock(m_replay->stoppedLocalClock());
     }
     m_replay.reset();
+    m_seriesLoader.stop();
     m_recordingSeries.reset();
     emit replayEnded();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordingSeries.h"
+#include "RecordingSeriesLoader.h"
 #include "core/TelemetryCore.h"
 #include "diagnosis/LinkDiagnosis.h"
 #include "flight/FlightState.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class CaptureReader;
 class CaptureTap;
 class CommConnection;
 class ReplaySource;
@@ -44,7 +46,12 @@ public:
     SessionSeries &series() { return m_series; }
     const SessionSeries &series() const { return m_series; }
     // The whole recording being replayed, or null.
+    // The whole recording of the replay, for the plots; null until it is
+    // decoded. A recording up to backgroundLoadFromBytes() is decoded as the
+    // replay starts, a longer one on a thread of its own (recordingSeriesReady()).
     const RecordingSeries *recordingSeries() const { return m_recordingSeries.get(); }
+    static constexpr qint64 DefaultBackgroundLoadFromBytes = 1 << 20;
+    void setBackgroundLoadFromBytes(qint64 bytes) { m_backgroundLoadFromBytes = bytes; }
 
     // Subscribers besides the flight state; they stay subscribed to every
     // core the session makes.
@@ -109,16 +116,21 @@ signals:
     void coreReplaced();
     void replayStarted();
     void replayEnded();
+    void recordingSeriesProgress(int percent);
+    void recordingSeriesReady();
 
 private:
     void subscribeOwn(TelemetryCore &core);
+    void loadRecordingSeries(CaptureReader &reader, const QString &path);
 
     TelemetryView &m_view;
     std::unique_ptr<TelemetryCore> m_core;
     FlightState m_flight;
     LinkDiagnosis m_diagnosis;
     SessionSeries m_series{m_flight};
-    std::unique_ptr<RecordingSeries> m_recordingSeries;
+    std::shared_ptr<RecordingSeries> m_recordingSeries;
+    RecordingSeriesLoader m_seriesLoader;
+    qint64 m_backgroundLoadFromBytes = DefaultBackgroundLoadFromBytes;
     std::vector<TelemetrySubscriber *> m_subscribers;
     std::unique_ptr<CommConnection> m_connection;
     std::unique_ptr<ReplaySource> m_replay;

@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,6 +71,7 @@ private slots:
     }
     void pageAfterTheInstruments();
     void defaultPlotsOfASimulatedFlight();
+    void longRecordingTurnsWholeWhenDecoded();
     void followLiveLeavesOnZoomAndComesBack();
     void lostLinkIsAGap();
     void rangeCheckOfAWalkAway();
@@ -223,6 +226,35 @@ void TestPlotsPageInWindow::replayShowsTheWholeFlightAndSeekMovesTheCursor()
 
     shown.window.session().endReplay();
     QVERIFY(!page.showsWholeRecording());
+}
+
+// A long recording opens at once and plays; the plots show what it has
+// played, with the progress of its decoding below, and then the whole flight.
+void TestPlotsPageInWindow::longRecordingTurnsWholeWhenDecoded()
+{
+    QTemporaryDir dir;
+    const QString capture = dir.filePath(QStringLiteral("flight.dtlog"));
+    QCOMPARE(SimulatedFlight::run(2, 90'000).writeCapture(capture, 1'765'000'000'000), QString());
+    ShownWindow shown;
+    shown.window.session().setBackgroundLoadFromBytes(0);
+    QSignalSpy progress(&shown.window.session(), &TelemetrySession::recordingSeriesProgress);
+    QString error;
+    QVERIFY2(shown.window.session().startReplay(capture, &error), qPrintable(error));
+    PlotsPage &page = *shown.page;
+    QVERIFY(!page.showsWholeRecording());
+    QTRY_VERIFY(page.showsWholeRecording());
+    QVERIFY(!progress.isEmpty());
+    QVERIFY(shown.window.statusBar()->currentMessage().isEmpty());
+    const SeriesStore &recording = shown.window.session().recordingSeries()->store();
+    page.refresh();
+    QCOMPARE(page.visibleRange(), Range(*recording.firstTimeMs(), *recording.lastTimeMs() + 1));
+
+    ReplaySource *replay = shown.window.session().replay();
+    replay->pause();
+    replay->seek(60'500);
+    replay->finishSeek();
+    const auto *cursor = page.findChild<QLabel *>(QStringLiteral("lblPlotCursor"));
+    QVERIFY2(cursor->text().startsWith(QStringLiteral("0:01:00 — ")), qPrintable(cursor->text()));
 }
 
 void TestPlotsPageInWindow::choicesAreKept()

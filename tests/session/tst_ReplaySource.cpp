@@ -15,6 +15,8 @@
 #include "export/ExportJob.h"
 #include "output/TelemetryTableModel.h"
 #include "serial/CommConnection.h"
+#include "capture/CaptureReader.h"
+#include "session/RecordingSeries.h"
 #include "session/ReplaySource.h"
 #include "session/TelemetrySession.h"
 
@@ -108,6 +110,7 @@ private slots:
     void timeGoingBackPlaysInFileOrder();
     void outputFileOnlyWhenChosenAndAlwaysUpToThePosition();
     void choosingAPortEndsTheReplay();
+    void longRecordingIsDecodedForThePlotsAside();
 
 private:
     QTemporaryDir m_dir;
@@ -337,6 +340,50 @@ void TestReplaySource::choosingAPortEndsTheReplay()
     QVERIFY(session.connection().hasReader());
     QVERIFY(!session.replay());
     session.close();
+}
+
+// A long recording opens at once; its plots follow from a thread of their
+// own, the same as decoded in one go, and a replay closed meanwhile gets none.
+void TestReplaySource::longRecordingIsDecodedForThePlotsAside()
+{
+    CaptureReader reader(m_capture);
+    QVERIFY(reader.isValid());
+    const std::unique_ptr<RecordingSeries> inOneGo = RecordingSeries::load(reader);
+
+    SilentView view;
+    TelemetrySession session(view);
+    session.setBackgroundLoadFromBytes(0);
+    QSignalSpy progress(&session, &TelemetrySession::recordingSeriesProgress);
+    QSignalSpy ready(&session, &TelemetrySession::recordingSeriesReady);
+    QString error;
+    QVERIFY2(session.startReplay(m_capture, &error), qPrintable(error));
+    QVERIFY(!session.recordingSeries());
+    QTRY_COMPARE(ready.count(), 1);
+    const RecordingSeries *aside = session.recordingSeries();
+    QVERIFY(aside);
+    QCOMPARE(aside->store().sampleCount(), inOneGo->store().sampleCount());
+    QCOMPARE(aside->store().firstTimeMs(), inOneGo->store().firstTimeMs());
+    QCOMPARE(aside->store().lastTimeMs(), inOneGo->store().lastTimeMs());
+    QCOMPARE(aside->rangeCheck().text(), inOneGo->rangeCheck().text());
+    QVERIFY(!progress.isEmpty());
+    int last = -1;
+    for (const QList<QVariant> &signal : progress) {
+        QVERIFY(signal.at(0).toInt() > last);
+        last = signal.at(0).toInt();
+    }
+    QCOMPARE(last, 100);
+
+    // Closed, and opened and closed again, before the decoding is done.
+    session.endReplay();
+    QVERIFY(!session.recordingSeries());
+    QVERIFY(session.startReplay(m_capture, &error));
+    session.endReplay();
+    QVERIFY(session.startReplay(m_capture, &error));
+    QTRY_COMPARE(ready.count(), 2);
+    QTest::qWait(200);
+    QCOMPARE(ready.count(), 2);
+    QVERIFY(session.recordingSeries());
+    QVERIFY(session.startReplay(m_capture, &error)); // and the session goes while it decodes
 }
 
 QTEST_GUILESS_MAIN(TestReplaySource)

@@ -1,0 +1,56 @@
+#include "RecordingSeriesLoader.h"
+
+#include "capture/CaptureReader.h"
+
+RecordingSeriesLoader::RecordingSeriesLoader(QObject *parent) : QObject(parent) {}
+
+RecordingSeriesLoader::~RecordingSeriesLoader()
+{
+    stop();
+}
+
+void RecordingSeriesLoader::start(const QString &path)
+{
+    stop();
+    const quint64 generation = ++m_generation;
+    m_done = false;
+    m_worker = std::jthread([this, path, generation](std::stop_token stop) {
+        // A reader of its own: the replay reads the same file meanwhile.
+        CaptureReader reader(path);
+        std::unique_ptr<RecordingSeries> series;
+        if (reader.isValid()) {
+            series = RecordingSeries::load(reader, stop, [this, generation](int percent) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, generation, percent] {
+                        if (generation == m_generation)
+                            emit progress(percent);
+                    },
+                    Qt::QueuedConnection);
+            });
+        }
+        if (stop.stop_requested())
+            return;
+        std::shared_ptr<RecordingSeries> shared(std::move(series));
+        QMetaObject::invokeMethod(
+            this, [this, generation, shared] { finish(generation, shared); }, Qt::QueuedConnection);
+    });
+}
+
+void RecordingSeriesLoader::stop()
+{
+    ++m_generation; // whatever it has posted is dropped
+    if (m_worker.joinable()) {
+        m_worker.request_stop();
+        m_worker.join();
+    }
+    m_done = true;
+}
+
+void RecordingSeriesLoader::finish(quint64 generation, std::shared_ptr<RecordingSeries> series)
+{
+    if (generation != m_generation)
+        return;
+    m_done = true;
+    emit loaded(std::move(series));
+}
