@@ -31,6 +31,15 @@ inline double cpuSeconds()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
+// User CPU time alone: the program's own code, without the kernel's (and a
+// virtual machine's) time spent on its system calls and wake-ups.
+inline double userCpuSeconds(int who = RUSAGE_SELF)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) * 1e-6;
+}
+
 // The same from the process clock, finer than getrusage's.
 inline double processCpuSeconds()
 {

@@ -2,7 +2,7 @@
 // view on (stream view ticked, all packet filters ticked, output file written),
 // on a simulated receiver's stream. Prints a table of figures; asserts nothing.
 //
-//   bench_window [--records N] [--realtime-seconds S] [--idle-seconds S] [--seed N]
+//   bench_window [--records N] [--realtime-seconds S] [--idle-seconds S] [--seed N] [--pilot-only]
 
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
@@ -265,6 +265,7 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
     std::atomic<bool> done{false};
     // The writer stands in for the adapter: its CPU is not the program's.
     std::atomic<double> writerCpu{0};
+    std::atomic<double> writerUser{0};
     w.startRecording(0);
     std::thread writer([&] {
         const Clock::time_point t0 = Clock::now();
@@ -277,6 +278,7 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
                 break;
             const Clock::time_point now = Clock::now();
             writerCpu = ProcessFigures::threadCpuSeconds();
+            writerUser = ProcessFigures::userCpuSeconds(RUSAGE_THREAD);
             std::lock_guard lock(writtenLock);
             while (nextFrame < capture.linkStatusEnds.size() &&
                    capture.linkStatusEnds[nextFrame] <= offset + n) {
@@ -290,6 +292,8 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
     // CPU first without the stall probe, whose own 5 ms ticks would count.
     const double quietCpu0 = ProcessFigures::cpuSeconds();
     const double quietWriter0 = writerCpu;
+    const double quietUser0 = ProcessFigures::userCpuSeconds();
+    const double quietWriterUser0 = writerUser;
     const Clock::time_point quiet0 = Clock::now();
     QEventLoop quietLoop;
     QTimer::singleShot(int(durationSeconds * 1000 / 2), &quietLoop, &QEventLoop::quit);
@@ -298,6 +302,8 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
     const double quietProcess = ProcessFigures::cpuSeconds() - quietCpu0;
     const double quietCpu = (quietProcess - (writerCpu - quietWriter0)) / quietSeconds * 100;
     const double quietWithWriter = quietProcess / quietSeconds * 100;
+    const double quietUser =
+        (ProcessFigures::userCpuSeconds() - quietUser0 - (writerUser - quietWriterUser0)) / quietSeconds * 100;
 
     // Stalls: the longest gap between ticks of a 5 ms timer, beyond its interval.
     double longestStallMs = 0;
@@ -342,6 +348,8 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
            QString::number(idleShare, 'f', 2), QStringLiteral("<= 0.3"));
     report(QStringLiteral("%1: CPU at the full link rate, first half (% of one core)").arg(views),
            QString::number(quietCpu, 'f', 2), everyView ? QString() : QStringLiteral("<= 2"));
+    report(QStringLiteral("%1:   of which in user space (% of one core)").arg(views),
+           QString::number(quietUser, 'f', 2));
     report(QStringLiteral("%1:   the same with the bench's writer thread (% of one core)").arg(views),
            QString::number(quietWithWriter, 'f', 2));
     report(QStringLiteral("%1: link status frames measured").arg(views), QString::number(delays.size()));
@@ -381,7 +389,8 @@ int main(int argc, char *argv[])
     streamViewGrowth();
     if (realTimeSeconds > 0) {
         realTime(capture, realTimeSeconds, idleSeconds, dir.filePath(QStringLiteral("pilot.csv")), false);
-        realTime(capture, realTimeSeconds, idleSeconds, dir.filePath(QStringLiteral("realtime.csv")), true);
+        if (!args.contains(QStringLiteral("--pilot-only")))
+            realTime(capture, realTimeSeconds, idleSeconds, dir.filePath(QStringLiteral("realtime.csv")), true);
     }
     return 0;
 }
