@@ -66,6 +66,25 @@ QStringList texts(const std::vector<Played> &played)
     return out;
 }
 
+// A voice that works until told otherwise, and one output after it.
+struct VoiceThenFallback
+{
+    std::vector<Played> played;
+    FakeOutput *speech = nullptr;
+    FakeOutput *fallback = nullptr;
+    std::unique_ptr<AlarmVoice> voice;
+
+    explicit VoiceThenFallback(const QString &fallbackName)
+    {
+        AlarmVoice::Outputs outputs;
+        outputs.push_back(std::make_unique<FakeOutput>(QStringLiteral("голос"), QString(), &played));
+        outputs.push_back(std::make_unique<FakeOutput>(fallbackName, QString(), &played));
+        speech = static_cast<FakeOutput *>(outputs[0].get());
+        fallback = static_cast<FakeOutput *>(outputs[1].get());
+        voice = std::make_unique<AlarmVoice>(std::move(outputs));
+    }
+};
+
 } // namespace
 
 class TestAlarmVoice : public QObject
@@ -132,21 +151,16 @@ void TestAlarmVoice::outputsThatFailAtStartAreSkippedInOneNotice()
 
 void TestAlarmVoice::outputFailingLaterHandsOver()
 {
-    std::vector<Played> played;
-    AlarmVoice::Outputs outputs;
-    auto voiceOutput = std::make_unique<FakeOutput>(QStringLiteral("голос"), QString(), &played);
-    FakeOutput *speech = voiceOutput.get();
-    outputs.push_back(std::move(voiceOutput));
-    outputs.push_back(std::make_unique<FakeOutput>(QStringLiteral("сигналы"), QString(), &played));
-    AlarmVoice voice(std::move(outputs));
+    VoiceThenFallback outputs(QStringLiteral("сигналы"));
+    AlarmVoice &voice = *outputs.voice;
     QSignalSpy notices(&voice, &AlarmVoice::notice);
     voice.start();
     QCOMPARE(notices.count(), 0);
     voice.say(QStringLiteral("Сигнал низкий"), AlarmSeverity::Warning);
     voice.say(QStringLiteral("Телеметрия потеряна"), AlarmSeverity::Critical);
-    speech->breakDown(QStringLiteral("синтез речи сообщил об ошибке"));
+    outputs.speech->breakDown(QStringLiteral("синтез речи сообщил об ошибке"));
     // The callout waiting is not lost with the voice.
-    QTRY_COMPARE(texts(played), (QStringList{"голос:Сигнал низкий", "сигналы:Телеметрия потеряна"}));
+    QTRY_COMPARE(texts(outputs.played), (QStringList{"голос:Сигнал низкий", "сигналы:Телеметрия потеряна"}));
     QCOMPARE(notices.count(), 1);
     QVERIFY(notices.at(0).at(0).toString().contains(QStringLiteral("синтез речи сообщил об ошибке")));
 }
@@ -155,21 +169,15 @@ void TestAlarmVoice::outputFailingLaterHandsOver()
 // callout waiting when it takes over must still sound.
 void TestAlarmVoice::everyWaitingCalloutSoundsOnABeep()
 {
-    std::vector<Played> played;
-    AlarmVoice::Outputs outputs;
-    auto voiceOutput = std::make_unique<FakeOutput>(QStringLiteral("голос"), QString(), &played);
-    FakeOutput *speech = voiceOutput.get();
-    outputs.push_back(std::move(voiceOutput));
-    auto beepOutput = std::make_unique<FakeOutput>(QStringLiteral("сигнал"), QString(), &played);
-    beepOutput->neverBusy = true;
-    outputs.push_back(std::move(beepOutput));
-    AlarmVoice voice(std::move(outputs));
+    VoiceThenFallback outputs(QStringLiteral("сигнал"));
+    outputs.fallback->neverBusy = true;
+    AlarmVoice &voice = *outputs.voice;
     voice.start();
-    speech->busy = true; // an engine still opening
+    outputs.speech->busy = true; // an engine still opening
     voice.say(QStringLiteral("Сигнал низкий"), AlarmSeverity::Warning);
     voice.say(QStringLiteral("Телеметрия потеряна"), AlarmSeverity::Critical);
-    speech->breakDown(QStringLiteral("синтез речи не ответил"));
-    QTRY_COMPARE(texts(played), (QStringList{"сигнал:Телеметрия потеряна", "сигнал:Сигнал низкий"}));
+    outputs.speech->breakDown(QStringLiteral("синтез речи не ответил"));
+    QTRY_COMPARE(texts(outputs.played), (QStringList{"сигнал:Телеметрия потеряна", "сигнал:Сигнал низкий"}));
     QCOMPARE(voice.waiting(), std::size_t(0));
 }
 
