@@ -4,6 +4,7 @@
 // page, on the same clock, is read at every group of frames the simulator
 // reports. Through the cold start, a lost fix, the landing and the next pack.
 
+#include "export/SilentView.h"
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
 
@@ -73,16 +74,6 @@ struct Recorder : dtsim::StreamSink
 
     const dtsim::ReceiverSimulator &sim;
     std::vector<Event> events;
-};
-
-struct NullView : TelemetryView
-{
-    void AddLogLine(const QString &) override {}
-    void appendStreamText(QLatin1StringView) override {}
-    void showLinkStatus(const LinkStatus &) override {}
-    void appendPacketDumpLine(const QString &) override {}
-    void showLiveValues(const LiveValues::Texts &) override {}
-    void showHubFrameCount(int) override {}
 };
 
 // The number a shown text starts with: "-12.5 м" is -12.5, "271°" is 271.
@@ -170,7 +161,7 @@ void TestInstrumentsPageSimulated::pageShowsTheTruth()
     sim.runUntil(FlightUs, recorder);
 
     FlightState flight;
-    NullView view;
+    SilentView view;
     TelemetryCore core(view, [] { return qint64(-1); });
     core.addSubscriber(&flight);
     qint64 now = 0;

@@ -2,6 +2,7 @@
 // fault is named once a few seconds of it have arrived and never anything
 // else, a healthy line is never diagnosed, and silence is "no data".
 
+#include "export/SilentView.h"
 #include "FaultySimulator.h"
 
 #include "core/TelemetryCore.h"
@@ -16,16 +17,6 @@ namespace {
 
 constexpr qint64 ReadMs = 10;
 constexpr qint64 LookMs = 500;
-
-struct NullView : TelemetryView
-{
-    void AddLogLine(const QString &) override {}
-    void appendStreamText(QLatin1StringView) override {}
-    void showLinkStatus(const LinkStatus &) override {}
-    void appendPacketDumpLine(const QString &) override {}
-    void showLiveValues(const LiveValues::Texts &) override {}
-    void showHubFrameCount(int) override {}
-};
 
 struct BufferSink : dtsim::StreamSink
 {
@@ -48,7 +39,7 @@ struct Link
         core.decodeChunk(bytes, ms);
     }
 
-    NullView view;
+    SilentView view;
     qint64 nowMs = 0;
     LinkDiagnosis diagnosis;
     TelemetryCore core;

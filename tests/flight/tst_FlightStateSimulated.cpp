@@ -8,6 +8,7 @@
 // moment the receiver has sent them, or directly with the frames the
 // simulator says it sent, stamped the same way.
 
+#include "export/SilentView.h"
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
 
@@ -79,16 +80,6 @@ std::vector<Event> simulate(quint64 seed)
     return std::move(recorder.events);
 }
 
-struct NullView : TelemetryView
-{
-    void AddLogLine(const QString &) override {}
-    void appendStreamText(QLatin1StringView) override {}
-    void showLinkStatus(const LinkStatus &) override {}
-    void appendPacketDumpLine(const QString &) override {}
-    void showLiveValues(const LiveValues::Texts &) override {}
-    void showHubFrameCount(int) override {}
-};
-
 // Collects mismatches so that one run reports the first few of them.
 struct Checks
 {
@@ -140,7 +131,7 @@ void TestFlightStateSimulated::flightMatchesTheTruth()
     const std::vector<Event> events = simulate(seed);
 
     FlightState state;
-    NullView view;
+    SilentView view;
     TelemetryCore core(view, [] { return qint64(-1); });
     core.addSubscriber(&state);
     Checks check;
