@@ -13,7 +13,6 @@ void RecordingSeriesLoader::start(const QString &path)
 {
     stop();
     const quint64 generation = ++m_generation;
-    m_done = false;
     m_worker = std::jthread([this, path, generation](std::stop_token stop) {
         // A reader of its own: the replay reads the same file meanwhile.
         CaptureReader reader(path);
@@ -44,13 +43,11 @@ void RecordingSeriesLoader::stop()
         m_worker.request_stop();
         m_worker.join();
     }
-    m_done = true;
 }
 
 void RecordingSeriesLoader::finish(quint64 generation, std::shared_ptr<RecordingSeries> series)
 {
     if (generation != m_generation)
         return;
-    m_done = true;
     emit loaded(std::move(series));
 }

@@ -21,7 +21,6 @@ public:
 
     void start(const QString &path);
     void stop();
-    bool isLoading() const { return m_worker.joinable() && !m_done; }
 
 signals:
     void progress(int percent);
@@ -33,5 +32,4 @@ private:
 
     std::jthread m_worker;
     quint64 m_generation = 0;
-    bool m_done = true;
 };
