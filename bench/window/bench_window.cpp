@@ -165,7 +165,9 @@ void throughputAndGrowth(const Capture &capture, qint64 records, const QString &
            QString::number(double(offset) / wall / RealTimeBytesPerSecond, 'f', 0), QStringLiteral(">= 100"));
     report(QStringLiteral("full window pipeline, multiple of real time (CPU)"),
            QString::number(double(offset) / cpu / RealTimeBytesPerSecond, 'f', 0));
-    if (tEndB != Clock::time_point{}) {
+    if (startB < endA) {
+        report(QStringLiteral("too few records for an early and a late span of 10,000"), QStringLiteral("-"));
+    } else if (tEndB != Clock::time_point{}) {
         const double perA = seconds(tEndA - tStartA) / double(endA - startA) * 1e6;
         const double perB = seconds(tEndB - tStartB) / double(endB - startB) * 1e6;
         report(QStringLiteral("time per record, records 1-10,000 (us)"), QString::number(perA, 'f', 1));
@@ -354,7 +356,7 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
            QString::number(quietWithWriter, 'f', 2));
     report(QStringLiteral("%1: link status frames measured").arg(views), QString::number(delays.size()));
     report(QStringLiteral("%1: frame written -> pbRx shows it, p99 (ms)").arg(views),
-           QString::number(p99, 'f', 2), QStringLiteral("<= 60 (repaints <= 20/s)"));
+           QString::number(p99, 'f', 2), QStringLiteral("<= 110 (repaints 10/s)"));
     report(QStringLiteral("%1: frame written -> pbRx shows it, max (ms)").arg(views),
            QString::number(delays.empty() ? -1 : delays.back(), 'f', 2));
     report(QStringLiteral("%1: longest event-loop stall, second half (ms)").arg(views),

@@ -15,7 +15,13 @@ AlarmMonitor::AlarmMonitor(TelemetrySession &session, QObject *parent)
     connect(&m_session, &TelemetrySession::coreReplaced, this, &AlarmMonitor::restart);
     connect(&m_session, &TelemetrySession::outputStarted, this, &AlarmMonitor::restart);
     m_timer.setInterval(TickMs);
-    connect(&m_timer, &QTimer::timeout, this, &AlarmMonitor::tick);
+    // Never early: a caller ticking along comes first.
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_timer.interval() != TickMs)
+            m_timer.start(TickMs);
+        tick();
+    });
 }
 
 AlarmMonitor::~AlarmMonitor()
@@ -27,14 +33,14 @@ void AlarmMonitor::hubFrame(const HubFrameSample &sample)
 {
     m_engine.hubFrame(sample);
     if (!m_timer.isActive())
-        m_timer.start();
+        m_timer.start(TickMs);
 }
 
 void AlarmMonitor::linkFrame(const LinkFrameSample &sample)
 {
     m_engine.linkFrame(sample);
     if (!m_timer.isActive())
-        m_timer.start();
+        m_timer.start(TickMs);
 }
 
 void AlarmMonitor::setSettings(const AlarmSettings &settings)
@@ -51,6 +57,14 @@ void AlarmMonitor::tick()
     if (!periodic.isEmpty() && !seeking())
         emit callout(periodic, AlarmSeverity::Warning);
     checkShown();
+}
+
+void AlarmMonitor::tickAlong(int nextWithinMs)
+{
+    if (!m_timer.isActive())
+        return;
+    m_timer.start(qMax(nextWithinMs, 0) + TickMs);
+    tick();
 }
 
 void AlarmMonitor::restart()

@@ -37,6 +37,11 @@ public:
     void setSettings(const AlarmSettings &settings);
     // What the timer does.
     void tick();
+    // For a caller that will tick again within `nextWithinMs` while it is
+    // busy: ticks now, once the timer runs, and puts the timer off until the
+    // caller is late, so that a window busy with a live link is not woken
+    // for the alarms as well. Once the caller stops, the timer takes over.
+    void tickAlong(int nextWithinMs);
 
     // The time of day of a moment of the core's clock: the recording's own
     // for a replay, the present day's for a live link.

@@ -159,9 +159,22 @@ PlotsPage::PlotsPage(const SeriesStore &store, QWidget *parent) : QWidget(parent
     buildUi();
     m_timer = new QTimer(this);
     m_timer->setInterval(RedrawIntervalMs);
-    connect(m_timer, &QTimer::timeout, this, &PlotsPage::tick);
-    m_timer->start();
+    connect(m_timer, &QTimer::timeout, this, &PlotsPage::refresh);
     refresh();
+}
+
+// A hidden page costs nothing, not even a wake; it catches up when shown.
+void PlotsPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refresh();
+    m_timer->start();
+}
+
+void PlotsPage::hideEvent(QHideEvent *event)
+{
+    m_timer->stop();
+    QWidget::hideEvent(event);
 }
 
 void PlotsPage::buildUi()
@@ -344,13 +357,6 @@ void PlotsPage::saveSettings() const
     m_settings->setValue(CountKey, m_plotCount);
     for (int p = 0; p < MaxPlots; ++p)
         m_settings->setValue(plotKey(p), m_choices[std::size_t(p)]);
-}
-
-void PlotsPage::tick()
-{
-    // A hidden page costs nothing; it catches up when shown.
-    if (isVisible())
-        refresh();
 }
 
 void PlotsPage::refresh()

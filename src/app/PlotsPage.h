@@ -28,8 +28,8 @@ class SeriesStore;
 // or 15 minutes or the whole session until the user zooms or drags; "Следить"
 // brings that back. A cursor line shows every curve's value under the mouse,
 // and a table the visible range's min, max and mean. A second tab shows the
-// range check. It redraws on its own timer, at most ten times a second, and
-// only when the store or the range changed.
+// range check. It redraws on its own timer while shown, at most ten times a
+// second, and only when the store or the range changed.
 class PlotsPage : public QWidget
 {
     Q_OBJECT
@@ -71,13 +71,16 @@ public:
     // table, or the range check when its tab is shown.
     bool savePicture(const QString &path);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     using Layout = std::vector<std::vector<int>>; // store indices per shown plot
 
     void buildUi();
     QWidget *buildToolbar();
     QWidget *buildSidePanel();
-    void tick();
     void takeNewSeries();
     void applyDefaults();
     void setChoices(const std::array<QStringList, MaxPlots> &choices, int count, bool byUser);

@@ -49,10 +49,13 @@
 
 namespace {
 
-// At most 20 repaints a second, however fast frames arrive: smooth enough for
-// bars and numbers, and each repaint of the telemetry page is most of the
-// window's cost on a live link.
-constexpr int FlushIntervalMs = 50;
+// A live link's reads come on this beat, and each beat that brings a change
+// repaints: ten times a second, smooth enough for bars and numbers, and each
+// repaint of the telemetry page is most of the window's cost on a live link.
+constexpr int HandOverIntervalMs = 100;
+// Whatever else asks for repaints (a replay, the log) gets at most 30 a
+// second. A repaint off the beat delays the next beat's by at most this.
+constexpr int MinRepaintGapMs = 34;
 constexpr int IndicatorIntervalMs = 500;
 
 // A bar with maximum 0 would turn into Qt's busy indicator; show it empty.
@@ -98,8 +101,8 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<Err
     m_flushTimer.setSingleShot(true);
     connect(&m_flushTimer, &QTimer::timeout, this, &TfrmMain::flushViews);
     m_sinceFlush.start();
-    // Reads come at the pace of the repaints: one wake of the window per repaint.
-    connection().setHandOverInterval(FlushIntervalMs);
+    // One wake of the window per repaint.
+    connection().setHandOverInterval(HandOverIntervalMs);
 
     attachTable();
     // Columns wide enough for the whole time of day in the header row.
@@ -543,8 +546,9 @@ void TfrmMain::scheduleFlush()
 {
     // Right after the hand-over that brought the change, unless the last
     // repaint was too recent.
-    if (!m_flushTimer.isActive())
-        m_flushTimer.start(qMax<qint64>(0, FlushIntervalMs - m_sinceFlush.elapsed()));
+    if (m_flushTimer.isActive())
+        return;
+    m_flushTimer.start(int(qMax<qint64>(0, MinRepaintGapMs - m_sinceFlush.elapsed())));
 }
 
 void TfrmMain::flushViews()
@@ -556,6 +560,8 @@ void TfrmMain::flushViews()
     m_packets.flushLinesInto(*ui.memPacketsData);
     m_log.flushLinesInto(*ui.mLOG);
     core().table().publishColumns();
+    if (m_alarms)
+        m_alarms->tickAlong(HandOverIntervalMs);
 }
 
 void TfrmMain::mLOGDblClick()

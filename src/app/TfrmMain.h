@@ -118,7 +118,7 @@ private:
     BatchedTextSink m_stream;
     QTimer m_flushTimer;
     QMetaObject::Connection m_replayCursor; // the plots' cursor on the replay's position
-    QElapsedTimer m_sinceFlush; // repaints keep at least FlushIntervalMs apart
+    QElapsedTimer m_sinceFlush; // repaints keep at least MinRepaintGapMs apart
     QTimer m_indicatorTimer;
     int m_shownHubCount = INT_MIN;
     // The latest link, live and hub state, shown at the next repaint.

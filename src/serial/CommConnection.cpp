@@ -17,21 +17,43 @@ constexpr int StopWaitMs = 10;
 } // namespace
 
 CommConnection::CommConnection(HandOverTarget &target, QObject *parent)
-    : QObject(parent), m_target(target), m_handOver(this, [this] {
-          if (m_handOverPace.interval() == 0)
-              m_handOver.drain(m_target);
-          else if (!m_handOverPace.isActive())
-              m_handOverPace.start();
-      })
+    : QObject(parent), m_target(target), m_handOver(this, [this] { handOverWoke(); })
 {
-    m_handOverPace.setSingleShot(true);
+    // Never early, so a window painting at the same pace finds its interval over.
+    m_handOverPace.setTimerType(Qt::PreciseTimer);
     m_handOverPace.setInterval(0);
-    connect(&m_handOverPace, &QTimer::timeout, this, [this] { m_handOver.drain(m_target); });
+    connect(&m_handOverPace, &QTimer::timeout, this, &CommConnection::handOverBeat);
 }
 
 void CommConnection::setHandOverInterval(int ms)
 {
     m_handOverPace.setInterval(qMax(ms, 0));
+    if (ms <= 0 && m_handOverPace.isActive()) {
+        m_handOverPace.stop();
+        m_handOver.releaseWakes();
+    }
+}
+
+// The first read after a pause is taken at once. While reads flow, the
+// window takes them on one beat and the reader wakes it no more; the first
+// empty beat ends that.
+void CommConnection::handOverWoke()
+{
+    if (m_handOverPace.interval() > 0) {
+        m_handOver.holdWakes();
+        if (!m_handOverPace.isActive())
+            m_handOverPace.start();
+    }
+    m_handOver.drain(m_target);
+}
+
+void CommConnection::handOverBeat()
+{
+    if (m_handOver.releaseWakesIfEmpty()) {
+        m_handOverPace.stop();
+        return;
+    }
+    m_handOver.drain(m_target);
 }
 
 CommConnection::~CommConnection()

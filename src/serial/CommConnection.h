@@ -45,13 +45,17 @@ public:
 
     // The reader still queues every read as it arrives; the window takes
     // them at most every `ms` (0: at once). A window that paints at that
-    // pace is woken once per paint instead of once per read.
+    // pace is woken once per paint instead of once per read, and not at
+    // all once the reads stop.
     void setHandOverInterval(int ms);
 
     // A size the system refuses makes the next StartCommThread fail; 0 is the default size.
     void setReaderStackSize(uint bytes) { m_readerStackSize = bytes; }
 
 private:
+    void handOverWoke();
+    void handOverBeat();
+
     HandOverTarget &m_target;
     HandOverQueue m_handOver;
     QTimer m_handOverPace;

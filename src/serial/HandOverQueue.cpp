@@ -47,15 +47,50 @@ void HandOverQueue::pushChunk(const QByteArray &chunk, quint64 generation, qint6
 
 void HandOverQueue::push(Item item)
 {
-    bool wasEmpty = false;
+    bool wake = false;
     {
         QMutexLocker lock(&m_mutex);
-        wasEmpty = m_items.isEmpty();
+        // One wake per batch: a wake already on its way will find this item too.
+        wake = m_items.isEmpty() && !m_wakesHeld;
         m_items.enqueue(std::move(item));
     }
-    // One wake per batch: a wake already on its way will find this item too.
-    if (wasEmpty && m_context)
+    if (wake)
+        postWake();
+}
+
+void HandOverQueue::postWake()
+{
+    if (m_context)
         QMetaObject::invokeMethod(m_context, m_wake, Qt::QueuedConnection);
+}
+
+void HandOverQueue::holdWakes()
+{
+    QMutexLocker lock(&m_mutex);
+    m_wakesHeld = true;
+}
+
+bool HandOverQueue::releaseWakesIfEmpty()
+{
+    // Under the lock: a push either comes before and is seen here, or after
+    // and wakes on its own.
+    QMutexLocker lock(&m_mutex);
+    if (!m_items.isEmpty())
+        return false;
+    m_wakesHeld = false;
+    return true;
+}
+
+void HandOverQueue::releaseWakes()
+{
+    bool wake = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        wake = m_wakesHeld && !m_items.isEmpty();
+        m_wakesHeld = false;
+    }
+    if (wake)
+        postWake();
 }
 
 std::optional<HandOverQueue::Item> HandOverQueue::takeFirst(quint64 lastGeneration)

@@ -48,8 +48,17 @@ public:
     void clear();
     bool isEmpty() const;
 
+    // While held, a push does not wake the window: it takes the items on a
+    // beat of its own. Window's thread.
+    void holdWakes();
+    // Ends the hold unless items wait; true when it ended.
+    bool releaseWakesIfEmpty();
+    // Ends the hold, waking the window for what waits.
+    void releaseWakes();
+
 private:
     void push(Item item);
+    void postWake();
     std::optional<Item> takeFirst(quint64 lastGeneration = ~quint64(0));
     static void carryOut(const Item &item, HandOverTarget &target);
 
@@ -57,5 +66,6 @@ private:
     QQueue<Item> m_items;
     QObject *m_context; // outlives every reader that pushes
     std::function<void()> m_wake;
+    bool m_wakesHeld = false; // under m_mutex
     bool m_draining = false; // window's thread only
 };

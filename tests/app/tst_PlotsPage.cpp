@@ -9,7 +9,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -111,6 +113,7 @@ private slots:
     void cursorShowsValuesUnderTheMouse();
     void savePictureWritesAPicture_data();
     void savePictureWritesAPicture();
+    void hiddenPageSleepsAndCatchesUpWhenShown();
 };
 
 void TestPlotsPage::defaultPlotsHoldTheSeriesThatHaveSamples_data()
@@ -303,6 +306,31 @@ void TestPlotsPage::savePictureWritesAPicture()
         QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     }
     QVERIFY(!shown.page.savePicture(dir.filePath(QStringLiteral("missing/folder/") + name)));
+}
+
+// A hidden page must not wake the window ten times a second on a live link.
+void TestPlotsPage::hiddenPageSleepsAndCatchesUpWhenShown()
+{
+    Flight flight(true, 60);
+    ShownPage shown(flight.store);
+    const auto anyTimerRuns = [&] {
+        const auto timers = shown.page.findChildren<QTimer *>(Qt::FindDirectChildrenOnly);
+        return std::any_of(timers.begin(), timers.end(), [](const QTimer *t) { return t->isActive(); });
+    };
+    QVERIFY(anyTimerRuns());
+    const qint64 shownEnd = shown.page.visibleRange().second;
+
+    shown.page.hide();
+    QVERIFY(!anyTimerRuns());
+    flight.extendTo(120);
+    QTest::qWait(3 * PlotsPage::RedrawIntervalMs);
+    QCOMPARE(shown.page.visibleRange().second, shownEnd);
+
+    shown.page.show();
+    QVERIFY(anyTimerRuns());
+    QVERIFY(shown.page.visibleRange().second > shownEnd); // at once, not a beat later
+    flight.extendTo(180);
+    QTRY_VERIFY(shown.page.visibleRange().second >= at(179));
 }
 
 QTEST_MAIN(TestPlotsPage)

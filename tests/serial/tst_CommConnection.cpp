@@ -5,6 +5,7 @@
 #include "serial/SystemMessage.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,6 +50,7 @@ private slots:
     void bytesArriveInOrderAndComplete_data();
     void bytesArriveInOrderAndComplete();
     void pacedHandOverKeepsEveryReadInOrder();
+    void pacedHandOverTakesEveryLoneRead();
     void setupFailureEndsOnlyTheReader_data();
     void setupFailureEndsOnlyTheReader();
     void hangUpEndsTheReaderAndReconnectWorks();
@@ -147,6 +149,36 @@ void TestCommConnection::pacedHandOverKeepsEveryReadInOrder()
     }
     QVERIFY2(std::size_t(wakes) * 3 < target.at.size(),
              qPrintable(QStringLiteral("%1 wakes for %2 reads").arg(wakes).arg(target.at.size())));
+    connection.windowClose();
+    QCOMPARE(target.events.last(), Stopped);
+}
+
+// Reads that come a few at a time, at any moment of the window's beat,
+// including just as the beat ends for want of reads: the last of each must
+// arrive without another read behind it to bring it. A short beat makes
+// those moments many.
+void TestCommConnection::pacedHandOverTakesEveryLoneRead()
+{
+    constexpr int IntervalMs = 1;
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    RecordingTarget target;
+    CommConnection connection(target);
+    connection.setHandOverInterval(IntervalMs);
+    portChanged(connection, pty.slavePath());
+    QTRY_VERIFY(target.events.contains(OutputStart));
+
+    QRandomGenerator random(7);
+    QByteArray sent;
+    for (int round = 0; round < 200; ++round) {
+        for (int n = random.bounded(1, 4); n > 0; --n) {
+            sent += char(sent.size());
+            QVERIFY(pty.write(sent.right(1)));
+            QTest::qWait(random.bounded(4));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(target.decoded.size(), sent.size(), 1000);
+    }
+    QCOMPARE(target.decoded, sent);
     connection.windowClose();
     QCOMPARE(target.events.last(), Stopped);
 }

@@ -33,6 +33,7 @@ class TestHandOverQueue : public QObject
 private slots:
     void wakesOncePerBatchAndKeepsOrder();
     void nestedEventLoopDoesNotOvertake();
+    void heldWakesEndOnlyOnceNothingWaits();
 };
 
 void TestHandOverQueue::wakesOncePerBatchAndKeepsOrder()
@@ -68,6 +69,43 @@ void TestHandOverQueue::nestedEventLoopDoesNotOvertake()
     queue.pushLogLine(QStringLiteral("box"));
     QTRY_COMPARE(nesting.decoded, QByteArray("late"));
     QCOMPARE(nesting.events, QStringList({"log: box", "log done", "chunk"}));
+}
+
+// While held, the window takes items on its own beat; the hold must never
+// end with an item waiting that no wake is coming for.
+void TestHandOverQueue::heldWakesEndOnlyOnceNothingWaits()
+{
+    QObject context;
+    RecordingTarget target;
+    int wakes = 0;
+    HandOverQueue queue(&context, [&] { ++wakes; });
+
+    queue.holdWakes();
+    queue.pushChunk("a");
+    QCoreApplication::processEvents();
+    QCOMPARE(wakes, 0);
+    QVERIFY(!queue.releaseWakesIfEmpty()); // "a" waits: still held
+    queue.pushChunk("b");
+    QCoreApplication::processEvents();
+    QCOMPARE(wakes, 0);
+
+    queue.drain(target);
+    QVERIFY(queue.releaseWakesIfEmpty());
+    queue.pushChunk("c");
+    QTRY_COMPARE(wakes, 1);
+    queue.drain(target);
+
+    // Ending the hold outright wakes for what waits, and only then.
+    queue.holdWakes();
+    queue.releaseWakes();
+    QCoreApplication::processEvents();
+    QCOMPARE(wakes, 1);
+    queue.holdWakes();
+    queue.pushChunk("d");
+    queue.releaseWakes();
+    QTRY_COMPARE(wakes, 2);
+    queue.drain(target);
+    QCOMPARE(target.decoded, QByteArray("abcd"));
 }
 
 QTEST_GUILESS_MAIN(TestHandOverQueue)
