@@ -30,8 +30,10 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -223,6 +225,48 @@ void streamViewGrowth()
            QStringLiteral("<= 2"));
 }
 
+// What any reader costs on this machine: a bare poll-and-read loop, woken by
+// the same writes as the program's reader. On a virtual machine each wake-up
+// goes through the hypervisor and this floor alone can be a good part of the
+// program's figure.
+double bareReaderFloor(const Capture &capture, double durationSeconds)
+{
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        return -1;
+    termios raw{};
+    ::tcgetattr(slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+    std::atomic<bool> stop{false};
+    std::atomic<double> readerCpu{0};
+    std::thread reader([&] {
+        const double cpu0 = ProcessFigures::threadCpuSeconds();
+        char buffer[10];
+        while (!stop) {
+            pollfd ready = {slave, POLLIN, 0};
+            if (::poll(&ready, 1, 50) > 0 && ::read(slave, buffer, sizeof buffer) < 0)
+                break;
+        }
+        readerCpu = ProcessFigures::threadCpuSeconds() - cpu0;
+    });
+    const qsizetype total =
+        qMin<qsizetype>(capture.bytes.size(), qsizetype(durationSeconds * RealTimeBytesPerSecond));
+    const Clock::time_point t0 = Clock::now();
+    for (qsizetype offset = 0; offset < total; offset += 10) {
+        std::this_thread::sleep_until(
+            t0 + std::chrono::microseconds(qint64(double(offset) / RealTimeBytesPerSecond * 1e6)));
+        if (::write(master, capture.bytes.constData() + offset, size_t(qMin<qsizetype>(10, total - offset))) < 0)
+            break;
+    }
+    const double elapsed = seconds(Clock::now() - t0);
+    stop = true;
+    reader.join();
+    ::close(master);
+    ::close(slave);
+    return readerCpu / elapsed * 100;
+}
+
 // A saturated stream at real time through a pty: delay from a link status
 // frame's last byte written to the bars showing it, and event-loop stalls.
 void realTime(const Capture &capture, double durationSeconds, double idleSeconds, const QString &outputFile,
@@ -391,6 +435,8 @@ int main(int argc, char *argv[])
     streamViewGrowth();
     if (realTimeSeconds > 0) {
         realTime(capture, realTimeSeconds, idleSeconds, dir.filePath(QStringLiteral("pilot.csv")), false);
+        report(QStringLiteral("bare poll-and-read loop on the same writes (this machine's floor, %)"),
+               QString::number(bareReaderFloor(capture, realTimeSeconds / 2), 'f', 2));
         if (!args.contains(QStringLiteral("--pilot-only")))
             realTime(capture, realTimeSeconds, idleSeconds, dir.filePath(QStringLiteral("realtime.csv")), true);
     }
