@@ -19,7 +19,7 @@ constexpr int StopWaitMs = 10;
 CommConnection::CommConnection(HandOverTarget &target, QObject *parent)
     : QObject(parent), m_target(target), m_handOver(this, [this] { handOverWoke(); })
 {
-    // Never early, so a window painting at the same pace finds its interval over.
+    // A steady beat: a coarse timer may drift by 5 % either way.
     m_handOverPace.setTimerType(Qt::PreciseTimer);
     m_handOverPace.setInterval(0);
     connect(&m_handOverPace, &QTimer::timeout, this, &CommConnection::handOverBeat);

@@ -43,10 +43,11 @@ public:
     // The next reader started shows its reads to `tap` (null: none).
     void setReaderTap(std::shared_ptr<ReaderTap> tap) { m_nextTap = std::move(tap); }
 
-    // The reader still queues every read as it arrives; the window takes
-    // them at most every `ms` (0: at once). A window that paints at that
-    // pace is woken once per paint instead of once per read, and not at
-    // all once the reads stop.
+    // The reader still queues every read as it arrives. The first read after
+    // a pause is taken at once; while reads keep coming, the window takes
+    // them every `ms` (0: each at once). A window that paints after each
+    // hand-over is woken once per paint instead of once per read, and not
+    // at all once the reads stop.
     void setHandOverInterval(int ms);
 
     // A size the system refuses makes the next StartCommThread fail; 0 is the default size.
