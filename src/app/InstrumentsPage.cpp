@@ -1,5 +1,6 @@
 #include "InstrumentsPage.h"
 
+#include "ShownPageTimer.h"
 #include "SteadyLabel.h"
 
 #include <QClipboard>
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -192,9 +192,7 @@ InstrumentsPage::InstrumentsPage(FlightState &flight, Clock now, QWidget *parent
 
     loadSettings();
     wireSettings();
-    m_timer = new QTimer(this);
-    m_timer->setInterval(RedrawIntervalMs);
-    connect(m_timer, &QTimer::timeout, this, &InstrumentsPage::refresh);
+    new ShownPageTimer(*this, RedrawIntervalMs, [this] { refresh(); });
     refresh();
 }
 
@@ -422,18 +420,6 @@ void InstrumentsPage::saveSetting(const char *key, double value)
     settings.setValue(QLatin1String(key), value);
 }
 
-void InstrumentsPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    refresh();
-    m_timer->start();
-}
-
-void InstrumentsPage::hideEvent(QHideEvent *event)
-{
-    m_timer->stop();
-    QWidget::hideEvent(event);
-}
 
 void InstrumentsPage::refresh()
 {

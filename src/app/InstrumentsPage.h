@@ -15,7 +15,6 @@ class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QTimer;
 class QVBoxLayout;
 class SteadyLabel;
 
@@ -86,10 +85,6 @@ public:
     // The value turns its alarm's colour while the alarm is on (invalid: off).
     void setAlarmColour(Reading r, const QColor &colour) { row(r).setAlarmColour(colour); }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     QWidget *buildContent();
     QGroupBox *buildGroup(const QString &title, const char *name, std::initializer_list<Reading> readings,
@@ -125,7 +120,6 @@ private:
     QDoubleSpinBox *m_a1Ratio = nullptr;
     QDoubleSpinBox *m_a2Ratio = nullptr;
     QDoubleSpinBox *m_rpmMultiplier = nullptr;
-    QTimer *m_timer = nullptr;
     int m_bannerState = -1;
     qint64 m_lostLinkMs = -1;
     bool m_cellsStale = false;

@@ -1,8 +1,7 @@
 #include "LinkDiagnosisLine.h"
 
+#include "ShownPageTimer.h"
 #include "diagnosis/LinkDiagnosis.h"
-
-#include <QTimer>
 
 LinkDiagnosisLine::LinkDiagnosisLine(Source figures, QWidget *parent)
     : QLabel(parent), m_figures(std::move(figures))
@@ -13,9 +12,7 @@ LinkDiagnosisLine::LinkDiagnosisLine(Source figures, QWidget *parent)
     p.setColor(QPalette::WindowText, QColor(0xC0, 0x00, 0x00));
     setPalette(p);
 
-    m_timer = new QTimer(this);
-    m_timer->setInterval(RedrawIntervalMs);
-    connect(m_timer, &QTimer::timeout, this, &LinkDiagnosisLine::refresh);
+    new ShownPageTimer(*this, RedrawIntervalMs, [this] { refresh(); });
 }
 
 void LinkDiagnosisLine::refresh()
@@ -25,17 +22,4 @@ void LinkDiagnosisLine::refresh()
         return;
     m_shown = fault;
     setText(LinkDiagnosis::text(fault));
-}
-
-void LinkDiagnosisLine::showEvent(QShowEvent *event)
-{
-    QLabel::showEvent(event);
-    refresh();
-    m_timer->start();
-}
-
-void LinkDiagnosisLine::hideEvent(QHideEvent *event)
-{
-    m_timer->stop();
-    QLabel::hideEvent(event);
 }

@@ -6,7 +6,6 @@
 
 #include <functional>
 
-class QTimer;
 
 // The link's fault in one line for the "Настройки" page, empty while the link
 // is healthy. Reads its figures on its own timer while shown.
@@ -21,12 +20,7 @@ public:
 
     void refresh();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     Source m_figures;
-    QTimer *m_timer = nullptr;
     LinkFault m_shown = LinkFault::None;
 };

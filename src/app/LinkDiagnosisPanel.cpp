@@ -1,11 +1,11 @@
 #include "LinkDiagnosisPanel.h"
 
+#include "ShownPageTimer.h"
 #include "SteadyLabel.h"
 #include "diagnosis/LinkDiagnosis.h"
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QTimer>
 
 namespace {
 
@@ -57,9 +57,7 @@ LinkDiagnosisPanel::LinkDiagnosisPanel(Source figures, QWidget *parent)
     m_diagnosis->setPalette(palette);
     grid->addWidget(m_diagnosis, 3, 0, 1, 4);
 
-    m_timer = new QTimer(this);
-    m_timer->setInterval(RedrawIntervalMs);
-    connect(m_timer, &QTimer::timeout, this, &LinkDiagnosisPanel::refresh);
+    new ShownPageTimer(*this, RedrawIntervalMs, [this] { refresh(); });
     refresh();
 }
 
@@ -100,15 +98,3 @@ QString LinkDiagnosisPanel::diagnosisText() const
     return m_diagnosis->text();
 }
 
-void LinkDiagnosisPanel::showEvent(QShowEvent *event)
-{
-    QGroupBox::showEvent(event);
-    refresh();
-    m_timer->start();
-}
-
-void LinkDiagnosisPanel::hideEvent(QHideEvent *event)
-{
-    m_timer->stop();
-    QGroupBox::hideEvent(event);
-}

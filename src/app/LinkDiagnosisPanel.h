@@ -7,7 +7,6 @@
 #include <functional>
 
 class QLabel;
-class QTimer;
 class SteadyLabel;
 
 // The link's counters and, when something is wrong, what it looks like and
@@ -26,10 +25,6 @@ public:
     QString counterText(const char *name) const;
     QString diagnosisText() const;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     SteadyLabel *addCounter(int row, int column, const char *name, const QString &caption,
                             const QString &widest);
@@ -42,5 +37,4 @@ private:
     SteadyLabel *m_sinceByte = nullptr;
     SteadyLabel *m_sinceFrame = nullptr;
     QLabel *m_diagnosis = nullptr;
-    QTimer *m_timer = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "PlotStack.h"
 #include "RangeCheckView.h"
+#include "ShownPageTimer.h"
 #include "series/RangeStatistics.h"
 #include "series/SeriesIds.h"
 #include "series/SeriesStore.h"
@@ -20,7 +21,6 @@
 #include <QSvgGenerator>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -157,24 +157,8 @@ bool paintPicture(const QString &path, QCustomPlot &plot, QWidget *under)
 PlotsPage::PlotsPage(const SeriesStore &store, QWidget *parent) : QWidget(parent), m_store(&store)
 {
     buildUi();
-    m_timer = new QTimer(this);
-    m_timer->setInterval(RedrawIntervalMs);
-    connect(m_timer, &QTimer::timeout, this, &PlotsPage::refresh);
+    new ShownPageTimer(*this, RedrawIntervalMs, [this] { refresh(); });
     refresh();
-}
-
-// A hidden page costs nothing, not even a wake; it catches up when shown.
-void PlotsPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    refresh();
-    m_timer->start();
-}
-
-void PlotsPage::hideEvent(QHideEvent *event)
-{
-    m_timer->stop();
-    QWidget::hideEvent(event);
 }
 
 void PlotsPage::buildUi()

@@ -16,7 +16,6 @@ class QSettings;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
-class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class RangeCheckReport;
@@ -71,10 +70,6 @@ public:
     // table, or the range check when its tab is shown.
     bool savePicture(const QString &path);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     using Layout = std::vector<std::vector<int>>; // store indices per shown plot
 
@@ -108,7 +103,6 @@ private:
     QSpinBox *m_plotCountBox = nullptr;
     QComboBox *m_windowBox = nullptr;
     QPushButton *m_followButton = nullptr;
-    QTimer *m_timer = nullptr;
 
     std::array<QStringList, MaxPlots> m_choices; // series ids per plot, those not seen yet included
     Layout m_drawnLayout;

@@ -1,5 +1,6 @@
 #include "PlotStack.h"
 #include "PlotsPage.h"
+#include "ShownPageTimer.h"
 #include "series/SeriesIds.h"
 #include "series/SeriesStore.h"
 
@@ -9,9 +10,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -313,21 +312,19 @@ void TestPlotsPage::hiddenPageSleepsAndCatchesUpWhenShown()
 {
     Flight flight(true, 60);
     ShownPage shown(flight.store);
-    const auto anyTimerRuns = [&] {
-        const auto timers = shown.page.findChildren<QTimer *>(Qt::FindDirectChildrenOnly);
-        return std::any_of(timers.begin(), timers.end(), [](const QTimer *t) { return t->isActive(); });
-    };
-    QVERIFY(anyTimerRuns());
+    const ShownPageTimer *timer = shown.page.findChild<ShownPageTimer *>();
+    QVERIFY(timer);
+    QVERIFY(timer->isActive());
     const qint64 shownEnd = shown.page.visibleRange().second;
 
     shown.page.hide();
-    QVERIFY(!anyTimerRuns());
+    QVERIFY(!timer->isActive());
     flight.extendTo(120);
     QTest::qWait(3 * PlotsPage::RedrawIntervalMs);
     QCOMPARE(shown.page.visibleRange().second, shownEnd);
 
     shown.page.show();
-    QVERIFY(anyTimerRuns());
+    QVERIFY(timer->isActive());
     QVERIFY(shown.page.visibleRange().second > shownEnd); // at once, not a beat later
     flight.extendTo(180);
     QTRY_VERIFY(shown.page.visibleRange().second >= at(179));
