@@ -62,7 +62,9 @@ void TelemetrySession::resetCore(TelemetryCore::Clock clock)
     m_series.clear();
     m_core.swap(fresh);
     m_diagnosis.reset(m_core->now());
-    m_replayCore = false;
+    // A replay going back makes its core afresh: still the replay's, with
+    // clocks that read the replay and must be taken off it when it ends.
+    m_replayCore = m_replay != nullptr;
     emit coreReplaced();
 }
 

@@ -317,6 +317,8 @@ void TestReplaySource::choosingAPortEndsTheReplay()
     QSignalSpy ended(&session, &TelemetrySession::replayEnded);
     QString error;
     QVERIFY(session.startReplay(m_capture, &error));
+    // Back as well as forward: going back makes the recording's core afresh.
+    seekAndWait(*session.replay(), m_durationMs / 2);
     seekAndWait(*session.replay(), m_durationMs / 3);
     QVERIFY(session.core().records().recordCount() > 0);
 
