@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <dirent.h>
+#include <map>
+#include <string>
 
 // What the benchmarks read about their own process.
 namespace ProcessFigures {
@@ -54,6 +57,33 @@ inline double threadCpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// CPU seconds of each thread of this process so far, summed by thread name,
+// from the scheduler's own account in /proc.
+inline std::map<std::string, double> cpuSecondsByThreadName()
+{
+    std::map<std::string, double> byName;
+    DIR *tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return byName;
+    while (const dirent *entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const std::string task = std::string("/proc/self/task/") + entry->d_name;
+        char name[64] = {};
+        unsigned long long runNs = 0;
+        FILE *comm = std::fopen((task + "/comm").c_str(), "r");
+        FILE *stat = std::fopen((task + "/schedstat").c_str(), "r");
+        if (comm && stat && std::fscanf(comm, "%63[^\n]", name) == 1 && std::fscanf(stat, "%llu", &runNs) == 1)
+            byName[name] += double(runNs) * 1e-9;
+        if (comm)
+            std::fclose(comm);
+        if (stat)
+            std::fclose(stat);
+    }
+    closedir(tasks);
+    return byName;
 }
 
 } // namespace ProcessFigures

@@ -10,6 +10,7 @@
 #include "../common/ProcessFigures.h"
 
 #include "CompactTextView.h"
+#include "serial/TCommThread.h"
 #include "TfrmMain.h"
 #include "output/TableExporter.h"
 
@@ -31,6 +32,7 @@
 #include <ctime>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <termios.h>
@@ -225,8 +227,9 @@ void streamViewGrowth()
            QStringLiteral("<= 2"));
 }
 
-// What any reader costs on this machine: a bare poll-and-read loop, woken by
-// the same writes as the program's reader. On a virtual machine each wake-up
+// What any reader costs on this machine: a bare loop that reads the same
+// writes the way the program's reader does (wait for bytes, take what is
+// there, sleep a pace), and nothing else. On a virtual machine each wake-up
 // goes through the hypervisor and this floor alone can be a good part of the
 // program's figure.
 double bareReaderFloor(const Capture &capture, double durationSeconds)
@@ -242,11 +245,17 @@ double bareReaderFloor(const Capture &capture, double durationSeconds)
     std::atomic<double> readerCpu{0};
     std::thread reader([&] {
         const double cpu0 = ProcessFigures::threadCpuSeconds();
-        char buffer[10];
-        while (!stop) {
+        char buffer[TCommThread::ReadSize];
+        auto readWithin = [&](int waitMs) {
             pollfd ready = {slave, POLLIN, 0};
-            if (::poll(&ready, 1, 50) > 0 && ::read(slave, buffer, sizeof buffer) < 0)
-                break;
+            return ::poll(&ready, 1, waitMs) > 0 ? ::read(slave, buffer, sizeof buffer) : 0;
+        };
+        while (!stop) {
+            if (readWithin(int(TCommThread::ReadWait.count())) <= 0)
+                continue;
+            while (readWithin(0) > 0) {
+            }
+            std::this_thread::sleep_for(TCommThread::ReadPace);
         }
         readerCpu = ProcessFigures::threadCpuSeconds() - cpu0;
     });
@@ -314,6 +323,7 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
     std::atomic<double> writerUser{0};
     w.startRecording(0);
     std::thread writer([&] {
+        pthread_setname_np(pthread_self(), "bench writer");
         const Clock::time_point t0 = Clock::now();
         std::size_t nextFrame = 0;
         for (qsizetype offset = 0; offset < total; offset += 10) {
@@ -339,12 +349,14 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
     const double quietCpu0 = ProcessFigures::cpuSeconds();
     const double quietWriter0 = writerCpu;
     const double quietUser0 = ProcessFigures::userCpuSeconds();
+    const auto quietThreads0 = ProcessFigures::cpuSecondsByThreadName();
     const double quietWriterUser0 = writerUser;
     const Clock::time_point quiet0 = Clock::now();
     QEventLoop quietLoop;
     QTimer::singleShot(int(durationSeconds * 1000 / 2), &quietLoop, &QEventLoop::quit);
     quietLoop.exec();
     const double quietSeconds = seconds(Clock::now() - quiet0);
+    const auto quietThreads = ProcessFigures::cpuSecondsByThreadName();
     const double quietProcess = ProcessFigures::cpuSeconds() - quietCpu0;
     const double quietCpu = (quietProcess - (writerCpu - quietWriter0)) / quietSeconds * 100;
     const double quietWithWriter = quietProcess / quietSeconds * 100;
@@ -398,9 +410,16 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
            QString::number(quietUser, 'f', 2));
     report(QStringLiteral("%1:   the same with the bench's writer thread (% of one core)").arg(views),
            QString::number(quietWithWriter, 'f', 2));
+    // Where it goes, by thread; the scheduler's account, so it may differ a little.
+    for (const auto &[thread, cpuSeconds] : quietThreads) {
+        const auto before = quietThreads0.find(thread);
+        const double spent = cpuSeconds - (before == quietThreads0.end() ? 0.0 : before->second);
+        report(QStringLiteral("%1:   thread \"%2\" (% of one core)").arg(views, QString::fromStdString(thread)),
+               QString::number(spent / quietSeconds * 100, 'f', 2));
+    }
     report(QStringLiteral("%1: link status frames measured").arg(views), QString::number(delays.size()));
     report(QStringLiteral("%1: frame written -> pbRx shows it, p99 (ms)").arg(views),
-           QString::number(p99, 'f', 2), QStringLiteral("<= 110 (repaints 10/s)"));
+           QString::number(p99, 'f', 2), QStringLiteral("<= 130 (repaints 10/s, reads 50/s)"));
     report(QStringLiteral("%1: frame written -> pbRx shows it, max (ms)").arg(views),
            QString::number(delays.empty() ? -1 : delays.back(), 'f', 2));
     report(QStringLiteral("%1: longest event-loop stall, second half (ms)").arg(views),
@@ -435,7 +454,7 @@ int main(int argc, char *argv[])
     streamViewGrowth();
     if (realTimeSeconds > 0) {
         realTime(capture, realTimeSeconds, idleSeconds, dir.filePath(QStringLiteral("pilot.csv")), false);
-        report(QStringLiteral("bare poll-and-read loop on the same writes (this machine's floor, %)"),
+        report(QStringLiteral("bare reader loop, paced the same, on the same writes (this machine's floor, %)"),
                QString::number(bareReaderFloor(capture, realTimeSeconds / 2), 'f', 2));
         if (!args.contains(QStringLiteral("--pilot-only")))
             realTime(capture, realTimeSeconds, idleSeconds, dir.filePath(QStringLiteral("realtime.csv")), true);
