@@ -10,7 +10,6 @@
 #include "../common/ProcessFigures.h"
 
 #include "CompactTextView.h"
-#include "serial/TCommThread.h"
 #include "TfrmMain.h"
 #include "output/TableExporter.h"
 
@@ -227,9 +226,8 @@ void streamViewGrowth()
            QStringLiteral("<= 2"));
 }
 
-// What any reader costs on this machine: a bare loop that reads the same
-// writes the way the program's reader does (wait for bytes, take what is
-// there, sleep a pace), and nothing else. On a virtual machine each wake-up
+// What any reader costs on this machine: a bare poll-and-read loop, woken by
+// the same writes as the program's reader. On a virtual machine each wake-up
 // goes through the hypervisor and this floor alone can be a good part of the
 // program's figure.
 double bareReaderFloor(const Capture &capture, double durationSeconds)
@@ -245,17 +243,11 @@ double bareReaderFloor(const Capture &capture, double durationSeconds)
     std::atomic<double> readerCpu{0};
     std::thread reader([&] {
         const double cpu0 = ProcessFigures::threadCpuSeconds();
-        char buffer[TCommThread::ReadSize];
-        auto readWithin = [&](int waitMs) {
-            pollfd ready = {slave, POLLIN, 0};
-            return ::poll(&ready, 1, waitMs) > 0 ? ::read(slave, buffer, sizeof buffer) : 0;
-        };
+        char buffer[10];
         while (!stop) {
-            if (readWithin(int(TCommThread::ReadWait.count())) <= 0)
-                continue;
-            while (readWithin(0) > 0) {
-            }
-            std::this_thread::sleep_for(TCommThread::ReadPace);
+            pollfd ready = {slave, POLLIN, 0};
+            if (::poll(&ready, 1, 50) > 0 && ::read(slave, buffer, sizeof buffer) < 0)
+                break;
         }
         readerCpu = ProcessFigures::threadCpuSeconds() - cpu0;
     });
@@ -419,7 +411,7 @@ void realTime(const Capture &capture, double durationSeconds, double idleSeconds
     }
     report(QStringLiteral("%1: link status frames measured").arg(views), QString::number(delays.size()));
     report(QStringLiteral("%1: frame written -> pbRx shows it, p99 (ms)").arg(views),
-           QString::number(p99, 'f', 2), QStringLiteral("<= 130 (repaints 10/s, reads 50/s)"));
+           QString::number(p99, 'f', 2), QStringLiteral("<= 110 (repaints 10/s)"));
     report(QStringLiteral("%1: frame written -> pbRx shows it, max (ms)").arg(views),
            QString::number(delays.empty() ? -1 : delays.back(), 'f', 2));
     report(QStringLiteral("%1: longest event-loop stall, second half (ms)").arg(views),
@@ -454,7 +446,7 @@ int main(int argc, char *argv[])
     streamViewGrowth();
     if (realTimeSeconds > 0) {
         realTime(capture, realTimeSeconds, idleSeconds, dir.filePath(QStringLiteral("pilot.csv")), false);
-        report(QStringLiteral("bare reader loop, paced the same, on the same writes (this machine's floor, %)"),
+        report(QStringLiteral("bare poll-and-read loop on the same writes (this machine's floor, %)"),
                QString::number(bareReaderFloor(capture, realTimeSeconds / 2), 'f', 2));
         if (!args.contains(QStringLiteral("--pilot-only")))
             realTime(capture, realTimeSeconds, idleSeconds, dir.filePath(QStringLiteral("realtime.csv")), true);

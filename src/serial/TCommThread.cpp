@@ -124,56 +124,32 @@ void TCommThread::readLoop()
 // True when asked to stop, false when the port failed.
 bool TCommThread::readUntilFailure()
 {
+    char buffer[ReadSize + 1];
     do {
         if (!m_port.clearErrors()) {
             m_handOver.pushLogLine(QStringLiteral("не получается очистить ошибки порта ") + m_portName,
                                    m_generation);
             return false;
         }
-        const qint64 bytesRead = readAndHandOver(ReadWait);
-        if (bytesRead < 0)
+        std::fill(std::begin(buffer), std::end(buffer), 0);
+        const qint64 bytesRead = m_port.read(buffer, ReadSize, ReadWait);
+        if (bytesRead < 0) {
+            // A failed read reports no count.
+            m_handOver.pushLogLine(QStringLiteral("не могу считать из порта ") + m_portName +
+                                       QStringLiteral("(0) : ") + m_port.errorString(),
+                                   m_generation);
             return false;
-        if (bytesRead == 0) {
+        }
+        const qint64 now = monotonicMs();
+        if (bytesRead > 0) {
             if (m_tap)
-                tapSays(m_tap->idle(monotonicMs()));
-            continue;
+                tapSays(m_tap->received(QByteArrayView(buffer, bytesRead), now));
+            m_handOver.pushChunk(QByteArray(buffer, bytesRead), m_generation, now);
+        } else if (m_tap) {
+            tapSays(m_tap->idle(now));
         }
-        // Take what else is there, then let the next bytes gather: while the
-        // link is busy the reader wakes once a pace, not once per USB transfer
-        // (a cheap adapter hands over a few bytes every millisecond). The
-        // first bytes after a pause are still taken the moment they come.
-        qint64 more = 0;
-        while ((more = readAndHandOver(std::chrono::milliseconds{0})) > 0) {
-        }
-        if (more < 0)
-            return false;
-        if (!isInterruptionRequested())
-            QThread::msleep(ReadPace.count());
     } while (!isInterruptionRequested());
     return true;
-}
-
-// One read, handed over with its time; the count read, 0 for none, -1 once
-// the port has failed (said in the log).
-qint64 TCommThread::readAndHandOver(std::chrono::milliseconds wait)
-{
-    char buffer[ReadSize + 1];
-    std::fill(std::begin(buffer), std::end(buffer), 0);
-    const qint64 bytesRead = m_port.read(buffer, ReadSize, wait);
-    if (bytesRead < 0) {
-        // A failed read reports no count.
-        m_handOver.pushLogLine(QStringLiteral("не могу считать из порта ") + m_portName +
-                                   QStringLiteral("(0) : ") + m_port.errorString(),
-                               m_generation);
-        return -1;
-    }
-    if (bytesRead > 0) {
-        const qint64 now = monotonicMs();
-        if (m_tap)
-            tapSays(m_tap->received(QByteArrayView(buffer, bytesRead), now));
-        m_handOver.pushChunk(QByteArray(buffer, bytesRead), m_generation, now);
-    }
-    return bytesRead;
 }
 
 // Tries the same name every ReopenInterval, checking for a stop in between.

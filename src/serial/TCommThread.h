@@ -20,9 +20,6 @@ public:
     static constexpr int ReadSize = 10;
     // Bounds the wait for data, and so how late a stop request is seen.
     static constexpr std::chrono::milliseconds ReadWait{50};
-    // While bytes keep coming, the reader takes them at most this often; a
-    // chunk's time is then at most this late.
-    static constexpr std::chrono::milliseconds ReadPace{20};
 
     // `generation` tags everything this reader hands over.
     TCommThread(const QString &portName, SerialPort &port, HandOverQueue &handOver, quint64 generation = 0);
@@ -42,7 +39,6 @@ private:
     bool setUpSteps(bool report);
     void readLoop();
     bool readUntilFailure();
-    qint64 readAndHandOver(std::chrono::milliseconds wait);
     bool reopen();
     void tapSays(const QString &line);
 

@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -52,7 +51,6 @@ private slots:
     void bytesArriveInOrderAndComplete();
     void pacedHandOverKeepsEveryReadInOrder();
     void pacedHandOverTakesEveryLoneRead();
-    void busyLinkIsReadAPaceAtATime();
     void setupFailureEndsOnlyTheReader_data();
     void setupFailureEndsOnlyTheReader();
     void hangUpEndsTheReaderAndReconnectWorks();
@@ -181,42 +179,6 @@ void TestCommConnection::pacedHandOverTakesEveryLoneRead()
         QTRY_COMPARE_WITH_TIMEOUT(target.decoded.size(), sent.size(), 1000);
     }
     QCOMPARE(target.decoded, sent);
-    connection.windowClose();
-    QCOMPARE(target.events.last(), Stopped);
-}
-
-// A cheap adapter hands over a byte or two every millisecond. The reader
-// takes them a pace at a time, in order, each chunk stamped when it was read.
-void TestCommConnection::busyLinkIsReadAPaceAtATime()
-{
-    struct StampedTarget : RecordingTarget
-    {
-        std::vector<qint64> stamps;
-        void decodeStampedChunk(const QByteArray &chunk, qint64 receivedMs) override
-        {
-            stamps.push_back(receivedMs);
-            decodeChunk(chunk);
-        }
-    };
-    PtyPair pty;
-    QVERIFY(pty.isValid());
-    StampedTarget target;
-    CommConnection connection(target);
-    portChanged(connection, pty.slavePath());
-    QTRY_VERIFY(target.events.contains(OutputStart));
-
-    const QByteArray sent = everyByteValue(1);
-    for (const char byte : sent) {
-        QVERIFY(pty.write(QByteArray(1, byte)));
-        QTest::qWait(1);
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(target.decoded.size(), sent.size(), 5000);
-    QCOMPARE(target.decoded, sent);
-    QVERIFY(target.largestChunk <= 10);
-    QVERIFY(std::is_sorted(target.stamps.begin(), target.stamps.end()));
-    // Taken one by one, 256 bytes would be close to 256 reads, each a wake.
-    const auto reads = std::unique(target.stamps.begin(), target.stamps.end()) - target.stamps.begin();
-    QVERIFY2(reads * 4 < sent.size(), qPrintable(QStringLiteral("%1 reads for %2 bytes").arg(reads).arg(sent.size())));
     connection.windowClose();
     QCOMPARE(target.events.last(), Stopped);
 }
