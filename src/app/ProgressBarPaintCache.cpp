@@ -1,9 +1,13 @@
 #include "ProgressBarPaintCache.h"
 
 #include <QEvent>
+#include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <QProgressBar>
+#include <QSemaphore>
 #include <QStyleOption>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -65,17 +69,48 @@ struct OptionAccess : QProgressBar
 
 } // namespace
 
-// What QProgressBar's own paint does, onto a picture.
-void ProgressBarPaintCache::draw(QPixmap &pixmap) const
+// What QProgressBar's own paint does.
+void ProgressBarPaintCache::paintBar(QPainter &painter) const
 {
     QStyleOptionProgressBar option;
     (m_bar.*OptionAccess::fill)(&option);
-    QPainter painter(&pixmap);
     painter.setPen(m_bar.palette().color(m_bar.foregroundRole()));
     painter.setBackground(m_bar.palette().brush(m_bar.backgroundRole()));
     painter.setFont(m_bar.font());
     painter.setLayoutDirection(m_bar.layoutDirection());
     m_bar.style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, &m_bar);
+}
+
+// Drawn on this thread, the raster engine splits the stripes' fill across
+// Qt's thread pool, one task per 64 spans: some 30 wake-ups of its threads
+// for each new look. So the style's commands are recorded here and played on
+// one pool thread, which fills them in one piece. A recorded text comes out
+// at another size at a scale of 2, so a bar showing its text is drawn here.
+QPixmap ProgressBarPaintCache::draw(QSize size, qreal pixelRatio) const
+{
+    QImage image(size * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(Qt::transparent);
+    if (m_bar.isTextVisible()) {
+        QPainter painter(&image);
+        paintBar(painter);
+    } else {
+        QPicture commands;
+        {
+            QPainter recorder(&commands);
+            paintBar(recorder);
+        }
+        QSemaphore played;
+        QThreadPool::globalInstance()->start([&] {
+            {
+                QPainter painter(&image);
+                commands.play(&painter);
+            }
+            played.release();
+        });
+        played.acquire();
+    }
+    return QPixmap::fromImage(std::move(image));
 }
 
 const QPixmap &ProgressBarPaintCache::picture(const Look &look)
@@ -87,10 +122,7 @@ const QPixmap &ProgressBarPaintCache::picture(const Look &look)
             std::rotate(m_looks.begin(), found, found + 1);
         return m_looks.front().second;
     }
-    QPixmap pixmap(look.size * look.pixelRatio);
-    pixmap.setDevicePixelRatio(look.pixelRatio);
-    pixmap.fill(Qt::transparent);
-    draw(pixmap);
+    QPixmap pixmap = draw(look.size, look.pixelRatio);
     if (m_looks.size() == m_capacity)
         m_looks.pop_back();
     m_looks.emplace_front(look, std::move(pixmap));

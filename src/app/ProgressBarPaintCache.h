@@ -6,6 +6,7 @@
 
 #include <deque>
 
+class QPainter;
 class QProgressBar;
 
 // Paints a progress bar from pictures of the looks it has already had. The
@@ -50,7 +51,8 @@ private:
 
     Look currentLook() const;
     const QPixmap &picture(const Look &look);
-    void draw(QPixmap &pixmap) const;
+    void paintBar(QPainter &painter) const;
+    QPixmap draw(QSize size, qreal pixelRatio) const;
 
     QProgressBar &m_bar;
     std::size_t m_capacity;
