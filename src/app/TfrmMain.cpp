@@ -37,6 +37,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -305,8 +306,23 @@ void TfrmMain::createAlarms()
 
 void TfrmMain::showAlarms()
 {
+    const int clientHeight = centralWidget()->height();
     m_alarmBar->showAlarms(AlarmBar::describe(m_alarms->engine()));
     InstrumentAlarms::show(*m_instruments, m_alarms->engine());
+    keepClientHeight(clientHeight);
+}
+
+// The pages sit at fixed places in the client area: a bar that comes or goes
+// (the alarms above, the replay below) changes the window's height, as the
+// status bar does, instead of cutting off the pages' last rows.
+void TfrmMain::keepClientHeight(int clientHeight)
+{
+    if (isMaximized() || isFullScreen())
+        return;
+    layout()->activate();
+    const int lost = clientHeight - centralWidget()->height();
+    if (lost != 0)
+        resize(width(), height() + lost);
 }
 
 void TfrmMain::createReplayControls()
@@ -334,7 +350,9 @@ void TfrmMain::showReplay(bool on)
     ReplaySource *replay = m_session->replay();
     m_replayBar->attach(on ? replay : nullptr);
     showReplayPlots(on ? replay : nullptr);
+    const int clientHeight = centralWidget()->height();
     m_replayToolBar->setVisible(on);
+    keepClientHeight(clientHeight);
     if (on) {
         // Choosing the port that was open before must still start it again.
         const QSignalBlocker block(ui.cmbComPort);

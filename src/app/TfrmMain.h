@@ -101,6 +101,7 @@ private:
     void updateCaptureFolder();
     void createAlarms();
     void showAlarms();
+    void keepClientHeight(int clientHeight);
     QSettings &settings();
     QString programFolder() const;
     QString defaultOutputFile() const;

@@ -129,6 +129,8 @@ void TestAlarmMonitor::weakThenLostLinkInTheWindow()
     QVERIFY(monitor->isTicking());
     QCOMPARE(bar->text(), QStringLiteral("Сигнал критический: 40"));
     QVERIFY(bar->isCritical());
+    // The bar's room comes from the window: the pages keep all of theirs.
+    QCOMPARE(window.centralWidget()->size(), client);
     // Above the page control, on whatever page is shown.
     QVERIFY(bar->geometry().bottom() < window.centralWidget()->geometry().top());
     const QColor red = AlarmBar::colour(AlarmSeverity::Critical);

@@ -494,6 +494,8 @@ void TestTfrmMain::recordingPlaysAsARecordingNotALink()
 
     openRecording(m_capture);
     QVERIFY(!toolBar->isHidden());
+    // Nor the replay's bar: the window grows instead.
+    QCOMPARE(m_window->centralWidget()->size(), QSize(835, 465));
     QVERIFY(!m_window->connection().hasReader());
     QCOMPARE(port->currentText(), QString());
     QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lblConnectioState"))->text(),
