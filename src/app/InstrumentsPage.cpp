@@ -420,7 +420,6 @@ void InstrumentsPage::saveSetting(const char *key, double value)
     settings.setValue(QLatin1String(key), value);
 }
 
-
 void InstrumentsPage::refresh()
 {
     const qint64 now = m_now();

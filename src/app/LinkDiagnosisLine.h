@@ -6,7 +6,6 @@
 
 #include <functional>
 
-
 // The link's fault in one line for the "Настройки" page, empty while the link
 // is healthy. Reads its figures on its own timer while shown.
 class LinkDiagnosisLine : public QLabel

@@ -97,4 +97,3 @@ QString LinkDiagnosisPanel::diagnosisText() const
 {
     return m_diagnosis->text();
 }
-
