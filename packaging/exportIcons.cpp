@@ -2,7 +2,7 @@
 // theme: exportIcons DIR SIZE... writes DIR/SIZE/dtelemetry.png for each size.
 // Run at build time, so the installed icon is always the picture the window draws.
 
-#include "AppIcon.h"
+#include "app/widgets/AppIcon.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -23,7 +23,7 @@
 
 #include "../common/ProcessFigures.h"
 
-#include "InstrumentsPage.h"
+#include "app/instruments/InstrumentsPage.h"
 #include "core/TelemetryCore.h"
 #include "core/TelemetryView.h"
 #include "flight/FlightState.h"

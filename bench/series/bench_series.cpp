@@ -11,9 +11,9 @@
 // following the last 5 minutes at 10 redraws a second.
 
 #include "../common/ProcessFigures.h"
-#include "PlotCurveData.h"
-#include "PlotStack.h"
-#include "PlotsPage.h"
+#include "app/plots/PlotCurveData.h"
+#include "app/plots/PlotStack.h"
+#include "app/plots/PlotsPage.h"
 #include "series/SeriesDecimator.h"
 #include "series/SeriesIds.h"
 #include "series/SeriesStore.h"

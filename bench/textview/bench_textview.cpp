@@ -3,7 +3,7 @@
 //
 //   bench_textview [--lines N] [--stream-chars N] [--batch N]
 
-#include "CompactTextView.h"
+#include "app/widgets/CompactTextView.h"
 #include "../common/ProcessFigures.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 
 #include "../common/ProcessFigures.h"
 
-#include "TfrmMain.h"
+#include "app/shell/TfrmMain.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -9,8 +9,8 @@
 
 #include "../common/ProcessFigures.h"
 
-#include "CompactTextView.h"
-#include "TfrmMain.h"
+#include "app/widgets/CompactTextView.h"
+#include "app/shell/TfrmMain.h"
 #include "output/TableExporter.h"
 
 #include <QApplication>

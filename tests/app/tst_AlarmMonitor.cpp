@@ -3,15 +3,15 @@
 // on the page and beside the capture, the mute button kept; the program's
 // own log untouched.
 
-#include "AlarmBar.h"
-#include "AlarmMonitor.h"
-#include "AlarmsPage.h"
-#include "CompactTextView.h"
-#include "InstrumentsPage.h"
-#include "MuteButton.h"
+#include "app/alarms/AlarmBar.h"
+#include "app/alarms/AlarmMonitor.h"
+#include "app/alarms/AlarmsPage.h"
+#include "app/widgets/CompactTextView.h"
+#include "app/instruments/InstrumentsPage.h"
+#include "app/alarms/MuteButton.h"
 #include "PtyPair.h"
 #include "SimulatedFlight.h"
-#include "TfrmMain.h"
+#include "app/shell/TfrmMain.h"
 #include "session/ReplaySource.h"
 #include "session/TelemetrySession.h"
 

@@ -1,9 +1,9 @@
 // What the pilot hears: the voice, else tones, else the beep, with the step
 // down said once; the queue of callouts; mute; the tones' WAV.
 
-#include "AlarmVoice.h"
-#include "SpeechOutput.h"
-#include "ToneWave.h"
+#include "app/alarms/AlarmVoice.h"
+#include "app/alarms/SpeechOutput.h"
+#include "app/alarms/ToneWave.h"
 
 #include <QPointer>
 #include <QSemaphore>

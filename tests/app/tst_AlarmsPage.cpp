@@ -2,7 +2,7 @@
 // refused with the reason while the old one stays, corrupt settings, the test
 // callout.
 
-#include "AlarmsPage.h"
+#include "app/alarms/AlarmsPage.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "app/shell/CommandLine.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "CompactTextView.h"
+#include "app/widgets/CompactTextView.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,9 +4,9 @@
 // copy and home buttons, the settings, and the page in the window: its
 // place, its timer, and nothing cut off at the default size.
 
-#include "InstrumentsPage.h"
-#include "SteadyLabel.h"
-#include "TfrmMain.h"
+#include "app/instruments/InstrumentsPage.h"
+#include "app/widgets/SteadyLabel.h"
+#include "app/shell/TfrmMain.h"
 
 #include <QClipboard>
 #include <QDoubleSpinBox>

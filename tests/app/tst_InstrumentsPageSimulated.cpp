@@ -8,8 +8,8 @@
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
 
-#include "InstrumentsPage.h"
-#include "SteadyLabel.h"
+#include "app/instruments/InstrumentsPage.h"
+#include "app/widgets/SteadyLabel.h"
 #include "core/TelemetryCore.h"
 #include "core/TelemetryView.h"
 

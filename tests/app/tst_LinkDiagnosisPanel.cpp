@@ -2,11 +2,11 @@
 // short line on "Настройки" clear of the page's own controls, and the window
 // on a silent pseudo-terminal saying so, then clearing once frames arrive.
 
-#include "ErrorBox.h"
-#include "LinkDiagnosisLine.h"
-#include "LinkDiagnosisPanel.h"
+#include "app/widgets/ErrorBox.h"
+#include "app/instruments/LinkDiagnosisLine.h"
+#include "app/instruments/LinkDiagnosisPanel.h"
 #include "PtyPair.h"
-#include "TfrmMain.h"
+#include "app/shell/TfrmMain.h"
 #include "diagnosis/LinkDiagnosis.h"
 
 #include <QApplication>

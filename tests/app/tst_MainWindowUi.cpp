@@ -1,7 +1,7 @@
-#include "AnchorKeeper.h"
-#include "AppIcon.h"
-#include "CompactTextView.h"
-#include "MainWindowUi.h"
+#include "app/widgets/AnchorKeeper.h"
+#include "app/widgets/AppIcon.h"
+#include "app/widgets/CompactTextView.h"
+#include "app/shell/MainWindowUi.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // measuring its captions again at every inserted column, and measures again
 // when the font changes.
 
-#include "OneLineHeaderView.h"
+#include "app/widgets/OneLineHeaderView.h"
 
 #include <QAbstractTableModel>
 #include <QTableView>

@@ -1,6 +1,6 @@
-#include "PlotStack.h"
-#include "PlotsPage.h"
-#include "ShownPageTimer.h"
+#include "app/plots/PlotStack.h"
+#include "app/plots/PlotsPage.h"
+#include "app/widgets/ShownPageTimer.h"
 #include "series/SeriesIds.h"
 #include "series/SeriesStore.h"
 

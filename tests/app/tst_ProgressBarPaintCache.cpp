@@ -2,7 +2,7 @@
 // style draws it, in every state it can be in, and must not draw again a look
 // it has already drawn.
 
-#include "ProgressBarPaintCache.h"
+#include "app/widgets/ProgressBarPaintCache.h"
 
 #include <QProgressBar>
 #include <QProxyStyle>

@@ -2,7 +2,7 @@
 // driving a real replay of a simulated recording.
 
 #include "ExportTestFiles.h"
-#include "ReplayBar.h"
+#include "app/replay/ReplayBar.h"
 #include "SimulatedFlight.h"
 
 #include "export/SilentView.h"

@@ -2,7 +2,7 @@
 // that change do not move the page; a wider text or a larger font must still
 // get all the room it needs.
 
-#include "SteadyLabel.h"
+#include "app/widgets/SteadyLabel.h"
 
 #include <QHBoxLayout>
 #include <QTest>

@@ -1,8 +1,0 @@
-#include "BeepOutput.h"
-
-#include <QApplication>
-
-void BeepOutput::play(const QString &, AlarmSeverity)
-{
-    QApplication::beep();
-}

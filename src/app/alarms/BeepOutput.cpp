@@ -1,0 +1,8 @@
+#include "app/alarms/BeepOutput.h"
+
+#include <QApplication>
+
+void BeepOutput::play(const QString &, AlarmSeverity)
+{
+    QApplication::beep();
+}

@@ -1,0 +1,557 @@
+#include "app/instruments/InstrumentsPage.h"
+
+#include "app/widgets/ShownPageTimer.h"
+#include "app/widgets/SteadyLabel.h"
+
+#include <QClipboard>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+using Reading = InstrumentsPage::Reading;
+using Measure = FlightState::Measure;
+
+namespace {
+
+struct RowSpec
+{
+    Reading reading;
+    const char *name;
+    const char *caption;
+    // The widest text the value column must hold without moving.
+    const char *widest;
+};
+
+// clang-format off
+const RowSpec RowSpecs[] = {
+    {Reading::BatteryVoltage, "BatteryVoltage", "Напряжение", "00.00 В"},
+    {Reading::Current, "Current", "Ток", "000.0 А"},
+    {Reading::Charge, "Charge", "Израсходовано", "0000 мА·ч"},
+    {Reading::LowestCell, "LowestCell", "Мин. банка", "0.00 В"},
+    {Reading::CellSum, "CellSum", "Сумма банок", "00.00 В"},
+    {Reading::CellCount, "CellCount", "Банок", "00"},
+    {Reading::Latitude, "Latitude", "Широта", "-00.000000°"},
+    {Reading::Longitude, "Longitude", "Долгота", "-000.000000°"},
+    {Reading::DistanceToHome, "DistanceToHome", "До дома", "00000 м"},
+    {Reading::BearingFromHome, "BearingFromHome", "Азимут", "000°"},
+    {Reading::AltitudeAboveHome, "AltitudeAboveHome", "Выше дома", "-000.0 м"},
+    {Reading::RelativeAltitude, "RelativeAltitude", "Высота", "-000.0 м"},
+    {Reading::BaroAltitude, "BaroAltitude", "Абс. высота", "-0000.0 м"},
+    {Reading::VerticalSpeed, "VerticalSpeed", "Вариометр", "-00.0 м/с"},
+    {Reading::GpsAltitude, "GpsAltitude", "Высота GPS", "0000.0 м"},
+    {Reading::GroundSpeed, "GroundSpeed", "Скорость", "000.0 км/ч"},
+    {Reading::Course, "Course", "Курс", "000°"},
+    {Reading::UplinkRssi, "UplinkRssi", "Сигнал передатчика\nна модели", "000"},
+    {Reading::DownlinkRssi, "DownlinkRssi", "Сигнал телеметрии\nна пульте", "000"},
+    {Reading::A1Volts, "A1Volts", "A1", "00.00 В"},
+    {Reading::A1Raw, "A1Raw", "A1, отсчёт", "000"},
+    {Reading::A2Volts, "A2Volts", "A2", "00.00 В"},
+    {Reading::A2Raw, "A2Raw", "A2, отсчёт", "000"},
+    {Reading::LinkRate, "LinkRate", "Кадров в секунду", "00"},
+    {Reading::Temperature1, "Temperature1", "Темп. 1", "-000 °C"},
+    {Reading::Temperature2, "Temperature2", "Темп. 2", "-000 °C"},
+    {Reading::Rpm, "Rpm", "Обороты", "00000 об/мин"},
+    {Reading::Fuel, "Fuel", "Топливо", "100 %"},
+    {Reading::AccelX, "AccelX", "Ускорение X", "-00.00 g"},
+    {Reading::AccelY, "AccelY", "Ускорение Y", "-00.00 g"},
+    {Reading::AccelZ, "AccelZ", "Ускорение Z", "-00.00 g"},
+};
+// clang-format on
+
+// A quantity shown as it is, rounded to its resolution on screen.
+struct PlainReading
+{
+    Reading reading;
+    Measure measure;
+    int decimals;
+    const char *unit;
+};
+
+// clang-format off
+const PlainReading PlainReadings[] = {
+    {Reading::BatteryVoltage, Measure::BatteryVoltage, 2, " В"},
+    {Reading::Current, Measure::Current, 1, " А"},
+    {Reading::DistanceToHome, Measure::DistanceToHome, 0, " м"},
+    {Reading::AltitudeAboveHome, Measure::AltitudeAboveHome, 1, " м"},
+    {Reading::RelativeAltitude, Measure::RelativeAltitude, 1, " м"},
+    {Reading::BaroAltitude, Measure::BaroAltitude, 1, " м"},
+    {Reading::VerticalSpeed, Measure::VerticalSpeed, 1, " м/с"},
+    {Reading::GpsAltitude, Measure::GpsAltitude, 1, " м"},
+    {Reading::GroundSpeed, Measure::GroundSpeed, 1, " км/ч"},
+    {Reading::UplinkRssi, Measure::UplinkRssi, 0, ""},
+    {Reading::DownlinkRssi, Measure::DownlinkRssi, 0, ""},
+    {Reading::Temperature1, Measure::Temperature1, 0, " °C"},
+    {Reading::Temperature2, Measure::Temperature2, 0, " °C"},
+    {Reading::Rpm, Measure::Rpm, 0, " об/мин"},
+    {Reading::Fuel, Measure::Fuel, 0, " %"},
+    {Reading::A1Raw, Measure::A1, 0, ""},
+    {Reading::A2Raw, Measure::A2, 0, ""},
+    {Reading::AccelX, Measure::AccelX, 2, " g"},
+    {Reading::AccelY, Measure::AccelY, 2, " g"},
+    {Reading::AccelZ, Measure::AccelZ, 2, " g"},
+};
+// clang-format on
+
+const char *const A1RatioKey = "instruments/a1Ratio";
+const char *const A2RatioKey = "instruments/a2Ratio";
+const char *const RpmMultiplierKey = "instruments/rpmMultiplier";
+constexpr double DefaultRpmMultiplier = 60;
+
+const QColor LinkLostColor(0xC0, 0x00, 0x00);
+const QColor LinkOkColor(0x00, 0x60, 0x00);
+
+// Fixed decimals, and never "-0.0": a sign on a zero reads as a real value.
+QString fixed(double value, int decimals)
+{
+    if (std::round(value * std::pow(10.0, decimals)) == 0)
+        value = 0;
+    return QString::number(value, 'f', decimals);
+}
+
+QString number(double value, int decimals, const char *unit)
+{
+    return fixed(value, decimals) + QString::fromUtf8(unit);
+}
+
+QString duration(qint64 ms)
+{
+    const qint64 s = ms / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600)
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Whole degrees in [0, 360): 359.6° rounds to 0°, not to 360°.
+QString degrees(double value)
+{
+    const long whole = std::lround(value) % 360;
+    return QString::number(whole) + u'°';
+}
+
+// Only the size and weight: the family follows the window's.
+QFont sizedFont(int pixelSize, bool bold)
+{
+    QFont font;
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+const RowSpec &specOf(Reading r)
+{
+    return *std::find_if(std::begin(RowSpecs), std::end(RowSpecs),
+                         [r](const RowSpec &s) { return s.reading == r; });
+}
+
+QDoubleSpinBox *settingBox(const char *name, double value, double minimum, double maximum, int decimals)
+{
+    auto *box = new QDoubleSpinBox;
+    box->setObjectName(QLatin1String(name));
+    box->setDecimals(decimals);
+    box->setRange(minimum, maximum);
+    box->setValue(value);
+    return box;
+}
+
+QGridLayout *readingGrid(QWidget *parent)
+{
+    auto *grid = new QGridLayout(parent);
+    grid->setContentsMargins(4, 2, 4, 4);
+    grid->setHorizontalSpacing(5);
+    grid->setVerticalSpacing(0);
+    grid->setColumnStretch(0, 1);
+    return grid;
+}
+
+} // namespace
+
+InstrumentsPage::InstrumentsPage(FlightState &flight, Clock now, QWidget *parent)
+    : QWidget(parent), m_flight(flight), m_now(std::move(now)),
+      m_wallClock([] { return QDateTime::currentDateTime(); })
+{
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("instrumentsScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    // Too small a window scrolls rather than cutting numbers off.
+    scroll->setWidget(buildContent());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    loadSettings();
+    wireSettings();
+    new ShownPageTimer(*this, RedrawIntervalMs, [this] { refresh(); });
+    refresh();
+}
+
+QWidget *InstrumentsPage::buildContent()
+{
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("instrumentsContent"));
+
+    m_banner = new QLabel(content);
+    m_banner->setObjectName(QStringLiteral("linkBanner"));
+    m_banner->setFont(sizedFont(20, true));
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(buildBattery());
+    left->addWidget(buildGroup(QStringLiteral("Связь"), "groupLink",
+                               {Reading::UplinkRssi, Reading::DownlinkRssi, Reading::A1Volts, Reading::A1Raw,
+                                Reading::A2Volts, Reading::A2Raw, Reading::LinkRate}));
+    left->addStretch(1);
+
+    auto *middle = new QVBoxLayout;
+    middle->addWidget(buildPosition());
+    middle->addWidget(buildGroup(QStringLiteral("Датчики"), "groupSensors",
+                                 {Reading::Temperature1, Reading::Temperature2, Reading::Rpm, Reading::Fuel,
+                                  Reading::AccelX, Reading::AccelY, Reading::AccelZ}));
+    middle->addWidget(buildSettings());
+    middle->addStretch(1);
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(buildGroup(QStringLiteral("Высота и скорость"), "groupAltitudeSpeed",
+                                {Reading::RelativeAltitude, Reading::BaroAltitude, Reading::VerticalSpeed,
+                                 Reading::GpsAltitude, Reading::GroundSpeed, Reading::Course}));
+    right->addWidget(buildSummary());
+    right->addStretch(1);
+    m_panelColumn = right;
+
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(6);
+    for (QVBoxLayout *column : {left, middle, right}) {
+        column->setSpacing(4);
+        columns->addLayout(column, 1);
+    }
+
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(4, 2, 4, 4);
+    layout->setSpacing(2);
+    layout->addWidget(m_banner);
+    layout->addLayout(columns, 1);
+    return content;
+}
+
+void InstrumentsPage::addPanel(QWidget *panel)
+{
+    // Before the stretch: the right column has room left at the default size.
+    m_panelColumn->insertWidget(m_panelColumn->count() - 1, panel);
+}
+
+QGroupBox *InstrumentsPage::buildGroup(const QString &title, const char *name,
+                                       std::initializer_list<Reading> readings, QGridLayout **gridOut)
+{
+    auto *group = new QGroupBox(title);
+    group->setObjectName(QLatin1String(name));
+    QGridLayout *grid = readingGrid(group);
+    int gridRow = 0;
+    for (Reading r : readings) {
+        const RowSpec &spec = specOf(r);
+        m_rows[std::size_t(r)] =
+            std::make_unique<ReadingRow>(*grid, gridRow++, QString::fromUtf8(spec.caption),
+                                         QLatin1String(spec.name), QString::fromUtf8(spec.widest));
+    }
+    if (gridOut)
+        *gridOut = grid;
+    return group;
+}
+
+QGroupBox *InstrumentsPage::buildBattery()
+{
+    QGridLayout *grid = nullptr;
+    QGroupBox *group = buildGroup(QStringLiteral("Батарея"), "groupBattery",
+                                  {Reading::BatteryVoltage, Reading::Current, Reading::Charge,
+                                   Reading::LowestCell, Reading::CellSum, Reading::CellCount},
+                                  &grid);
+    // Each cell, under the count; greyed as a whole when any of them is stale.
+    m_cells = new QLabel(group);
+    m_cells->setObjectName(QStringLiteral("cellVoltages"));
+    m_cells->setTextFormat(Qt::PlainText);
+    m_cells->setWordWrap(true);
+    m_cells->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_cells->setFont(sizedFont(14, true));
+    grid->addWidget(m_cells, grid->rowCount(), 0, 1, 3);
+    return group;
+}
+
+QGroupBox *InstrumentsPage::buildPosition()
+{
+    QGridLayout *grid = nullptr;
+    QGroupBox *group = buildGroup(QStringLiteral("Положение"), "groupPosition",
+                                  {Reading::Latitude, Reading::Longitude, Reading::DistanceToHome,
+                                   Reading::BearingFromHome, Reading::AltitudeAboveHome},
+                                  &grid);
+    m_homeButton = new QPushButton(QStringLiteral("Дом здесь"), group);
+    m_homeButton->setObjectName(QStringLiteral("homeHereButton"));
+    m_homeButton->setToolTip(QStringLiteral("Считать домом последнее известное положение модели"));
+    connect(m_homeButton, &QPushButton::clicked, this, [this] {
+        m_flight.setHomeToCurrent();
+        refresh();
+    });
+    m_copyPositionButton = new QPushButton(QStringLiteral("Копировать координаты"), group);
+    m_copyPositionButton->setObjectName(QStringLiteral("copyPositionButton"));
+    connect(m_copyPositionButton, &QPushButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(m_flight.positionText()); });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 4, 0, 0);
+    buttons->addWidget(m_homeButton);
+    buttons->addWidget(m_copyPositionButton);
+    grid->addLayout(buttons, grid->rowCount(), 0, 1, 3);
+    return group;
+}
+
+QGroupBox *InstrumentsPage::buildSummary()
+{
+    auto *group = new QGroupBox(QStringLiteral("Итоги полёта"));
+    group->setObjectName(QStringLiteral("groupSummary"));
+    auto *grid = new QGridLayout(group);
+    grid->setContentsMargins(4, 2, 4, 4);
+    grid->setHorizontalSpacing(5);
+    grid->setVerticalSpacing(1);
+    grid->setColumnStretch(0, 1);
+    const char *const captions[] = {"Время полёта",
+                                    "Наибольшая высота",
+                                    "Наибольшее удаление",
+                                    "Наибольшая скорость",
+                                    "Наименьший сигнал на модели",
+                                    "Наименьший сигнал на пульте",
+                                    "Наименьшая банка",
+                                    "Израсходовано"};
+    QFont bold;
+    bold.setBold(true);
+    for (int i = 0; i < SummaryRows; ++i) {
+        grid->addWidget(new QLabel(QString::fromUtf8(captions[i]), group), i, 0);
+        auto *value = new SteadyLabel(group);
+        value->setObjectName(QStringLiteral("summaryValue%1").arg(i));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setFont(bold);
+        grid->addWidget(value, i, 1);
+        m_summaryValues[std::size_t(i)] = value;
+    }
+    auto *copy = new QPushButton(QStringLiteral("Копировать сводку"), group);
+    copy->setObjectName(QStringLiteral("copySummaryButton"));
+    connect(copy, &QPushButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(m_flight.summaryText()); });
+    grid->addWidget(copy, SummaryRows, 0, 1, 2, Qt::AlignLeft);
+    return group;
+}
+
+QGroupBox *InstrumentsPage::buildSettings()
+{
+    auto *group = new QGroupBox(QStringLiteral("Пересчёт"));
+    group->setObjectName(QStringLiteral("groupSettings"));
+    m_a1Ratio = settingBox("a1Ratio", 1.0, 0.001, 100, 3);
+    m_a2Ratio = settingBox("a2Ratio", 1.0, 0.001, 100, 3);
+    m_rpmMultiplier = settingBox("rpmMultiplier", DefaultRpmMultiplier, 0.01, 1000, 2);
+    const QString ratioHelp =
+        QStringLiteral("Напряжение = отсчёт × 3,3 В / 255 × коэффициент (делитель на входе приёмника)");
+    m_a1Ratio->setToolTip(ratioHelp);
+    m_a2Ratio->setToolTip(ratioHelp);
+    m_rpmMultiplier->setToolTip(QStringLiteral("Обороты в минуту = значение датчика × множитель: 60 для "
+                                               "датчика, считающего обороты в секунду; 60 / число меток "
+                                               "на оборот иначе"));
+
+    auto *grid = new QGridLayout(group);
+    grid->setContentsMargins(4, 2, 4, 4);
+    grid->setVerticalSpacing(2);
+    grid->addWidget(new QLabel(QStringLiteral("Коэффициент A1"), group), 0, 0);
+    grid->addWidget(m_a1Ratio, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("A2"), group), 0, 2, Qt::AlignRight);
+    grid->addWidget(m_a2Ratio, 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Множитель оборотов"), group), 1, 0, 1, 2);
+    grid->addWidget(m_rpmMultiplier, 1, 3);
+    grid->setColumnStretch(1, 1);
+    return group;
+}
+
+void InstrumentsPage::loadSettings()
+{
+    QSettings settings{QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry")};
+    m_a1Ratio->setValue(settings.value(QLatin1String(A1RatioKey), 1.0).toDouble());
+    m_a2Ratio->setValue(settings.value(QLatin1String(A2RatioKey), 1.0).toDouble());
+    m_rpmMultiplier->setValue(
+        settings.value(QLatin1String(RpmMultiplierKey), DefaultRpmMultiplier).toDouble());
+    m_flight.setA1Ratio(m_a1Ratio->value());
+    m_flight.setA2Ratio(m_a2Ratio->value());
+    m_flight.setRpmMultiplier(m_rpmMultiplier->value());
+}
+
+// A spin box losing focus as the page goes may still report its value; by then
+// the page is only a QWidget, so the settings are let go first.
+InstrumentsPage::~InstrumentsPage()
+{
+    for (QDoubleSpinBox *box : {m_a1Ratio, m_a2Ratio, m_rpmMultiplier})
+        disconnect(box, nullptr, this, nullptr);
+}
+
+// A changed setting applies to the frames from now on, and is kept.
+void InstrumentsPage::wireSettings()
+{
+    for (QDoubleSpinBox *box : {m_a1Ratio, m_a2Ratio, m_rpmMultiplier})
+        connect(box, &QDoubleSpinBox::valueChanged, this, &InstrumentsPage::applySettings);
+}
+
+void InstrumentsPage::applySettings()
+{
+    m_flight.setA1Ratio(m_a1Ratio->value());
+    m_flight.setA2Ratio(m_a2Ratio->value());
+    m_flight.setRpmMultiplier(m_rpmMultiplier->value());
+    saveSetting(A1RatioKey, m_a1Ratio->value());
+    saveSetting(A2RatioKey, m_a2Ratio->value());
+    saveSetting(RpmMultiplierKey, m_rpmMultiplier->value());
+    refresh();
+}
+
+void InstrumentsPage::saveSetting(const char *key, double value)
+{
+    QSettings settings{QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry")};
+    settings.setValue(QLatin1String(key), value);
+}
+
+void InstrumentsPage::refresh()
+{
+    const qint64 now = m_now();
+    showBanner(now);
+    showQuantities(now);
+    showBattery(now);
+    showPosition(now);
+    showLink(now);
+    showSummary();
+}
+
+// The numbers of summaryText(), rounded alike, a row each.
+void InstrumentsPage::showSummary()
+{
+    const FlightSummary s = m_flight.summary();
+    const auto orNoData = [](const auto &v, const auto &format) {
+        return v ? format(*v) : QStringLiteral("нет данных");
+    };
+    const auto metres = [](int decimals) {
+        return [decimals](double v) { return number(v, decimals, " м"); };
+    };
+    const QString texts[SummaryRows] = {
+        orNoData(s.flightTimeMs, duration),
+        orNoData(s.maxAltitudeM, metres(1)),
+        orNoData(s.maxDistanceM, metres(0)),
+        orNoData(s.maxSpeedKmh, [](double v) { return number(v, 1, " км/ч"); }),
+        orNoData(s.lowestUplinkRssi, [](int v) { return QString::number(v); }),
+        orNoData(s.lowestDownlinkRssi, [](int v) { return QString::number(v); }),
+        orNoData(s.lowestCellV, [](double v) { return number(v, 2, " В"); }),
+        number(s.chargeMah, 0, " мА·ч"),
+    };
+    for (int i = 0; i < SummaryRows; ++i)
+        m_summaryValues[std::size_t(i)]->setText(texts[i]);
+}
+
+void InstrumentsPage::showQuantity(Reading r, const Quantity &q, const QString &text, qint64 now)
+{
+    if (!q.hasValue())
+        row(r).showNoData();
+    else
+        row(r).showValue(text, now - q.timeMs(), q.isStale(now));
+}
+
+void InstrumentsPage::showQuantities(qint64 now)
+{
+    for (const PlainReading &p : PlainReadings) {
+        const Quantity &q = m_flight.quantity(p.measure);
+        showQuantity(p.reading, q, number(q.value(), p.decimals, p.unit), now);
+    }
+    for (const auto &[r, m] : {std::pair{Reading::BearingFromHome, Measure::BearingFromHome},
+                               std::pair{Reading::Course, Measure::Course}}) {
+        const Quantity &q = m_flight.quantity(m);
+        showQuantity(r, q, degrees(q.value()), now);
+    }
+}
+
+void InstrumentsPage::showBattery(qint64 now)
+{
+    const CellVoltages &cells = m_flight.cells();
+    const Quantity &current = m_flight.quantity(Measure::Current);
+    // The charge is integrated from the current and is as fresh as it.
+    showQuantity(Reading::Charge, current, number(m_flight.consumedMah(), 0, " мА·ч"), now);
+    showQuantity(Reading::LowestCell, cells.lowest(), number(cells.lowest().value(), 2, " В"), now);
+    showQuantity(Reading::CellSum, cells.sum(), number(cells.sum().value(), 2, " В"), now);
+
+    const int count = cells.count();
+    const Quantity *newest = nullptr;
+    bool anyStale = false;
+    QStringList volts;
+    for (int i = 0; i < count; ++i) {
+        const Quantity &cell = cells.cell(i);
+        if (!newest || cell.timeMs() > newest->timeMs())
+            newest = &cell;
+        anyStale = anyStale || cell.isStale(now);
+        volts << fixed(cell.value(), 2);
+    }
+    if (!newest) {
+        row(Reading::CellCount).showNoData();
+        m_cells->clear();
+        return;
+    }
+    showQuantity(Reading::CellCount, *newest, QString::number(count), now);
+    m_cells->setText(volts.join(QStringLiteral("  ")) + QStringLiteral(" В"));
+    if (anyStale != m_cellsStale) {
+        m_cellsStale = anyStale;
+        QPalette palette;
+        if (anyStale)
+            palette.setColor(QPalette::WindowText, ReadingRow::staleColor());
+        m_cells->setPalette(palette);
+    }
+}
+
+void InstrumentsPage::showPosition(qint64 now)
+{
+    const Quantity &latitude = m_flight.latitude();
+    showQuantity(Reading::Latitude, latitude, fixed(latitude.value(), 6) + u'°', now);
+    // Both halves of a position come in one update and share its age.
+    showQuantity(Reading::Longitude, latitude, fixed(m_flight.longitude().value(), 6) + u'°', now);
+    const bool hasPosition = m_flight.position().has_value();
+    m_homeButton->setEnabled(hasPosition);
+    m_copyPositionButton->setEnabled(hasPosition);
+}
+
+void InstrumentsPage::showLink(qint64 now)
+{
+    // Volts come with the raw value, and are as fresh as it.
+    showQuantity(Reading::A1Volts, m_flight.quantity(Measure::A1),
+                 number(m_flight.a1Volts().value_or(0), 2, " В"), now);
+    showQuantity(Reading::A2Volts, m_flight.quantity(Measure::A2),
+                 number(m_flight.a2Volts().value_or(0), 2, " В"), now);
+    // The rate is counted from the link frames, as fresh as the last of them.
+    showQuantity(Reading::LinkRate, m_flight.quantity(Measure::UplinkRssi),
+                 QString::number(m_flight.linkFramesPerSecond(now)), now);
+}
+
+void InstrumentsPage::showBanner(qint64 now)
+{
+    const Quantity &link = m_flight.quantity(Measure::UplinkRssi);
+    const bool lost = m_flight.linkLost(now);
+    if (!lost || !link.hasValue()) {
+        m_banner->setText(lost ? QStringLiteral("Связи нет") : QStringLiteral("Связь есть"));
+        m_lostLinkMs = -1;
+    } else if (m_lostLinkMs != link.timeMs()) {
+        // The time of day of the last frame: asked of the clock once a loss.
+        m_lostLinkMs = link.timeMs();
+        m_banner->setText(QStringLiteral("Связь потеряна в ") +
+                          m_wallClock().addMSecs(link.timeMs() - now).toString(QStringLiteral("HH:mm:ss")));
+    }
+    if (int(lost) != m_bannerState) {
+        m_bannerState = int(lost);
+        QPalette palette;
+        palette.setColor(QPalette::WindowText, lost ? LinkLostColor : LinkOkColor);
+        m_banner->setPalette(palette);
+    }
+}

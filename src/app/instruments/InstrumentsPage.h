@@ -1,0 +1,126 @@
+#pragma once
+
+#include "app/instruments/ReadingRow.h"
+#include "flight/FlightState.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QDoubleSpinBox;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class SteadyLabel;
+
+// The "Приборы" page: what a pilot needs at a glance, read from the
+// session's FlightState: battery, position and home, altitude and speed,
+// link, sensors and the flight's summary. Every value shows its age, a stale
+// one is grey, a lost link is named in large red letters. It redraws on its
+// own timer, at most ten times a second and only while shown, never per frame.
+class InstrumentsPage : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int RedrawIntervalMs = 100;
+    static constexpr int SummaryRows = 8;
+    using Clock = std::function<qint64()>;
+    using WallClock = std::function<QDateTime()>;
+
+    // The readings, each a row of its group.
+    enum class Reading {
+        BatteryVoltage,
+        Current,
+        Charge,
+        LowestCell,
+        CellSum,
+        CellCount,
+        Latitude,
+        Longitude,
+        DistanceToHome,
+        BearingFromHome,
+        AltitudeAboveHome,
+        RelativeAltitude,
+        BaroAltitude,
+        VerticalSpeed,
+        GpsAltitude,
+        GroundSpeed,
+        Course,
+        UplinkRssi,
+        DownlinkRssi,
+        A1Volts,
+        A1Raw,
+        A2Volts,
+        A2Raw,
+        LinkRate,
+        Temperature1,
+        Temperature2,
+        Rpm,
+        Fuel,
+        AccelX,
+        AccelY,
+        AccelZ,
+        Count
+    };
+
+    // `now` reads the clock the core stamps its frames with. The A1/A2
+    // ratios and the RPM multiplier are read from the settings and given to
+    // `flight`.
+    InstrumentsPage(FlightState &flight, Clock now, QWidget *parent = nullptr);
+    ~InstrumentsPage() override;
+
+    // The time of day the lost-link banner names; the system's by default.
+    void setWallClock(WallClock wallClock) { m_wallClock = std::move(wallClock); }
+    // A panel of its own, at the foot of the right column.
+    void addPanel(QWidget *panel);
+    // What the timer does: shows the flight state as of the clock's now.
+    void refresh();
+
+    const ReadingRow &reading(Reading r) const { return *m_rows[std::size_t(r)]; }
+    // The value turns its alarm's colour while the alarm is on (invalid: off).
+    void setAlarmColour(Reading r, const QColor &colour) { row(r).setAlarmColour(colour); }
+
+private:
+    QWidget *buildContent();
+    QGroupBox *buildGroup(const QString &title, const char *name, std::initializer_list<Reading> readings,
+                          QGridLayout **grid = nullptr);
+    QGroupBox *buildBattery();
+    QGroupBox *buildPosition();
+    QGroupBox *buildSummary();
+    QGroupBox *buildSettings();
+    void loadSettings();
+    void wireSettings();
+    void applySettings();
+    void saveSetting(const char *key, double value);
+
+    ReadingRow &row(Reading r) { return *m_rows[std::size_t(r)]; }
+    void showQuantity(Reading r, const Quantity &q, const QString &text, qint64 now);
+    void showQuantities(qint64 now);
+    void showBattery(qint64 now);
+    void showPosition(qint64 now);
+    void showLink(qint64 now);
+    void showBanner(qint64 now);
+    void showSummary();
+
+    FlightState &m_flight;
+    Clock m_now;
+    WallClock m_wallClock;
+    std::array<std::unique_ptr<ReadingRow>, std::size_t(Reading::Count)> m_rows;
+    QLabel *m_banner = nullptr;
+    QVBoxLayout *m_panelColumn = nullptr;
+    QLabel *m_cells = nullptr;
+    std::array<SteadyLabel *, SummaryRows> m_summaryValues{};
+    QPushButton *m_homeButton = nullptr;
+    QPushButton *m_copyPositionButton = nullptr;
+    QDoubleSpinBox *m_a1Ratio = nullptr;
+    QDoubleSpinBox *m_a2Ratio = nullptr;
+    QDoubleSpinBox *m_rpmMultiplier = nullptr;
+    int m_bannerState = -1;
+    qint64 m_lostLinkMs = -1;
+    bool m_cellsStale = false;
+};
