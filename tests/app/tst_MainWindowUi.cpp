@@ -1,7 +1,7 @@
 #include "app/widgets/AnchorKeeper.h"
 #include "app/widgets/AppIcon.h"
 #include "app/widgets/CompactTextView.h"
-#include "app/shell/MainWindowUi.h"
+#include "app/frame/MainWindowUi.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "app/shell/MainWindowUi.h"
+#include "app/frame/MainWindowUi.h"
 
 #include "app/widgets/AnchorKeeper.h"
 #include "app/widgets/CompactTextView.h"

@@ -1,4 +1,4 @@
-#include "app/shell/RecordingIndicator.h"
+#include "app/frame/RecordingIndicator.h"
 
 #include "output/OutputFile.h"
 

@@ -1,0 +1,73 @@
+#include "app/frame/WindowFrame.h"
+
+#include "app/frame/MainWindowUi.h"
+#include "app/frame/TelemetryPresenter.h"
+#include "app/widgets/ErrorBox.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLayout>
+#include <QMainWindow>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTabWidget>
+
+WindowFrame::WindowFrame(const Parts &parts, QObject *parent) : QObject(parent), m_parts(parts), m_openChooser(&parts.openChooser)
+{
+}
+
+void WindowFrame::insertPage(int index, QWidget *page, const QString &objectName, const QString &title)
+{
+    page->setObjectName(objectName);
+    m_parts.ui.pgPages->insertTab(index, page, title);
+}
+
+void WindowFrame::addStatusWidget(QWidget *widget)
+{
+    m_parts.window.statusBar()->addPermanentWidget(widget);
+}
+
+void WindowFrame::changeBars(const std::function<void()> &change)
+{
+    QMainWindow &window = m_parts.window;
+    const int clientHeight = window.centralWidget()->height();
+    change();
+    if (window.isMaximized() || window.isFullScreen())
+        return;
+    window.layout()->activate();
+    const int lost = clientHeight - window.centralWidget()->height();
+    if (lost != 0)
+        window.resize(window.width(), window.height() + lost);
+}
+
+void WindowFrame::showError(const QString &text)
+{
+    m_parts.errors.showError(&m_parts.window, m_parts.window.windowTitle(), text);
+}
+
+void WindowFrame::showWarning(const QString &text)
+{
+    m_parts.errors.showWarning(&m_parts.window, m_parts.window.windowTitle(), text);
+}
+
+void WindowFrame::addLogLine(const QString &text)
+{
+    m_parts.presenter.AddLogLine(text);
+}
+
+QString WindowFrame::programFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString WindowFrame::defaultOutputFile()
+{
+    QString folder = programFolder();
+    if (!QFileInfo(folder).isWritable()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        // A fresh account may have no documents folder yet.
+        QDir().mkpath(folder);
+    }
+    return QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("telemetry.csv")));
+}
