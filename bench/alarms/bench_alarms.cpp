@@ -25,7 +25,6 @@
 // running down as the simulator drains it; one line per event, its time in
 // the flight, the journal's words and what is said.
 
-#include "../common/NullView.h"
 #include "../common/BufferSink.h"
 #include "../common/ProcessFigures.h"
 #include "PseudoTerminal.h"
@@ -35,8 +34,8 @@
 #include "app/alarms/AlarmMonitor.h"
 #include "alarms/AlarmEngine.h"
 #include "alarms/AlarmJournal.h"
+#include "core/SilentView.h"
 #include "core/TelemetryCore.h"
-#include "core/TelemetryView.h"
 #include "flight/FlightState.h"
 #include "session/TelemetrySession.h"
 
@@ -71,7 +70,7 @@ QByteArray simulatedStream(double seconds)
 // Seconds of this thread's CPU to decode the whole stream in a fresh core.
 double coreRun(const QByteArray &stream, bool withAlarms, int *events)
 {
-    NullView view;
+    SilentView view;
     TelemetryCore core(view, [] { return qint64(-1); });
     FlightState flight;
     AlarmEngine alarms(flight);
@@ -105,7 +104,7 @@ struct Recorder : TelemetrySubscriber
 
 std::vector<Recorder::Frame> publishedFrames(const QByteArray &stream)
 {
-    NullView view;
+    SilentView view;
     TelemetryCore core(view, [] { return qint64(-1); });
     Recorder recorder;
     core.addSubscriber(&recorder);
@@ -229,7 +228,7 @@ Latencies measureLatencies(int cycles)
         result.failure = QStringLiteral("no pty: ") + QString::fromStdString(error);
         return result;
     }
-    NullView view;
+    SilentView view;
     TelemetrySession session(view);
     AlarmMonitor monitor(session);
     AlarmSettings settings;
@@ -315,7 +314,7 @@ void listSimulatedFlight(double seconds)
     const QByteArray stream = simulatedStream(seconds);
     const auto cutFrom = qint64(seconds / 3 * BytesPerSecond);
     const auto cutTo = cutFrom + qint64(5 * BytesPerSecond);
-    NullView view;
+    SilentView view;
     TelemetryCore core(view, [] { return qint64(-1); });
     FlightState flight;
     AlarmEngine alarms(flight);

@@ -17,8 +17,8 @@
 #include "capture/CaptureReader.h"
 #include "capture/CaptureWriter.h"
 #include "core/DefaultTemplate.h"
+#include "core/SilentView.h"
 #include "core/TelemetryCore.h"
-#include "export/SilentView.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -12,15 +12,14 @@
 //   the end: at most 1 s).
 // Each figure is the best of --runs runs; the machine may be shared.
 
-#include "../common/NullView.h"
 #include "../common/ProcessFigures.h"
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
 
 #include "capture/CaptureWriter.h"
 #include "core/DefaultTemplate.h"
+#include "core/SilentView.h"
 #include "core/TelemetryCore.h"
-#include "core/TelemetryView.h"
 #include "export/ExportJob.h"
 #include "session/ReplaySource.h"
 #include "session/TelemetrySession.h"
@@ -134,7 +133,7 @@ void decodeFormats(const QString &capture, qint64 seconds, int runs, const QStri
 void captureOverhead(const Reads &reads, int runs, const QString &folder)
 {
     const auto decodeAll = [&](bool capturing) {
-        NullView view;
+        SilentView view;
         TelemetryCore core(view);
         CaptureWriter writer;
         if (capturing) {
@@ -164,7 +163,7 @@ void captureOverhead(const Reads &reads, int runs, const QString &folder)
 
 void seeks(const QString &capture, int runs)
 {
-    NullView view;
+    SilentView view;
     TelemetrySession session(view);
     session.setTemplateText(DefaultTemplate::outputText());
     QString error;

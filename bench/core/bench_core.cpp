@@ -13,13 +13,13 @@
 // file being decoded rather than a live port), and by the decoding layer alone,
 // pass after pass, for its bytes per second (the median pass).
 
-#include "../common/NullView.h"
 #include "../common/BufferSink.h"
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
 
 #include "../common/ProcessFigures.h"
 
+#include "core/SilentView.h"
 #include "core/TelemetryCore.h"
 #include "core/TelemetryView.h"
 #include "decode/DecoderEvents.h"
@@ -56,6 +56,18 @@ constexpr qint64 BlockUs = 10'000'000;
 const char *const OutputTemplate =
     "rssitx;rssirx;a1;a2;temp1;temp2;ampere;altitude;rpm;gpsa_ltitude;gpslongtitude;gpslatitude;gpsspeed;"
     "gpscourse;\r\n";
+
+// A core's view that shows nothing; it only counts what it was asked to show.
+struct CountingView : TelemetryView
+{
+    void AddLogLine(const QString &) override { ++calls; }
+    void appendStreamText(QLatin1StringView) override { ++calls; }
+    void showLinkStatus(const LinkStatus &) override { ++calls; }
+    void appendPacketDumpLine(const QString &) override { ++calls; }
+    void showLiveValues(const LiveValues::Texts &) override { ++calls; }
+    void showHubFrameCount(int) override { ++calls; }
+    qint64 calls = 0;
+};
 
 // Takes every decoder event and does nothing with it.
 struct NullEvents : DecoderEvents
@@ -221,7 +233,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString outputPath = dir.filePath(QStringLiteral("telemetry.csv"));
-    NullView view;
+    CountingView view;
     TelemetryCore core(view);
     core.decoder().setStreamEnabled(true);
     core.decoder().setPacketFilters({true, true, true});
@@ -320,7 +332,7 @@ int main(int argc, char **argv)
     const QString bufferedPath = dir.filePath(QStringLiteral("buffered.csv"));
     const auto bufferedPass = [&](QByteArrayView bytes) {
         QFile::remove(bufferedPath);
-        NullView bufferedView;
+        SilentView bufferedView;
         TelemetryCore buffered(bufferedView);
         buffered.decoder().setStreamEnabled(true);
         buffered.decoder().setPacketFilters({true, true, true});

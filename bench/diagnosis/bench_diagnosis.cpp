@@ -10,14 +10,13 @@
 // is taken. This thread's CPU time is
 // measured, so other work on the machine counts little. Nothing is asserted.
 
-#include "../common/NullView.h"
 #include "../common/BufferSink.h"
 #include "../common/ProcessFigures.h"
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
 
+#include "core/SilentView.h"
 #include "core/TelemetryCore.h"
-#include "core/TelemetryView.h"
 #include "diagnosis/LinkDiagnosis.h"
 
 #include <QCoreApplication>
@@ -38,7 +37,7 @@ const char *const OutputTemplate =
 // Seconds of this thread's CPU to decode the stream in a fresh core.
 double coreRun(const QByteArray &stream, bool withDiagnosis, const QString &outputPath)
 {
-    NullView view;
+    SilentView view;
     TelemetryCore core(view, [] { return qint64(-1); });
     LinkDiagnosis diagnosis;
     if (withDiagnosis)

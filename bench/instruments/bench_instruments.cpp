@@ -16,7 +16,6 @@
 //    the time the link takes to carry it. The runs alternate; the fastest of
 //    N (default 7) of each kind counts.
 
-#include "../common/NullView.h"
 #include "../common/BufferSink.h"
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
@@ -24,8 +23,8 @@
 #include "../common/ProcessFigures.h"
 
 #include "app/instruments/InstrumentsPage.h"
+#include "core/SilentView.h"
 #include "core/TelemetryCore.h"
-#include "core/TelemetryView.h"
 #include "flight/FlightState.h"
 
 #include <QApplication>
@@ -75,7 +74,7 @@ void decode(TelemetryCore &core, const QByteArray &stream, qint64 from, qint64 t
 // Seconds of this thread's CPU to decode the whole stream in a fresh core.
 double coreRun(const QByteArray &stream, bool withFlight, const QString &outputPath)
 {
-    NullView view;
+    SilentView view;
     TelemetryCore core(view, [] { return qint64(-1); });
     FlightState flight;
     if (withFlight)
@@ -196,7 +195,7 @@ int main(int argc, char **argv)
     }
 
     // 1. The page. A minute of flight first, so that every reading has a value.
-    NullView view;
+    SilentView view;
     TelemetryCore core(view);
     FlightState flight;
     core.addSubscriber(&flight);

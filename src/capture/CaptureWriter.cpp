@@ -1,6 +1,7 @@
 #include "CaptureWriter.h"
 
 #include "CaptureFormat.h"
+#include "base/SystemMessage.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,22 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-// strerror_r in either flavour: GNU returns its text, XSI fills the buffer.
-[[maybe_unused]] const char *errorText(const char *text, const char *)
-{
-    return text;
-}
-[[maybe_unused]] const char *errorText(int, const char *buffer)
-{
-    return buffer;
-}
-
-QString systemText(int errorCode)
-{
-    char buffer[256] = {};
-    return QString::fromLocal8Bit(errorText(strerror_r(errorCode, buffer, sizeof buffer), buffer));
-}
 
 // A new file, or a device (/dev/null, a pipe) that cannot be overwritten
 // anyway. Returns the descriptor or -errno.
@@ -95,7 +80,7 @@ bool CaptureWriter::create(const QString &folder, const QString &portName, const
     if (result < 0) {
         m_fileName = path;
         m_failureText = QStringLiteral("не удалось создать файл захвата ") + path + QStringLiteral(": ") +
-                        systemText(-result);
+                        SystemMessage::text(-result);
         return false;
     }
     startFile(result, path, portName, start.toMSecsSinceEpoch(), startMonotonicMs);
@@ -110,7 +95,7 @@ bool CaptureWriter::open(const QString &path, const QString &portName, qint64 st
     if (result < 0) {
         m_fileName = path;
         m_failureText = QStringLiteral("не удалось создать файл захвата ") + path + QStringLiteral(": ") +
-                        systemText(-result);
+                        SystemMessage::text(-result);
         return false;
     }
     startFile(result, path, portName, startUtcMs, startMonotonicMs);
@@ -220,6 +205,6 @@ QString CaptureWriter::fail(const QString &what, int errorCode)
 {
     m_failed = true;
     m_buffer.clear();
-    m_failureText = what + m_fileName + QStringLiteral(": ") + systemText(errorCode);
+    m_failureText = what + m_fileName + QStringLiteral(": ") + SystemMessage::text(errorCode);
     return m_failureText;
 }

@@ -2,6 +2,7 @@
 
 #include "CliOptions.h"
 #include "InputFile.h"
+#include "base/Duration.h"
 #include "capture/CaptureReader.h"
 #include "diagnosis/LinkDiagnosis.h"
 #include "export/CaptureSurvey.h"
@@ -38,16 +39,13 @@ QStringList errors(const CaptureReader &reader, const CaptureSurvey &survey)
     return lines;
 }
 
-} // namespace
-
-QString InfoCommand::duration(qint64 ms)
+// "00:01:09.920": a recording's moments to the millisecond.
+QString duration(qint64 ms)
 {
-    return QStringLiteral("%1:%2:%3.%4")
-        .arg(ms / 3'600'000, 2, 10, QLatin1Char('0'))
-        .arg(ms / 60'000 % 60, 2, 10, QLatin1Char('0'))
-        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
-        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+    return Duration::text(ms, Duration::Hours::TwoDigits, Duration::Fraction::Milliseconds);
 }
+
+} // namespace
 
 QString InfoCommand::report(const QString &path, const CaptureReader &reader, const CaptureSurvey &survey)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QtGlobal>
 
 class CaptureReader;
 class CaptureSurvey;
@@ -14,6 +13,4 @@ public:
     // The exit code: 1 also when the file is damaged, after the report.
     static int run(const CliOptions &options);
     static QString report(const QString &path, const CaptureReader &reader, const CaptureSurvey &survey);
-    // "01:02:03.456"
-    static QString duration(qint64 ms);
 };

@@ -1,7 +1,7 @@
 #include "CaptureSurvey.h"
 
-#include "SilentView.h"
 #include "capture/CaptureReader.h"
+#include "core/SilentView.h"
 #include "core/TelemetryCore.h"
 #include "decode/TelemetrySubscriber.h"
 #include "diagnosis/LinkDiagnosis.h"

@@ -5,6 +5,7 @@
 #include "JsonlExporter.h"
 #include "KmlWriter.h"
 #include "TrackCollector.h"
+#include "base/SystemMessage.h"
 #include "capture/RecordingStart.h"
 #include "core/TelemetryCore.h"
 
@@ -15,7 +16,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -23,11 +23,6 @@ namespace {
 int utcOffsetSeconds(qint64 utcMs)
 {
     return QDateTime::fromMSecsSinceEpoch(utcMs).offsetFromUtc();
-}
-
-QString systemText(int errorCode)
-{
-    return QString::fromLocal8Bit(std::strerror(errorCode));
 }
 
 } // namespace
@@ -181,7 +176,7 @@ bool ExportJob::commit(QString *error)
                           : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
     QFile::setPermissions(m_temporary, permissions);
     if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0) {
-        *error = failure(systemText(errno));
+        *error = failure(SystemMessage::text(errno));
         return false;
     }
     m_committed = true;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ExportFormat.h"
-#include "SilentView.h"
 #include "capture/CaptureReader.h"
+#include "core/SilentView.h"
 #include "flight/FlightState.h"
 
 #include <QFile>

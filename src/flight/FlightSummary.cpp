@@ -1,19 +1,12 @@
 #include "FlightSummary.h"
 
+#include "base/Duration.h"
+
 namespace {
 
 QString orNoData(const std::optional<double> &v, int decimals, const QString &unit)
 {
     return v ? QString::number(*v, 'f', decimals) + u' ' + unit : QStringLiteral("нет данных");
-}
-
-QString duration(qint64 ms)
-{
-    const qint64 s = ms / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(s / 3600)
-        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString rssi(const std::optional<int> &v)
@@ -27,7 +20,7 @@ QString FlightSummary::text() const
 {
     QString t;
     t += QStringLiteral("Время полёта: ") +
-         (flightTimeMs ? duration(*flightTimeMs) : QStringLiteral("нет данных")) + u'\n';
+         (flightTimeMs ? Duration::text(*flightTimeMs) : QStringLiteral("нет данных")) + u'\n';
     t += QStringLiteral("Наибольшая высота: ") + orNoData(maxAltitudeM, 1, QStringLiteral("м")) + u'\n';
     t += QStringLiteral("Наибольшее удаление: ") + orNoData(maxDistanceM, 0, QStringLiteral("м")) + u'\n';
     t += QStringLiteral("Наибольшая скорость: ") + orNoData(maxSpeedKmh, 1, QStringLiteral("км/ч")) + u'\n';

@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "TemplateOutputWriter.h"
+#include "base/SystemMessage.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -16,24 +17,6 @@
 #endif
 
 namespace {
-
-// strerror_r in either flavour: GNU returns its text, XSI fills the buffer.
-[[maybe_unused]] const char *errorText(const char *text, const char *)
-{
-    return text;
-}
-[[maybe_unused]] const char *errorText(int, const char *buffer)
-{
-    return buffer;
-}
-
-// The system's own text for an errno. QFile says "Unknown error" for a short
-// write, which is how a full disk usually shows.
-QString systemText(int errorCode)
-{
-    char buffer[256] = {};
-    return QString::fromLocal8Bit(errorText(strerror_r(errorCode, buffer, sizeof buffer), buffer));
-}
 
 // Writes the bytes, going on after a short write until all are written or
 // the file refuses; returns the bytes written and, when fewer than all, the
@@ -228,7 +211,9 @@ QString OutputFile::failed(int errorCode, qint64 nowMs, qint64 missed)
     cutBack();
     countMissed(missed);
     m_state.lastTryMs = nowMs;
-    m_state.failureReason = systemText(errorCode);
+    // The system's own text: QFile says "Unknown error" for a short write,
+    // which is how a full disk usually shows.
+    m_state.failureReason = SystemMessage::text(errorCode);
     if (m_state.failing)
         return {};
     m_state.failing = true;

@@ -1,8 +1,8 @@
 #include "CommConnection.h"
 
 #include "HandOverTarget.h"
-#include "SystemMessage.h"
 #include "TCommThread.h"
+#include "base/SystemMessage.h"
 
 #include <QLoggingCategory>
 #include <QScopeGuard>

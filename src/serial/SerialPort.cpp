@@ -1,7 +1,7 @@
 #include "SerialPort.h"
 
 #include "PortNames.h"
-#include "SystemMessage.h"
+#include "base/SystemMessage.h"
 
 #include <QFile>
 

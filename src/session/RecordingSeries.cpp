@@ -1,8 +1,8 @@
 #include "RecordingSeries.h"
 
 #include "capture/CaptureReader.h"
+#include "core/SilentView.h"
 #include "core/TelemetryCore.h"
-#include "export/SilentView.h"
 
 #include <algorithm>
 

@@ -5,11 +5,13 @@
 
 #include "alarms/AlarmEngine.h"
 #include "flight/FlightState.h"
+#include "flight/GeoPoint.h"
 
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -18,10 +20,10 @@ constexpr qint64 TickMs = 50;
 struct Step
 {
     qint64 timeMs;
-    enum { Link, Cell, Temperature, Tick } kind;
+    enum { Link, Cell, Temperature, Height, Distance, Current, Capacity, Tick } kind;
     int up = 0;
     int down = 0;
-    double volts = 0;
+    double value = 0; // volts, metres, amps or mAh
 };
 
 // One cell's hub frame: index 0, 1/500 V in twelve bits.
@@ -32,9 +34,11 @@ qint16 cellWord(double volts)
 }
 
 // "L<up>[,<down>] <from>-<to>/<step>": link frames; "C<volts> …": a one-cell
-// pack's frames; "H …": hub temperature frames; "E<ms>": where ticks end.
-// With ticking, a tick every 50 ms runs from 0 to the end, after the
-// frames of the same moment.
+// pack's frames; "H …": hub temperature frames; "A<metres> …": barometric
+// height; "D<metres> …": a GPS fix that far north of the first one (home);
+// "I<amps> …": current; "P<mAh> <ms>": the pack's capacity set from then on;
+// "E<ms>": where ticks end. With ticking, a tick every 50 ms runs from 0 to
+// the end, after the frames of the same moment.
 std::vector<Step> parse(const QString &script, bool ticking)
 {
     std::vector<Step> steps;
@@ -54,6 +58,7 @@ std::vector<Step> parse(const QString &script, bool ticking)
         const qint64 every = span.value(1, QStringLiteral("1000")).toLongLong();
         for (qint64 t = from; t <= to; t += every) {
             Step s{t, Step::Tick};
+            s.value = arg.toDouble();
             if (kind == u'L') {
                 const QStringList rssi = arg.split(u',');
                 s.kind = Step::Link;
@@ -61,7 +66,14 @@ std::vector<Step> parse(const QString &script, bool ticking)
                 s.down = rssi.value(1, rssi[0]).toInt();
             } else if (kind == u'C') {
                 s.kind = Step::Cell;
-                s.volts = arg.toDouble();
+            } else if (kind == u'A') {
+                s.kind = Step::Height;
+            } else if (kind == u'D') {
+                s.kind = Step::Distance;
+            } else if (kind == u'I') {
+                s.kind = Step::Current;
+            } else if (kind == u'P') {
+                s.kind = Step::Capacity;
             } else {
                 s.kind = Step::Temperature;
             }
@@ -88,15 +100,31 @@ QString describe(const AlarmEvent &e)
     return s;
 }
 
+// A latitude north of 55°30' N as the hub sends it: ddmm and ten-thousandths of a minute.
+std::pair<qint16, qint16> latitudeNorthOfHome(double metres)
+{
+    const double minutes = 30 + metres / (GeoPoint::EarthRadiusM * std::numbers::pi / 180 / 60);
+    const int tenThousandths = int(std::lround(minutes * 10000));
+    return {qint16(5500 + tenThousandths / 10000), qint16(tenThousandths % 10000)};
+}
+
 struct Rig
 {
     FlightState flight;
     AlarmEngine engine{flight};
+    AlarmSettings settings;
     QStringList events;
     QStringList spoken;
 
+    // Every alarm on a value is on; the charge alarm, with no hysteresis by
+    // default, gets 5 % to show it keeps.
     Rig()
     {
+        settings.rule(AlarmId::Distance).enabled = true;
+        settings.rule(AlarmId::ChargeUsed).enabled = true;
+        settings.rule(AlarmId::ChargeUsed).hysteresis = 5;
+        settings.capacityMah = 100;
+        engine.setSettings(settings);
         engine.setListener([this](const AlarmEvent &e) {
             events << describe(e);
             if (!e.spoken.isEmpty())
@@ -104,26 +132,53 @@ struct Rig
         });
     }
 
+    void hub(int dataId, qint16 value, qint64 timeMs)
+    {
+        const HubFrameSample sample{dataId, value, timeMs};
+        flight.hubFrame(sample);
+        engine.hubFrame(sample);
+    }
+
     void run(const std::vector<Step> &steps)
     {
         for (const Step &s : steps) {
+            const qint64 t = s.timeMs;
             switch (s.kind) {
             case Step::Link: {
-                const LinkFrameSample sample{100, 100, s.up, s.down, s.timeMs};
+                const LinkFrameSample sample{100, 100, s.up, s.down, t};
                 flight.linkFrame(sample);
                 engine.linkFrame(sample);
                 break;
             }
             case Step::Cell:
-            case Step::Temperature: {
-                const HubFrameSample sample{s.kind == Step::Cell ? 0x06 : 0x02,
-                                            s.kind == Step::Cell ? cellWord(s.volts) : qint16(20), s.timeMs};
-                flight.hubFrame(sample);
-                engine.hubFrame(sample);
+                hub(0x06, cellWord(s.value), t);
+                break;
+            case Step::Temperature:
+                hub(0x02, 20, t);
+                break;
+            case Step::Height:
+                hub(0x10, qint16(s.value), t);
+                hub(0x21, 0, t);
+                break;
+            case Step::Distance: {
+                const auto [whole, part] = latitudeNorthOfHome(s.value);
+                hub(0x12, 3700, t);
+                hub(0x1A, 0, t);
+                hub(0x13, whole, t);
+                hub(0x1B, part, t);
+                hub(0x22, 'E', t);
+                hub(0x23, 'N', t);
                 break;
             }
+            case Step::Current:
+                hub(0x28, qint16(std::lround(s.value * 10)), t);
+                break;
+            case Step::Capacity:
+                settings.capacityMah = s.value;
+                engine.setSettings(settings);
+                break;
             case Step::Tick:
-                engine.tick(s.timeMs);
+                engine.tick(t);
                 break;
             }
         }
@@ -149,7 +204,9 @@ private slots:
 // Defaults: signal low < 45 (hysteresis 3, debounce 1 s, repeat 15 s),
 // critical < 42 (hysteresis 3, debounce 1 s, repeat 10 s); telemetry lost
 // after 1.5 s (repeat 10 s); cell low < 3.5 V, critical < 3.3 V (hysteresis
-// 0.1 V, debounce 2 s); sensors silent after 5 s with the link alive.
+// 0.1 V, debounce 2 s); sensors silent after 5 s with the link alive; height
+// > 120 m (hysteresis 5 m, debounce 1 s); distance > 500 m (hysteresis 10 m,
+// debounce 1 s); charge used > 80 % (the rig's 5 %, no debounce).
 void TestAlarmEngine::timing_data()
 {
     QTest::addColumn<QString>("script");
@@ -200,6 +257,20 @@ void TestAlarmEngine::timing_data()
         << "L80 0-3000/100; H 0-3000/100; E10000; L80 10000-10200/100; H 10000-10200/100"
         << QStringList{"4500 telemetryLost raised said", "10000 telemetryLost cleared",
                        "10000 telemetryBack raised said"};
+
+    // The alarms above a threshold: at it is no breach, and back below it
+    // the alarm holds until the hysteresis is passed.
+    QTest::newRow("height holds within its hysteresis")
+        << "A0 0-900/100; A120 1000-2900/100; A121 3000-5000/100; A116 5100-7000/100; A115 7100-8000/100"
+        << QStringList{"4000 altitude raised said", "7100 altitude cleared"};
+    QTest::newRow("distance holds within its hysteresis")
+        << "D0 0-900/100; D499 1000-1900/100; D505 2000-4000/100; D492 4100-6000/100; D489 6100-7000/100"
+        << QStringList{"3000 distance raised said", "6100 distance cleared"};
+    // 36 A for 0.2 s is 2 mAh, 2 % of 100 mAh: 80 % at 8 s, 84 % at the
+    // last frame; a larger pack brings it to 76 %, then 70 %.
+    QTest::newRow("charge used holds within its hysteresis")
+        << "I36 0-8400/200; P110 10000; P120 12000; E13000"
+        << QStringList{"8200 chargeUsed raised said", "12000 chargeUsed cleared"};
 }
 
 // Each script runs as a live link runs it, a tick every 50 ms.

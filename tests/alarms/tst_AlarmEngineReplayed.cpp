@@ -3,9 +3,9 @@
 // the session as fast as it decodes, with no tick at all: the replay must
 // raise and clear the same alarms at the same moments of the recording.
 
-#include "export/SilentView.h"
 #include "alarms/AlarmEngine.h"
 #include "capture/CaptureWriter.h"
+#include "core/SilentView.h"
 #include "core/TelemetryCore.h"
 #include "core/TelemetryView.h"
 #include "flight/FlightState.h"

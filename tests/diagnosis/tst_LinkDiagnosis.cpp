@@ -2,8 +2,8 @@
 // fault is named once a few seconds of it have arrived and never anything
 // else, a healthy line is never diagnosed, and silence is "no data".
 
-#include "export/SilentView.h"
 #include "FaultySimulator.h"
+#include "core/SilentView.h"
 
 #include "core/TelemetryCore.h"
 #include "core/TelemetryView.h"

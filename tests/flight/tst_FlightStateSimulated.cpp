@@ -8,9 +8,9 @@
 // moment the receiver has sent them, or directly with the frames the
 // simulator says it sent, stamped the same way.
 
-#include "export/SilentView.h"
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
+#include "core/SilentView.h"
 
 #include "core/TelemetryCore.h"
 #include "core/TelemetryView.h"

@@ -1,8 +1,8 @@
 #include "PtyPair.h"
 #include "RecordingTarget.h"
 
+#include "base/SystemMessage.h"
 #include "serial/CommConnection.h"
-#include "serial/SystemMessage.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -320,11 +320,12 @@ void TestCommConnection::pulledAdapterIsReopenedAndTheConnectionGoesOn()
     pty->closeMaster();
     const QString lost = QStringLiteral("lost: ") + SystemMessage::text(EIO);
     QTRY_VERIFY(target.events.contains(lost));
-    const qsizetype failure = target.events.indexOf(
-        QStringLiteral("log: не могу считать из порта ") + link + QStringLiteral("(0) : ") + SystemMessage::text(EIO));
+    const qsizetype failure = target.events.indexOf(QStringLiteral("log: не могу считать из порта ") + link +
+                                                    QStringLiteral("(0) : ") + SystemMessage::text(EIO));
     QVERIFY(failure > 0);
-    QCOMPARE(target.events.mid(failure + 1),
-             (QStringList{"state: Состояние подключения: порт потерян (" + SystemMessage::text(EIO) + ")", lost}));
+    QCOMPARE(
+        target.events.mid(failure + 1),
+        (QStringList{"state: Состояние подключения: порт потерян (" + SystemMessage::text(EIO) + ")", lost}));
     QVERIFY(!connection.isPortOpen());
 
     // Still gone a while later: nothing more is said while it retries.

@@ -1,7 +1,7 @@
 #include "PtyPair.h"
 
+#include "base/SystemMessage.h"
 #include "serial/SerialPort.h"
-#include "serial/SystemMessage.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -41,40 +41,12 @@ class TestSerialPort : public QObject
     Q_OBJECT
 
 private slots:
-    void systemMessageIsTrimmed_data();
-    void systemMessageIsTrimmed();
-
     void setupLeavesPtyRaw9600_8N1();
     void secondOpenOfAHeldPortFails();
     void regularFileFailsAtSettings();
     void purgeDropsEarlierBytes();
     void readReturnsWhatArrivedAndFailsOnHangUp();
 };
-
-void TestSerialPort::systemMessageIsTrimmed_data()
-{
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "Input/output error"
-                           << "Input/output error";
-    QTest::newRow("full stop and CR LF") << "Access is denied.\r\n"
-                                         << "Access is denied";
-    QTest::newRow("mixed tail") << "Busy. .\t\x01"
-                                << "Busy";
-    QTest::newRow("inner stops and leading blanks stay") << "  v1.2 is bad. "
-                                                         << "  v1.2 is bad";
-    QTest::newRow("nothing but tail") << " .\n"
-                                      << "";
-    QTest::newRow("empty") << ""
-                           << "";
-}
-
-void TestSerialPort::systemMessageIsTrimmed()
-{
-    QFETCH(QString, message);
-    QFETCH(QString, expected);
-    QCOMPARE(SystemMessage::trimmed(message), expected);
-}
 
 void TestSerialPort::setupLeavesPtyRaw9600_8N1()
 {

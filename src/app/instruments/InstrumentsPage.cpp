@@ -2,6 +2,7 @@
 
 #include "app/widgets/ShownPageTimer.h"
 #include "app/widgets/SteadyLabel.h"
+#include "base/Duration.h"
 
 #include <QClipboard>
 #include <QDoubleSpinBox>
@@ -121,15 +122,6 @@ QString fixed(double value, int decimals)
 QString number(double value, int decimals, const char *unit)
 {
     return fixed(value, decimals) + QString::fromUtf8(unit);
-}
-
-QString duration(qint64 ms)
-{
-    const qint64 s = ms / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(s / 3600)
-        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
 // Whole degrees in [0, 360): 359.6° rounds to 0°, not to 360°.
@@ -442,7 +434,7 @@ void InstrumentsPage::showSummary()
         return [decimals](double v) { return number(v, decimals, " м"); };
     };
     const QString texts[SummaryRows] = {
-        orNoData(s.flightTimeMs, duration),
+        orNoData(s.flightTimeMs, [](qint64 ms) { return Duration::text(ms); }),
         orNoData(s.maxAltitudeM, metres(1)),
         orNoData(s.maxDistanceM, metres(0)),
         orNoData(s.maxSpeedKmh, [](double v) { return number(v, 1, " км/ч"); }),

@@ -3,6 +3,7 @@
 #include "app/plots/PlotStack.h"
 #include "app/plots/RangeCheckView.h"
 #include "app/widgets/ShownPageTimer.h"
+#include "base/Duration.h"
 #include "series/RangeStatistics.h"
 #include "series/SeriesIds.h"
 #include "series/SeriesStore.h"
@@ -55,11 +56,7 @@ QString number(double v)
 
 QString elapsed(qint64 ms)
 {
-    const qint64 s = std::max<qint64>(ms, 0) / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(s / 3600)
-        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'));
+    return Duration::text(std::max<qint64>(ms, 0));
 }
 
 // The default plots, top first: each shows those of its series that have samples.

@@ -1,5 +1,6 @@
 #include "app/replay/ReplayBar.h"
 
+#include "base/Duration.h"
 #include "session/ReplaySource.h"
 
 #include <QComboBox>
@@ -116,11 +117,7 @@ bool ReplayBar::worthShowingProgress(qint64 done, qint64 total, qint64 elapsedMs
 
 QString ReplayBar::timeText(qint64 ms)
 {
-    const qint64 seconds = ms / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return Duration::text(ms, Duration::Hours::TwoDigits);
 }
 
 void ReplayBar::showPosition(qint64 ms)

@@ -4,9 +4,9 @@
 // page, on the same clock, is read at every group of frames the simulator
 // reports. Through the cold start, a lost fix, the landing and the next pack.
 
-#include "export/SilentView.h"
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
+#include "core/SilentView.h"
 
 #include "app/instruments/InstrumentsPage.h"
 #include "app/widgets/SteadyLabel.h"

@@ -5,7 +5,7 @@
 #include "app/replay/ReplayBar.h"
 #include "SimulatedFlight.h"
 
-#include "export/SilentView.h"
+#include "core/SilentView.h"
 #include "core/TelemetryView.h"
 #include "session/ReplaySource.h"
 #include "session/TelemetrySession.h"
@@ -53,7 +53,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString capture = dir.filePath(QStringLiteral("f.dtlog"));
-        QCOMPARE(SimulatedFlight::run(2, 20'000).writeCapture(capture, ExportTestFiles::StartUtcMs), QString());
+        QCOMPARE(SimulatedFlight::run(2, 20'000).writeCapture(capture, ExportTestFiles::StartUtcMs),
+                 QString());
         SilentView view;
         TelemetrySession session(view);
         QString error;

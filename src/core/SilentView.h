@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TelemetryView.h"
+#include "TelemetryView.h"
 
 #include <QStringList>
 
