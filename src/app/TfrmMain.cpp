@@ -26,6 +26,7 @@
 #include "output/ControlTrim.h"
 #include "output/TableExporter.h"
 #include "output/TemplateEditor.h"
+#include "settings/AppSettings.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -43,7 +44,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -84,8 +84,9 @@ void showText(Widget &widget, const QString &text)
 
 } // namespace
 
-TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<ErrorBox> errors, QWidget *parent)
-    : QMainWindow(parent), m_chooser(std::move(chooser)), m_errors(std::move(errors))
+TfrmMain::TfrmMain(AppSettings &settings, std::unique_ptr<SaveFileChooser> chooser,
+                   std::unique_ptr<ErrorBox> errors, QWidget *parent)
+    : QMainWindow(parent), m_settings(settings), m_chooser(std::move(chooser)), m_errors(std::move(errors))
 {
     if (!m_chooser)
         m_chooser = std::make_unique<QFileDialogSaveFileChooser>();
@@ -104,6 +105,8 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<Err
     m_sinceFlush.start();
     // One wake of the window per repaint.
     connection().setHandOverInterval(HandOverIntervalMs);
+    // Before the pages read theirs.
+    connect(&m_settings, &AppSettings::problemFound, this, &TfrmMain::AddLogLine);
 
     attachTable();
     // Columns wide enough for the whole time of day in the header row.
@@ -113,14 +116,14 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<Err
              columns->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:000")) + 16));
     new TableCornerCaption(*ui.sgTelemetryData, this);
 
-    m_instruments = new InstrumentsPage(m_session->flight(), [this] { return core().now(); });
+    m_instruments = new InstrumentsPage(m_session->flight(), [this] { return core().now(); }, m_settings);
     m_instruments->setObjectName(QStringLiteral("pgInstruments"));
     ui.pgPages->insertTab(2, m_instruments, QStringLiteral("Приборы"));
     addLinkDiagnosis(*m_instruments);
     m_plotsPage = new PlotsPage(m_session->series().store());
     m_plotsPage->setObjectName(QStringLiteral("pgPlots"));
     m_plotsPage->setSource(m_session->series().store(), &m_session->series().rangeCheck(), false);
-    m_plotsPage->useSettings(&settings());
+    m_plotsPage->useSettings(&m_settings);
     ui.pgPages->insertTab(3, m_plotsPage, QStringLiteral("Графики"));
 
     createStatusWidgets();
@@ -249,9 +252,9 @@ void TfrmMain::createStatusWidgets()
     m_captureBox->adjustSize();
     m_captureBox->move(ui.butSelectFile->geometry().right() + 10,
                        ui.butSelectFile->y() + (ui.butSelectFile->height() - m_captureBox->height()) / 2);
-    m_captureBox->setChecked(settings().value(QStringLiteral("capture/enabled"), true).toBool());
+    m_captureBox->setChecked(m_settings.captureEnabled());
     connect(m_captureBox, &QCheckBox::toggled, this, [this](bool on) {
-        settings().setValue(QStringLiteral("capture/enabled"), on);
+        m_settings.setCaptureEnabled(on);
         updateCaptureFolder();
     });
 }
@@ -261,7 +264,7 @@ void TfrmMain::createStatusWidgets()
 // so the page control keeps the pages it has always had.
 void TfrmMain::createAlarms()
 {
-    m_alarmsPage = new AlarmsPage(this);
+    m_alarmsPage = new AlarmsPage(m_settings, this);
     m_alarmsPage->setObjectName(QStringLiteral("pgAlarms"));
     m_alarmsPage->setWindowFlag(Qt::Window);
     m_alarmsPage->setWindowTitle(QStringLiteral("Тревоги"));
@@ -382,13 +385,6 @@ void TfrmMain::showReplayPlots(ReplaySource *replay)
     m_plotsPage->setReplayPosition(replay->positionMs());
     m_replayCursor = connect(replay, &ReplaySource::positionChanged, m_plotsPage,
                              [this](qint64 ms) { m_plotsPage->setReplayPosition(ms); });
-}
-
-QSettings &TfrmMain::settings()
-{
-    if (!m_settings)
-        m_settings = std::make_unique<QSettings>(QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry"));
-    return *m_settings;
 }
 
 void TfrmMain::updateCaptureFolder()

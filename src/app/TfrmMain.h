@@ -18,10 +18,10 @@
 #include <climits>
 #include <memory>
 
+class AppSettings;
 class CommConnection;
 class InstrumentsPage;
 class QCheckBox;
-class QSettings;
 class QLineEdit;
 
 // The program's one window: it composes the pages and wires them to the
@@ -32,10 +32,11 @@ class TfrmMain : public QMainWindow, public TelemetryView
     Q_OBJECT
 
 public:
-    // The chooser answers the two save dialogs and the error box the two
-    // error paths; tests pass their own.
-    explicit TfrmMain(std::unique_ptr<SaveFileChooser> chooser = {}, std::unique_ptr<ErrorBox> errors = {},
-                      QWidget *parent = nullptr);
+    // The pages read and keep their choices in `settings`, and what does not
+    // read is named in the log. The chooser answers the two save dialogs and
+    // the error box the two error paths; tests pass their own.
+    explicit TfrmMain(AppSettings &settings, std::unique_ptr<SaveFileChooser> chooser = {},
+                      std::unique_ptr<ErrorBox> errors = {}, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     // The dialog that opens a recording; tests pass their own.
@@ -102,13 +103,13 @@ private:
     void createAlarms();
     void showAlarms();
     void keepClientHeight(int clientHeight);
-    QSettings &settings();
     QString programFolder() const;
     QString defaultOutputFile() const;
     QString templateText() const;
     QStringList m_offeredPorts;
 
     MainWindowUi ui;
+    AppSettings &m_settings;
     std::unique_ptr<SaveFileChooser> m_chooser;
     std::unique_ptr<OpenFileChooser> m_opener;
     std::unique_ptr<ErrorBox> m_errors;
@@ -134,7 +135,6 @@ private:
     class ReplayBar *m_replayBar = nullptr;
     class PlotsPage *m_plotsPage = nullptr;
     class QToolBar *m_replayToolBar = nullptr;
-    std::unique_ptr<QSettings> m_settings;
     class InstrumentsPage *m_instruments = nullptr;
     class AlarmMonitor *m_alarms = nullptr;
     class AlarmVoice *m_voice = nullptr;
