@@ -56,6 +56,7 @@ void AppSettings::setInstruments(const InstrumentSettings &settings)
     write(InstrumentSettings::A1Ratio.name, settings.a1Ratio);
     write(InstrumentSettings::A2Ratio.name, settings.a2Ratio);
     write(InstrumentSettings::RpmMultiplier.name, settings.rpmMultiplier);
+    m_settings.sync();
 }
 
 PlotSettings AppSettings::plots()
@@ -75,9 +76,9 @@ PlotSettings AppSettings::plots()
 
 void AppSettings::setPlots(const PlotSettings &settings)
 {
-    m_settings.setValue(QLatin1String(PlotSettings::LiveWindowMs.name), settings.liveWindowMs);
+    write(PlotSettings::LiveWindowMs.name, settings.liveWindowMs);
     if (settings.layout) {
-        m_settings.setValue(QLatin1String(PlotSettings::Count.name), settings.layout->count);
+        write(PlotSettings::Count.name, settings.layout->count);
         for (int p = 0; p < PlotSettings::MaxPlots; ++p)
             m_settings.setValue(plotKey(p), settings.layout->series[std::size_t(p)]);
     }
@@ -92,6 +93,7 @@ bool AppSettings::captureEnabled()
 void AppSettings::setCaptureEnabled(bool on)
 {
     write(CaptureSettings::Enabled.name, on);
+    m_settings.sync();
 }
 
 std::optional<double> AppSettings::read(const NumberKey &key)
@@ -142,5 +144,4 @@ void AppSettings::report(const char *key, const QString &fallback)
 void AppSettings::write(const char *key, const QVariant &value)
 {
     m_settings.setValue(QLatin1String(key), value);
-    m_settings.sync();
 }

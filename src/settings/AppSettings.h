@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QSettings>
 
+#include <optional>
+
 // The program's settings and the one owner of their file. A group is read
 // whole and typed: a stored value that does not read gives its default, and
 // problemFound names the key and what was there, for the pilot to see. What
