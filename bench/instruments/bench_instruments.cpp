@@ -26,12 +26,12 @@
 #include "core/SilentView.h"
 #include "core/TelemetryCore.h"
 #include "flight/FlightState.h"
+#include "settings/AppSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -180,7 +180,7 @@ int main(int argc, char **argv)
     }
     QTemporaryDir dir;
     // The page's settings go to a folder of the run's own.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    AppSettings settings(dir.filePath(QStringLiteral("dtelemetry.conf")));
 
     QByteArray stream;
     if (capturePath.isEmpty()) {
@@ -201,7 +201,7 @@ int main(int argc, char **argv)
     core.addSubscriber(&flight);
     const qint64 minute = std::min<qint64>(stream.size(), qint64(60 * BytesPerSecond));
     decode(core, stream, 0, minute, core.now() - byteTimeMs(minute));
-    InstrumentsPage page(flight, [&core] { return core.now(); });
+    InstrumentsPage page(flight, [&core] { return core.now(); }, settings);
     page.setFont(windowFont());
     page.resize(829, 437);
     page.show();

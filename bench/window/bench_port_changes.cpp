@@ -7,6 +7,7 @@
 #include "../common/ProcessFigures.h"
 
 #include "app/shell/TfrmMain.h"
+#include "settings/AppSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,7 +61,7 @@ bool waitForOpen(TfrmMain &window, QLabel *state)
 
 int main(int argc, char *argv[])
 {
-    // Settings the window saves go to a test location, not the user's.
+    // The standard locations the window uses are test ones, not the user's.
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     int changes = 1000;
@@ -92,7 +93,8 @@ int main(int argc, char *argv[])
         }
     }
 
-    TfrmMain window;
+    AppSettings settings(dir.filePath(QStringLiteral("dtelemetry.conf")));
+    TfrmMain window(settings);
     window.findChild<QLineEdit *>(QStringLiteral("eTelemetryFile"))->setText(dir.filePath(QStringLiteral("t.csv")));
     auto *combo = window.findChild<QComboBox *>(QStringLiteral("cmbComPort"));
     auto *state = window.findChild<QLabel *>(QStringLiteral("lblConnectioState"));

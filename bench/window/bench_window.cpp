@@ -11,6 +11,7 @@
 
 #include "app/widgets/CompactTextView.h"
 #include "app/shell/TfrmMain.h"
+#include "settings/AppSettings.h"
 #include "output/TableExporter.h"
 
 #include <QApplication>
@@ -73,10 +74,17 @@ Capture generate(double simulatedSeconds, quint64 seed)
 // Notes when each link status frame reaches the bars.
 // Notes when each link status frame reached the bars; repaints are batched,
 // so one repaint can show several frames at once.
-class BenchWindow : public TfrmMain
+// Settings of the run's own, gone with the window: never the user's.
+struct OwnSettings
+{
+    QTemporaryDir dir;
+    AppSettings settings{dir.filePath(QStringLiteral("dtelemetry.conf"))};
+};
+
+class BenchWindow : private OwnSettings, public TfrmMain
 {
 public:
-    BenchWindow()
+    BenchWindow() : TfrmMain(OwnSettings::settings)
     {
         connect(this, &TfrmMain::linkStatusShown, this, [this](qint64 frames) {
             if (!recording)

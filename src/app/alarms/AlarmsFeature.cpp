@@ -40,7 +40,7 @@ AlarmsFeature::~AlarmsFeature()
 void AlarmsFeature::createPage()
 {
     QMainWindow &window = m_frame.window();
-    m_page = new AlarmsPage(&window);
+    m_page = new AlarmsPage(m_frame.settings(), &window);
     m_page->setObjectName(QStringLiteral("pgAlarms"));
     m_page->setWindowFlag(Qt::Window);
     m_page->setWindowTitle(QStringLiteral("Тревоги"));

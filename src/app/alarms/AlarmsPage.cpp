@@ -1,6 +1,7 @@
 #include "app/alarms/AlarmsPage.h"
 
 #include "alarms/RussianNumber.h"
+#include "settings/AppSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSettings>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -27,13 +27,10 @@ QString number(double value)
 
 } // namespace
 
-AlarmsPage::AlarmsPage(QWidget *parent) : QWidget(parent)
+AlarmsPage::AlarmsPage(AppSettings &stored, QWidget *parent) : QWidget(parent), m_stored(stored)
 {
     QStringList problems;
-    {
-        QSettings saved(QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry"));
-        m_settings = AlarmSettings::load(saved, &problems);
-    }
+    m_settings = m_stored.alarms(&problems);
 
     auto *splitter = new QSplitter(Qt::Vertical, this);
     auto *scroll = new QScrollArea(splitter);
@@ -275,8 +272,7 @@ QString AlarmsPage::refusal() const
 void AlarmsPage::commit()
 {
     m_refusal->clear();
-    QSettings saved(QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry"));
-    m_settings.save(saved);
+    m_stored.setAlarms(m_settings);
     emit settingsChanged(m_settings);
 }
 

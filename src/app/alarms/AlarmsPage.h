@@ -6,6 +6,7 @@
 
 #include <array>
 
+class AppSettings;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -23,7 +24,7 @@ class AlarmsPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit AlarmsPage(QWidget *parent = nullptr);
+    explicit AlarmsPage(AppSettings &stored, QWidget *parent = nullptr);
 
     const AlarmSettings &settings() const { return m_settings; }
     void addJournalLine(const QString &line);
@@ -53,6 +54,7 @@ private:
     void refuse(QLineEdit *edit, const QString &oldText, const QString &reason);
     void commit();
 
+    AppSettings &m_stored;
     AlarmSettings m_settings;
     std::array<QLineEdit *, AlarmCatalog::Count> m_thresholds{};
     std::array<QLineEdit *, AlarmCatalog::Count> m_repeats{};

@@ -5,12 +5,12 @@
 
 #include <functional>
 
+class AppSettings;
 class ConnectionDisplay;
 class ErrorBox;
 class MainWindowUi;
 class OpenFileChooser;
 class QMainWindow;
-class QSettings;
 class QWidget;
 class SaveFileChooser;
 class TelemetryPresenter;
@@ -33,7 +33,7 @@ public:
         ErrorBox &errors;
         SaveFileChooser &saveChooser;
         OpenFileChooser &openChooser;
-        QSettings &settings;
+        AppSettings &settings;
     };
 
     explicit WindowFrame(const Parts &parts, QObject *parent = nullptr);
@@ -46,7 +46,7 @@ public:
     SaveFileChooser &saveChooser() const { return m_parts.saveChooser; }
     OpenFileChooser &openChooser() const { return *m_openChooser; }
     void setOpenChooser(OpenFileChooser &chooser) { m_openChooser = &chooser; }
-    QSettings &settings() const { return m_parts.settings; }
+    AppSettings &settings() const { return m_parts.settings; }
 
     // A page of the page control, at `index` among the specified ones.
     void insertPage(int index, QWidget *page, const QString &objectName, const QString &title);

@@ -13,7 +13,8 @@
 InstrumentsFeature::InstrumentsFeature(WindowFrame &frame)
 {
     TelemetrySession &session = frame.session();
-    m_page = new InstrumentsPage(session.flight(), [&session] { return session.core().now(); });
+    m_page = new InstrumentsPage(session.flight(), [&session] { return session.core().now(); },
+                                 frame.settings());
     frame.insertPage(2, m_page, QStringLiteral("pgInstruments"), QStringLiteral("Приборы"));
     addLinkDiagnosis(frame);
 }

@@ -3,6 +3,7 @@
 #include "app/widgets/ShownPageTimer.h"
 #include "app/widgets/SteadyLabel.h"
 #include "base/Duration.h"
+#include "settings/AppSettings.h"
 
 #include <QClipboard>
 #include <QDoubleSpinBox>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSettings>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -103,11 +103,6 @@ const PlainReading PlainReadings[] = {
 };
 // clang-format on
 
-const char *const A1RatioKey = "instruments/a1Ratio";
-const char *const A2RatioKey = "instruments/a2Ratio";
-const char *const RpmMultiplierKey = "instruments/rpmMultiplier";
-constexpr double DefaultRpmMultiplier = 60;
-
 const QColor LinkLostColor(0xC0, 0x00, 0x00);
 const QColor LinkOkColor(0x00, 0x60, 0x00);
 
@@ -146,13 +141,13 @@ const RowSpec &specOf(Reading r)
                          [r](const RowSpec &s) { return s.reading == r; });
 }
 
-QDoubleSpinBox *settingBox(const char *name, double value, double minimum, double maximum, int decimals)
+QDoubleSpinBox *settingBox(const char *name, const NumberKey &key, int decimals)
 {
     auto *box = new QDoubleSpinBox;
     box->setObjectName(QLatin1String(name));
     box->setDecimals(decimals);
-    box->setRange(minimum, maximum);
-    box->setValue(value);
+    box->setRange(key.minimum, key.maximum);
+    box->setValue(key.fallback);
     return box;
 }
 
@@ -168,8 +163,8 @@ QGridLayout *readingGrid(QWidget *parent)
 
 } // namespace
 
-InstrumentsPage::InstrumentsPage(FlightState &flight, Clock now, QWidget *parent)
-    : QWidget(parent), m_flight(flight), m_now(std::move(now)),
+InstrumentsPage::InstrumentsPage(FlightState &flight, Clock now, AppSettings &stored, QWidget *parent)
+    : QWidget(parent), m_flight(flight), m_now(std::move(now)), m_stored(stored),
       m_wallClock([] { return QDateTime::currentDateTime(); })
 {
     auto *scroll = new QScrollArea(this);
@@ -344,9 +339,9 @@ QGroupBox *InstrumentsPage::buildSettings()
 {
     auto *group = new QGroupBox(QStringLiteral("Пересчёт"));
     group->setObjectName(QStringLiteral("groupSettings"));
-    m_a1Ratio = settingBox("a1Ratio", 1.0, 0.001, 100, 3);
-    m_a2Ratio = settingBox("a2Ratio", 1.0, 0.001, 100, 3);
-    m_rpmMultiplier = settingBox("rpmMultiplier", DefaultRpmMultiplier, 0.01, 1000, 2);
+    m_a1Ratio = settingBox("a1Ratio", InstrumentSettings::A1Ratio, 3);
+    m_a2Ratio = settingBox("a2Ratio", InstrumentSettings::A2Ratio, 3);
+    m_rpmMultiplier = settingBox("rpmMultiplier", InstrumentSettings::RpmMultiplier, 2);
     const QString ratioHelp =
         QStringLiteral("Напряжение = отсчёт × 3,3 В / 255 × коэффициент (делитель на входе приёмника)");
     m_a1Ratio->setToolTip(ratioHelp);
@@ -370,11 +365,10 @@ QGroupBox *InstrumentsPage::buildSettings()
 
 void InstrumentsPage::loadSettings()
 {
-    QSettings settings{QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry")};
-    m_a1Ratio->setValue(settings.value(QLatin1String(A1RatioKey), 1.0).toDouble());
-    m_a2Ratio->setValue(settings.value(QLatin1String(A2RatioKey), 1.0).toDouble());
-    m_rpmMultiplier->setValue(
-        settings.value(QLatin1String(RpmMultiplierKey), DefaultRpmMultiplier).toDouble());
+    const InstrumentSettings settings = m_stored.instruments();
+    m_a1Ratio->setValue(settings.a1Ratio);
+    m_a2Ratio->setValue(settings.a2Ratio);
+    m_rpmMultiplier->setValue(settings.rpmMultiplier);
     m_flight.setA1Ratio(m_a1Ratio->value());
     m_flight.setA2Ratio(m_a2Ratio->value());
     m_flight.setRpmMultiplier(m_rpmMultiplier->value());
@@ -400,16 +394,8 @@ void InstrumentsPage::applySettings()
     m_flight.setA1Ratio(m_a1Ratio->value());
     m_flight.setA2Ratio(m_a2Ratio->value());
     m_flight.setRpmMultiplier(m_rpmMultiplier->value());
-    saveSetting(A1RatioKey, m_a1Ratio->value());
-    saveSetting(A2RatioKey, m_a2Ratio->value());
-    saveSetting(RpmMultiplierKey, m_rpmMultiplier->value());
+    m_stored.setInstruments({m_a1Ratio->value(), m_a2Ratio->value(), m_rpmMultiplier->value()});
     refresh();
-}
-
-void InstrumentsPage::saveSetting(const char *key, double value)
-{
-    QSettings settings{QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry")};
-    settings.setValue(QLatin1String(key), value);
 }
 
 void InstrumentsPage::refresh()

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class AppSettings;
 class QDoubleSpinBox;
 class QGridLayout;
 class QGroupBox;
@@ -69,9 +70,9 @@ public:
     };
 
     // `now` reads the clock the core stamps its frames with. The A1/A2
-    // ratios and the RPM multiplier are read from the settings and given to
-    // `flight`.
-    InstrumentsPage(FlightState &flight, Clock now, QWidget *parent = nullptr);
+    // ratios and the RPM multiplier are read from `stored`, given to `flight`
+    // and kept in `stored` as they change.
+    InstrumentsPage(FlightState &flight, Clock now, AppSettings &stored, QWidget *parent = nullptr);
     ~InstrumentsPage() override;
 
     // The time of day the lost-link banner names; the system's by default.
@@ -96,7 +97,6 @@ private:
     void loadSettings();
     void wireSettings();
     void applySettings();
-    void saveSetting(const char *key, double value);
 
     ReadingRow &row(Reading r) { return *m_rows[std::size_t(r)]; }
     void showQuantity(Reading r, const Quantity &q, const QString &text, qint64 now);
@@ -109,6 +109,7 @@ private:
 
     FlightState &m_flight;
     Clock m_now;
+    AppSettings &m_stored;
     WallClock m_wallClock;
     std::array<std::unique_ptr<ReadingRow>, std::size_t(Reading::Count)> m_rows;
     QLabel *m_banner = nullptr;

@@ -7,6 +7,7 @@
 #include "series/RangeStatistics.h"
 #include "series/SeriesIds.h"
 #include "series/SeriesStore.h"
+#include "settings/AppSettings.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -16,7 +17,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QSvgGenerator>
@@ -106,14 +106,10 @@ struct LiveWindow
 
 constexpr LiveWindow LiveWindows[] = {
     {"1 мин", 60 * 1000}, {"5 мин", 5 * 60 * 1000}, {"15 мин", 15 * 60 * 1000}, {"всё", 0}};
-
-const QString CountKey = QStringLiteral("plots/count");
-const QString WindowKey = QStringLiteral("plots/liveWindowMs");
-
-QString plotKey(int plot)
-{
-    return QStringLiteral("plots/plot%1").arg(plot + 1);
-}
+// The settings take only the spans offered here.
+static_assert(std::size(LiveWindows) == PlotWindows::Offered.size() &&
+              std::all_of(std::begin(LiveWindows), std::end(LiveWindows),
+                          [](const LiveWindow &w) { return PlotWindows::isOffered(w.ms); }));
 
 // A picture of a plot, and of a widget under it when there is one.
 bool paintPicture(const QString &path, QCustomPlot &plot, QWidget *under)
@@ -307,22 +303,17 @@ void PlotsPage::setReplayPosition(std::optional<qint64> timeMs)
     m_plots->showCursorAtTime(timeMs);
 }
 
-void PlotsPage::useSettings(QSettings *settings)
+void PlotsPage::useSettings(AppSettings *settings)
 {
     // What was read is not written back.
     m_settings = nullptr;
     if (!settings)
         return;
-    if (settings->contains(WindowKey)) {
-        const qint64 ms = settings->value(WindowKey).toLongLong();
-        if (m_windowBox->findData(ms) >= 0)
-            setLiveWindowMs(ms);
-    }
-    if (settings->contains(CountKey)) {
-        std::array<QStringList, MaxPlots> choices;
-        for (int p = 0; p < MaxPlots; ++p)
-            choices[std::size_t(p)] = settings->value(plotKey(p)).toStringList();
-        setChoices(choices, settings->value(CountKey).toInt(), true);
+    const PlotSettings stored = settings->plots();
+    if (stored.liveWindowMs != m_windowMs)
+        setLiveWindowMs(stored.liveWindowMs);
+    if (stored.layout) {
+        setChoices(stored.layout->series, stored.layout->count, true);
         refresh();
     }
     m_settings = settings;
@@ -332,12 +323,11 @@ void PlotsPage::saveSettings() const
 {
     if (!m_settings)
         return;
-    m_settings->setValue(WindowKey, m_windowMs);
-    if (!m_userLayout)
-        return;
-    m_settings->setValue(CountKey, m_plotCount);
-    for (int p = 0; p < MaxPlots; ++p)
-        m_settings->setValue(plotKey(p), m_choices[std::size_t(p)]);
+    PlotSettings kept;
+    kept.liveWindowMs = m_windowMs;
+    if (m_userLayout)
+        kept.layout = PlotSettings::Layout{m_plotCount, m_choices};
+    m_settings->setPlots(kept);
 }
 
 void PlotsPage::refresh()

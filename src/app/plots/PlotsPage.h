@@ -7,12 +7,12 @@
 #include <optional>
 #include <vector>
 
+class AppSettings;
 class PlotStack;
 class QComboBox;
 class QLabel;
 class QCPPainter;
 class QPushButton;
-class QSettings;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
@@ -47,7 +47,7 @@ public:
 
     // Reads the choices from settings and writes every later change there
     // ("plots/..."); without settings nothing is kept.
-    void useSettings(QSettings *settings);
+    void useSettings(AppSettings *settings);
 
     bool isFollowingLive() const { return m_following; }
     void followLive();
@@ -93,7 +93,7 @@ private:
 
     const SeriesStore *m_store;
     const RangeCheckReport *m_rangeCheck = nullptr;
-    QSettings *m_settings = nullptr;
+    AppSettings *m_settings = nullptr;
     QTabWidget *m_tabs = nullptr;
     PlotStack *m_plots = nullptr;
     RangeCheckView *m_rangeView = nullptr;

@@ -17,6 +17,7 @@
 #include "output/TableExporter.h"
 #include "output/TemplateEditor.h"
 #include "serial/CommConnection.h"
+#include "settings/AppSettings.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -27,13 +28,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTableView>
 
-TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<ErrorBox> errors, QWidget *parent)
-    : QMainWindow(parent),
-      m_settings(std::make_unique<QSettings>(QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry"))),
+TfrmMain::TfrmMain(AppSettings &settings, std::unique_ptr<SaveFileChooser> chooser,
+                   std::unique_ptr<ErrorBox> errors, QWidget *parent)
+    : QMainWindow(parent), m_settings(settings),
       m_chooser(chooser ? std::move(chooser) : std::make_unique<QFileDialogSaveFileChooser>()),
       m_opener(std::make_unique<QFileDialogOpenFileChooser>()),
       m_errors(errors ? std::move(errors) : std::make_unique<QMessageBoxErrorBox>())
@@ -44,6 +44,8 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<Err
     m_session = std::make_unique<TelemetrySession>(*m_presenter);
     // One wake of the window per repaint.
     connection().setHandOverInterval(TelemetryPresenter::HandOverIntervalMs);
+    // Before the pages read theirs.
+    connect(&m_settings, &AppSettings::problemFound, this, &TfrmMain::AddLogLine);
 
     attachTable();
     // Columns wide enough for the whole time of day in the header row.
@@ -57,7 +59,7 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<Err
     const QSize client = size();
     m_display = std::make_unique<ConnectionDisplay>(*this, ui, *m_session, *m_presenter);
     m_frame = std::make_unique<WindowFrame>(WindowFrame::Parts{*this, ui, *m_session, *m_presenter, *m_display,
-                                                               *m_errors, *m_chooser, *m_opener, *m_settings});
+                                                               *m_errors, *m_chooser, *m_opener, m_settings});
     connect(m_display.get(), &ConnectionDisplay::recordingFailed, m_frame.get(), &WindowFrame::showWarning);
 
     m_instruments = std::make_unique<InstrumentsFeature>(*m_frame);
@@ -121,9 +123,9 @@ void TfrmMain::createCaptureBox()
     m_captureBox->adjustSize();
     m_captureBox->move(ui.butSelectFile->geometry().right() + 10,
                        ui.butSelectFile->y() + (ui.butSelectFile->height() - m_captureBox->height()) / 2);
-    m_captureBox->setChecked(m_settings->value(QStringLiteral("capture/enabled"), true).toBool());
+    m_captureBox->setChecked(m_settings.captureEnabled());
     connect(m_captureBox, &QCheckBox::toggled, this, [this](bool on) {
-        m_settings->setValue(QStringLiteral("capture/enabled"), on);
+        m_settings.setCaptureEnabled(on);
         updateCaptureFolder();
     });
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 class AlarmsFeature;
+class AppSettings;
 class CommConnection;
 class ConnectionDisplay;
 class InstrumentsFeature;
@@ -18,7 +19,6 @@ class PlotsFeature;
 class PortChoice;
 class QCheckBox;
 class QLineEdit;
-class QSettings;
 class ReplayFeature;
 class TelemetryPresenter;
 class WindowFrame;
@@ -31,10 +31,11 @@ class TfrmMain : public QMainWindow
     Q_OBJECT
 
 public:
-    // The chooser answers the two save dialogs and the error box the two
-    // error paths; tests pass their own.
-    explicit TfrmMain(std::unique_ptr<SaveFileChooser> chooser = {}, std::unique_ptr<ErrorBox> errors = {},
-                      QWidget *parent = nullptr);
+    // The pages read and keep their choices in `settings`, and what does not
+    // read is named in the log. The chooser answers the two save dialogs and
+    // the error box the two error paths; tests pass their own.
+    explicit TfrmMain(AppSettings &settings, std::unique_ptr<SaveFileChooser> chooser = {},
+                      std::unique_ptr<ErrorBox> errors = {}, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     // The dialog that opens a recording; tests pass their own.
@@ -82,7 +83,7 @@ private:
     // Declared in the order they are made; they go in reverse, the features
     // before the session they use, the session before the presenter it reports to.
     MainWindowUi ui;
-    std::unique_ptr<QSettings> m_settings;
+    AppSettings &m_settings;
     std::unique_ptr<SaveFileChooser> m_chooser;
     std::unique_ptr<OpenFileChooser> m_opener;
     std::unique_ptr<ErrorBox> m_errors;

@@ -1,6 +1,7 @@
 #include "app/widgets/AppIcon.h"
 #include "app/shell/CommandLine.h"
 #include "app/shell/TfrmMain.h"
+#include "settings/AppSettings.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -31,7 +32,8 @@ int main(int argc, char *argv[])
     }
 
     QApplication::setWindowIcon(AppIcon::create());
-    TfrmMain frmMain;
+    AppSettings settings;
+    TfrmMain frmMain(settings);
     // A simulated receiver started beside the program (see README) shows up
     // under a stable name.
     const QString simulatorLink =

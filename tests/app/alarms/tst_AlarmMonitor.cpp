@@ -12,6 +12,7 @@
 #include "PtyPair.h"
 #include "SimulatedFlight.h"
 #include "app/shell/TfrmMain.h"
+#include "TemporarySettings.h"
 #include "session/ReplaySource.h"
 #include "session/TelemetrySession.h"
 
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -82,18 +82,18 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    TemporarySettings m_stored;
 };
 
 void TestAlarmMonitor::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       m_dir.filePath(QStringLiteral("settings")));
+    QVERIFY(m_stored.isValid());
 }
 
 void TestAlarmMonitor::weakThenLostLinkInTheWindow()
 {
-    TfrmMain window;
+    TfrmMain window(m_stored.settings());
     window.findChild<QLineEdit *>(QStringLiteral("eTelemetryFile"))
         ->setText(m_dir.filePath(QStringLiteral("t.csv")));
     window.show();
@@ -172,14 +172,15 @@ void TestAlarmMonitor::weakThenLostLinkInTheWindow()
 void TestAlarmMonitor::muteKeptForTheNextStart()
 {
     {
-        TfrmMain window;
+        TfrmMain window(m_stored.settings());
         auto *mute = window.findChild<MuteButton *>();
         QVERIFY(!mute->isMuted());
         mute->click();
         QVERIFY(mute->isMuted());
         QCOMPARE(mute->text(), QStringLiteral("Тревоги: без звука"));
     }
-    TfrmMain next;
+    AppSettings nextStart(m_stored.fileName());
+    TfrmMain next(nextStart);
     QVERIFY(next.findChild<MuteButton *>()->isMuted());
     QVERIFY(next.findChild<AlarmsPage *>()->settings().muted);
 }
@@ -190,7 +191,7 @@ void TestAlarmMonitor::seekingBackKeepsOnePassInTheJournal()
 {
     const QString capture = m_dir.filePath(QStringLiteral("flight.dtlog"));
     QCOMPARE(SimulatedFlight::run(1, 120'000).writeCapture(capture, 1797429802000), QString());
-    TfrmMain window;
+    TfrmMain window(m_stored.settings());
     window.findChild<QLineEdit *>(QStringLiteral("eTelemetryFile"))
         ->setText(m_dir.filePath(QStringLiteral("replayed.csv")));
     auto *monitor = window.findChild<AlarmMonitor *>();

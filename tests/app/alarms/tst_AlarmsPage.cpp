@@ -3,16 +3,15 @@
 // callout.
 
 #include "app/alarms/AlarmsPage.h"
+#include "TemporarySettings.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -39,24 +38,24 @@ private slots:
     void testButtonSaysACallout();
 
 private:
-    QTemporaryDir m_dir;
+    TemporarySettings m_stored;
 };
 
 void TestAlarmsPage::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+    QVERIFY(m_stored.isValid());
 }
 
 void TestAlarmsPage::init()
 {
-    QSettings(QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry")).remove(QStringLiteral("alarms"));
+    m_stored.clear();
 }
 
 void TestAlarmsPage::keptForTheNextStart()
 {
     {
-        AlarmsPage page;
+        AlarmsPage page(m_stored.settings());
         QSignalSpy changed(&page, &AlarmsPage::settingsChanged);
         type(page.findChild<QLineEdit *>(QStringLiteral("alarmThreshold_cellLow")), QStringLiteral("3,6"));
         type(page.findChild<QLineEdit *>(QStringLiteral("alarmRepeat_telemetryLost")), QStringLiteral("5"));
@@ -70,7 +69,8 @@ void TestAlarmsPage::keptForTheNextStart()
         QCOMPARE(last.rule(AlarmId::CellLow).threshold, 3.6);
         QVERIFY(page.refusal().isEmpty());
     }
-    AlarmsPage next;
+    AppSettings nextStart(m_stored.fileName());
+    AlarmsPage next(nextStart);
     const AlarmSettings &s = next.settings();
     QCOMPARE(s.rule(AlarmId::CellLow).threshold, 3.6);
     QCOMPARE(next.findChild<QLineEdit *>(QStringLiteral("alarmThreshold_cellLow"))->text(),
@@ -111,7 +111,7 @@ void TestAlarmsPage::refusedValuesKeepTheOldOne()
     QFETCH(QString, edit);
     QFETCH(QString, typed);
     QFETCH(QString, old);
-    AlarmsPage page;
+    AlarmsPage page(m_stored.settings());
     QSignalSpy changed(&page, &AlarmsPage::settingsChanged);
     auto *line = page.findChild<QLineEdit *>(edit);
     QCOMPARE(line->text(), old);
@@ -120,18 +120,14 @@ void TestAlarmsPage::refusedValuesKeepTheOldOne()
     QCOMPARE(changed.count(), 0);
     QVERIFY2(page.refusal().contains(typed), qPrintable(page.refusal()));
     QVERIFY(page.refusal().contains(QStringLiteral("Оставлено прежнее значение ") + old));
-    QVERIFY(!QSettings(QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry"))
-                 .contains(QStringLiteral("alarms/capacityMah")));
+    QVERIFY(!m_stored.contains(QStringLiteral("alarms/capacityMah")));
 }
 
 void TestAlarmsPage::corruptSettingsFallBackWithAJournalLine()
 {
-    {
-        QSettings saved(QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry"));
-        saved.setValue(QStringLiteral("alarms/cellCritical/threshold"), QStringLiteral("x9"));
-        saved.setValue(QStringLiteral("alarms/altitude/threshold"), 200);
-    }
-    AlarmsPage page;
+    m_stored.store(QStringLiteral("alarms/cellCritical/threshold"), QStringLiteral("x9"));
+    m_stored.store(QStringLiteral("alarms/altitude/threshold"), 200);
+    AlarmsPage page(m_stored.settings());
     QCOMPARE(page.settings().rule(AlarmId::CellCritical).threshold, 3.3);
     QCOMPARE(page.settings().rule(AlarmId::Altitude).threshold, 200.0);
     QCOMPARE(page.findChild<QLineEdit *>(QStringLiteral("alarmThreshold_cellCritical"))->text(),
@@ -145,7 +141,7 @@ void TestAlarmsPage::corruptSettingsFallBackWithAJournalLine()
 
 void TestAlarmsPage::testButtonSaysACallout()
 {
-    AlarmsPage page;
+    AlarmsPage page(m_stored.settings());
     QSignalSpy test(&page, &AlarmsPage::testRequested);
     page.findChild<QPushButton *>(QStringLiteral("alarmTestButton"))->click();
     QCOMPARE(test.count(), 1);

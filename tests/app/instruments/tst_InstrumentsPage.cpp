@@ -1,12 +1,15 @@
 // The instruments page fed a FlightState with encoded hub and link frames and
 // a clock of the test's own: values with units and ages, "нет данных" before
 // anything came, grey once stale, the lost-link banner with its time, the
-// copy and home buttons, the settings, and the page in the window: its
-// place, its timer, and nothing cut off at the default size.
+// copy and home buttons, the settings and stored ones that do not read, and
+// the page in the window: its place, its timer, and nothing cut off at the
+// default size.
 
 #include "app/instruments/InstrumentsPage.h"
 #include "app/widgets/SteadyLabel.h"
 #include "app/shell/TfrmMain.h"
+#include "app/widgets/CompactTextView.h"
+#include "TemporarySettings.h"
 
 #include <QClipboard>
 #include <QDoubleSpinBox>
@@ -15,9 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSettings>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -77,14 +78,17 @@ QString cellFrame(int index, double volts)
 }
 
 // A page on a FlightState of its own, with the test's clocks: the core's
-// monotonic ms, and a time of day running with it from 14:03:12 at 0 ms.
+// monotonic ms, and a time of day running with it from 14:03:12 at 0 ms. Its
+// settings are its own too, unless it is given those of an earlier start.
 struct Fixture
 {
+    TemporarySettings own;
     FlightState flight;
     qint64 now = 0;
-    InstrumentsPage page{flight, [this] { return now; }};
+    InstrumentsPage page;
 
-    Fixture()
+    explicit Fixture(AppSettings *stored = nullptr)
+        : page(flight, [this] { return now; }, stored ? *stored : own.settings())
     {
         page.setWallClock([this] { return QDateTime(QDate(2024, 6, 14), QTime(14, 3, 12)).addMSecs(now); });
     }
@@ -148,7 +152,6 @@ class TestInstrumentsPage : public QObject
 
 private slots:
     void initTestCase();
-    void cleanup();
     void readingsShowValuesAndUnits_data();
     void readingsShowValuesAndUnits();
     void cellsShowEachCell();
@@ -159,26 +162,21 @@ private slots:
     void copyButtonsFillTheClipboard();
     void homeButtonMovesHome();
     void settingsAreAppliedAndKept();
+    void unreadSettingFallsBackWithALogLine_data();
+    void unreadSettingFallsBackWithALogLine();
     void pageInTheWindow();
     void nothingCutOffAtTheDefaultSize();
 
 private:
-    QTemporaryDir m_settingsDir;
+    // The window's; the pages alone have their fixture's.
+    TemporarySettings m_stored;
 };
 
 void TestInstrumentsPage::initTestCase()
 {
     // Settings of this run's own, not the pilot's nor another test's.
-    QVERIFY(m_settingsDir.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-    QSettings settings{QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry")};
-    QVERIFY2(settings.fileName().startsWith(m_settingsDir.path()), qPrintable(settings.fileName()));
-}
-
-void TestInstrumentsPage::cleanup()
-{
-    QSettings{QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry")}.remove(
-        QStringLiteral("instruments"));
+    QVERIFY(m_stored.isValid());
+    QVERIFY2(m_stored.settings().fileName() == m_stored.fileName(), qPrintable(m_stored.settings().fileName()));
 }
 
 void TestInstrumentsPage::readingsShowValuesAndUnits_data()
@@ -462,8 +460,9 @@ void TestInstrumentsPage::homeButtonMovesHome()
 
 void TestInstrumentsPage::settingsAreAppliedAndKept()
 {
+    TemporarySettings stored;
     {
-        Fixture f;
+        Fixture f(&stored.settings());
         auto *a1Ratio = f.page.findChild<QDoubleSpinBox *>(QStringLiteral("a1Ratio"));
         auto *rpmMultiplier = f.page.findChild<QDoubleSpinBox *>(QStringLiteral("rpmMultiplier"));
         QCOMPARE(a1Ratio->value(), 1.0);
@@ -477,21 +476,76 @@ void TestInstrumentsPage::settingsAreAppliedAndKept()
         QCOMPARE(f.text(Reading::A2Volts), QStringLiteral("0.91 В"));
         QCOMPARE(f.text(Reading::Rpm), QStringLiteral("12000 об/мин"));
     }
-    QSettings settings{QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry")};
-    QCOMPARE(settings.value(QStringLiteral("instruments/a1Ratio")).toDouble(), 2.0);
-    QCOMPARE(settings.value(QStringLiteral("instruments/rpmMultiplier")).toDouble(), 30.0);
+    QCOMPARE(stored.stored(QStringLiteral("instruments/a1Ratio")).toDouble(), 2.0);
+    QCOMPARE(stored.stored(QStringLiteral("instruments/rpmMultiplier")).toDouble(), 30.0);
 
     // The next start reads them back and gives them to its flight state.
-    Fixture next;
+    AppSettings nextStart(stored.fileName());
+    Fixture next(&nextStart);
     QCOMPARE(next.page.findChild<QDoubleSpinBox *>(QStringLiteral("a1Ratio"))->value(), 2.0);
     next.showAt(feed(next.flight, "L:140,70,98,102 03:400") + 100);
     QCOMPARE(next.text(Reading::A1Volts), QStringLiteral("3.62 В"));
     QCOMPARE(next.text(Reading::Rpm), QStringLiteral("12000 об/мин"));
 }
 
+// A stored value that does not read: the window's log names it, and the page
+// converts with the default instead (a ratio of "nan" once showed A1 a
+// hundred times too high, and "abc" made the RPM multiplier 0.01).
+void TestInstrumentsPage::unreadSettingFallsBackWithALogLine_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<double>("fallback");
+    QTest::addColumn<QString>("frames");
+    QTest::addColumn<Reading>("reading");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("A1 ratio nan") << "instruments/a1Ratio"
+                                  << "nan"
+                                  << "a1Ratio" << 1.0 << "L:140,70,98,102" << Reading::A1Volts << "1.81 В";
+    QTest::newRow("A2 ratio out of range") << "instruments/a2Ratio"
+                                           << "1000"
+                                           << "a2Ratio" << 1.0 << "L:140,70,98,102" << Reading::A2Volts
+                                           << "0.91 В";
+    QTest::newRow("RPM multiplier not a number") << "instruments/rpmMultiplier"
+                                                 << "abc"
+                                                 << "rpmMultiplier" << 60.0 << "03:400" << Reading::Rpm
+                                                 << "24000 об/мин";
+}
+
+void TestInstrumentsPage::unreadSettingFallsBackWithALogLine()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QString, box);
+    QFETCH(double, fallback);
+    QFETCH(QString, frames);
+    QFETCH(Reading, reading);
+    QFETCH(QString, shown);
+
+    TemporarySettings settings;
+    settings.store(key, stored);
+    TfrmMain window(settings.settings());
+    window.flushViews();
+    const QString log = window.findChild<CompactTextView *>(QStringLiteral("mLOG"))->toPlainText();
+    const QString line = QStringLiteral("настройка %1 не прочиталась («%2»), взято значение по умолчанию %3")
+                             .arg(key, stored, QString::number(fallback));
+    QCOMPARE(log.count(line), 1);
+    QCOMPARE(log.count(QStringLiteral("настройка ")), 1);
+
+    auto *page = window.findChild<InstrumentsPage *>();
+    QCOMPARE(page->findChild<QDoubleSpinBox *>(box)->value(), fallback);
+    feed(window.session().flight(), frames, window.core().now());
+    page->refresh();
+    QCOMPARE(page->reading(reading).valueText(), shown);
+    // Read, not rewritten: the pilot's file keeps what it had until a value is changed.
+    QCOMPARE(settings.stored(key).toString(), stored);
+}
+
 void TestInstrumentsPage::pageInTheWindow()
 {
-    TfrmMain window;
+    TfrmMain window(m_stored.settings());
     auto *pages = window.findChild<QTabWidget *>(QStringLiteral("pgPages"));
     auto *page = window.findChild<InstrumentsPage *>();
     QVERIFY(page);
@@ -533,7 +587,7 @@ void TestInstrumentsPage::pageInTheWindow()
 // under QT_SCALE_FACTOR=1.5 by CTest.
 void TestInstrumentsPage::nothingCutOffAtTheDefaultSize()
 {
-    TfrmMain window;
+    TfrmMain window(m_stored.settings());
     auto *pages = window.findChild<QTabWidget *>(QStringLiteral("pgPages"));
     const QRect pagesBefore = pages->geometry();
     auto *page = window.findChild<InstrumentsPage *>();

@@ -10,12 +10,11 @@
 
 #include "app/instruments/InstrumentsPage.h"
 #include "app/widgets/SteadyLabel.h"
+#include "TemporarySettings.h"
 #include "core/TelemetryCore.h"
 #include "core/TelemetryView.h"
 
 #include <QLabel>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -135,15 +134,12 @@ class TestInstrumentsPageSimulated : public QObject
 
 private slots:
     // The page reads its settings: this run's own, so the defaults apply.
-    void initTestCase()
-    {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-    }
+    void initTestCase() { QVERIFY(m_stored.isValid()); }
     void pageShowsTheTruth_data();
     void pageShowsTheTruth();
 
 private:
-    QTemporaryDir m_settingsDir;
+    TemporarySettings m_stored;
 };
 
 void TestInstrumentsPageSimulated::pageShowsTheTruth_data()
@@ -165,7 +161,7 @@ void TestInstrumentsPageSimulated::pageShowsTheTruth()
     TelemetryCore core(view, [] { return qint64(-1); });
     core.addSubscriber(&flight);
     qint64 now = 0;
-    InstrumentsPage page(flight, [&now] { return now; });
+    InstrumentsPage page(flight, [&now] { return now; }, m_stored.settings());
     page.setWallClock([&now] { return QDateTime(QDate(2024, 6, 14), QTime(12, 0)).addMSecs(now); });
     const QLabel *banner = page.findChild<QLabel *>(QStringLiteral("linkBanner"));
     const QLabel *cellsLabel = page.findChild<QLabel *>(QStringLiteral("cellVoltages"));

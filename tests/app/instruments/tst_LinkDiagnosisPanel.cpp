@@ -7,6 +7,7 @@
 #include "app/instruments/LinkDiagnosisPanel.h"
 #include "PtyPair.h"
 #include "app/shell/TfrmMain.h"
+#include "TemporarySettings.h"
 #include "diagnosis/LinkDiagnosis.h"
 
 #include <QApplication>
@@ -104,7 +105,8 @@ void TestLinkDiagnosisPanel::panelShowsFiguresAndFault()
 
 void TestLinkDiagnosisPanel::nothingCoveredOrCutOff()
 {
-    TfrmMain window({}, std::make_unique<QuietErrorBox>());
+    TemporarySettings stored;
+    TfrmMain window(stored.settings(), {}, std::make_unique<QuietErrorBox>());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QWidget *settings = window.findChild<QWidget *>(QStringLiteral("pgPagesSettings"));
@@ -142,7 +144,8 @@ void TestLinkDiagnosisPanel::windowOnASilentPortSaysSo()
 {
     PtyPair pty;
     QVERIFY(pty.isValid());
-    TfrmMain window({}, std::make_unique<QuietErrorBox>());
+    TemporarySettings stored;
+    TfrmMain window(stored.settings(), {}, std::make_unique<QuietErrorBox>());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *line = window.findChild<LinkDiagnosisLine *>();

@@ -3,6 +3,7 @@
 #include "app/plots/RangeCheckView.h"
 #include "SimulatedFlight.h"
 #include "app/shell/TfrmMain.h"
+#include "TemporarySettings.h"
 #include "series/RangeCheckReport.h"
 #include "series/SeriesIds.h"
 #include "session/ReplaySource.h"
@@ -11,12 +12,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <qcustomplot.h>
@@ -27,14 +26,18 @@ namespace {
 
 using Range = std::pair<qint64, qint64>;
 
-// The window with its plots page shown.
+// The window with its plots page shown, on settings of its own unless given
+// those of an earlier start.
 struct ShownWindow
 {
+    TemporarySettings own;
     TfrmMain window;
     PlotsPage *page;
     PlotStack *plots;
 
-    ShownWindow() : page(window.findChild<PlotsPage *>()), plots(page->findChild<PlotStack *>())
+    explicit ShownWindow(AppSettings *stored = nullptr)
+        : window(stored ? *stored : own.settings()), page(window.findChild<PlotsPage *>()),
+          plots(page->findChild<PlotStack *>())
     {
         window.findChild<QTabWidget *>(QStringLiteral("pgPages"))->setCurrentWidget(page);
         window.show();
@@ -59,16 +62,8 @@ class TestPlotsPageInWindow : public QObject
     Q_OBJECT
 
 private slots:
-    // This run's own settings, so the defaults apply and nothing reaches the user's.
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-    }
-    void cleanup()
-    {
-        QSettings(QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry")).remove(QStringLiteral("plots"));
-    }
+    // Each window has settings of its own, so the defaults apply and nothing reaches the user's.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void pageAfterTheInstruments();
     void defaultPlotsOfASimulatedFlight();
     void longRecordingTurnsWholeWhenDecoded();
@@ -77,9 +72,6 @@ private slots:
     void rangeCheckOfAWalkAway();
     void replayShowsTheWholeFlightAndSeekMovesTheCursor();
     void choicesAreKept();
-
-private:
-    QTemporaryDir m_settingsDir;
 };
 
 void TestPlotsPageInWindow::pageAfterTheInstruments()
@@ -259,20 +251,21 @@ void TestPlotsPageInWindow::longRecordingTurnsWholeWhenDecoded()
 
 void TestPlotsPageInWindow::choicesAreKept()
 {
+    TemporarySettings stored;
     {
-        ShownWindow shown;
+        ShownWindow shown(&stored.settings());
         shown.page->setPlotCount(2);
         shown.page->setPlotSeries(1, {SeriesIds::A1, SeriesIds::A2});
         shown.page->setLiveWindowMs(15 * 60'000);
         auto *window = shown.page->findChild<QComboBox *>(QStringLiteral("cmbLiveWindow"));
         window->activated(window->currentIndex());
     }
-    ShownWindow again;
+    AppSettings nextStart(stored.fileName());
+    ShownWindow again(&nextStart);
     QCOMPARE(again.page->plotCount(), 2);
     QCOMPARE(again.page->plotSeries(1), (QStringList{SeriesIds::A1, SeriesIds::A2}));
     QCOMPARE(again.page->liveWindowMs(), 15 * 60'000);
-    QSettings settings(QStringLiteral("dtelemetry"), QStringLiteral("dtelemetry"));
-    QCOMPARE(settings.value(QStringLiteral("plots/count")).toInt(), 2);
+    QCOMPARE(stored.stored(QStringLiteral("plots/count")).toInt(), 2);
 }
 
 QTEST_MAIN(TestPlotsPageInWindow)

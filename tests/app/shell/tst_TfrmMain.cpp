@@ -7,6 +7,7 @@
 #include "app/widgets/SaveFileChooser.h"
 #include "SimulatedFlight.h"
 #include "app/shell/TfrmMain.h"
+#include "TemporarySettings.h"
 #include "capture/CaptureReader.h"
 #include "export/ExportJob.h"
 #include "serial/CommConnection.h"
@@ -133,9 +134,16 @@ private slots:
         m_chooser = chooser.get();
         auto errors = std::make_unique<RecordingErrorBox>();
         m_errors = errors.get();
-        m_window = std::make_unique<TfrmMain>(std::move(chooser), std::move(errors));
+        // Each test's own settings: the user's file is never read nor written.
+        m_stored = std::make_unique<TemporarySettings>();
+        QVERIFY(m_stored->isValid());
+        m_window = std::make_unique<TfrmMain>(m_stored->settings(), std::move(chooser), std::move(errors));
     }
-    void cleanup() { m_window.reset(); }
+    void cleanup()
+    {
+        m_window.reset();
+        m_stored.reset();
+    }
 
     void initTestCase()
     {
@@ -458,6 +466,7 @@ private slots:
     void tableFollowsTheReplaysCore();
     void exportGoesThroughTheChooser();
     void windowCaptureDecodesToItsOutputFile();
+    void captureChoiceKeptAndChecked();
 
 private:
     void openRecording(const QString &path);
@@ -466,6 +475,7 @@ private:
     std::optional<QString> m_answer;
     ScriptedChooser *m_chooser = nullptr;
     RecordingErrorBox *m_errors = nullptr;
+    std::unique_ptr<TemporarySettings> m_stored;
     std::unique_ptr<TfrmMain> m_window;
 };
 
@@ -627,6 +637,29 @@ void TestTfrmMain::windowCaptureDecodesToItsOutputFile()
     job.run();
     QVERIFY2(job.finish(&error), qPrintable(error));
     QCOMPARE(ExportTestFiles::readAll(decoded), live);
+}
+
+// The capture box is kept for the next start; a stored value that does not
+// read leaves it on, as it is by default, and the log names the key.
+void TestTfrmMain::captureChoiceKeptAndChecked()
+{
+    auto *box = m_window->findChild<QCheckBox *>(QStringLiteral("captureBox"));
+    QVERIFY(box->isChecked());
+    QVERIFY(!logText(*m_window).contains(QStringLiteral("настройка")));
+    box->setChecked(false);
+    QCOMPARE(m_stored->stored(QStringLiteral("capture/enabled")).toString(), QStringLiteral("false"));
+    {
+        AppSettings nextStart(m_stored->fileName());
+        TfrmMain next(nextStart);
+        QVERIFY(!next.findChild<QCheckBox *>(QStringLiteral("captureBox"))->isChecked());
+    }
+
+    m_stored->store(QStringLiteral("capture/enabled"), QStringLiteral("maybe"));
+    AppSettings damaged(m_stored->fileName());
+    TfrmMain next(damaged);
+    QVERIFY(next.findChild<QCheckBox *>(QStringLiteral("captureBox"))->isChecked());
+    QCOMPARE(logText(next), QStringLiteral("mLOG\nнастройка capture/enabled не прочиталась («maybe»), "
+                                           "взято значение по умолчанию true"));
 }
 
 QTEST_MAIN(TestTfrmMain)

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "CaptureSettings.h"
+#include "InstrumentSettings.h"
+#include "PlotSettings.h"
+#include "alarms/AlarmSettings.h"
+
+#include <QObject>
+#include <QSettings>
+
+#include <optional>
+
+// The program's settings and the one owner of their file. A group is read
+// whole and typed: a stored value that does not read gives its default, and
+// problemFound names the key and what was there, for the pilot to see. What
+// is set reaches the file at once, so a crash loses nothing chosen.
+class AppSettings : public QObject
+{
+    Q_OBJECT
+public:
+    // The pilot's own file, where the program has always kept it.
+    explicit AppSettings(QObject *parent = nullptr);
+    // A file of its own, in INI format: tests keep one in a temporary folder.
+    explicit AppSettings(const QString &iniFile, QObject *parent = nullptr);
+
+    QString fileName() const { return m_settings.fileName(); }
+
+    // The alarms' keys that did not read go to `unreadKeys`, not to
+    // problemFound: the alarms page names them in its journal.
+    AlarmSettings alarms(QStringList *unreadKeys = nullptr);
+    void setAlarms(const AlarmSettings &settings);
+
+    InstrumentSettings instruments();
+    void setInstruments(const InstrumentSettings &settings);
+
+    PlotSettings plots();
+    // The span always, the plots once the user has chosen them.
+    void setPlots(const PlotSettings &settings);
+
+    bool captureEnabled();
+    void setCaptureEnabled(bool on);
+
+signals:
+    void problemFound(const QString &line);
+
+private:
+    // Nothing for an absent key; the fallback, reported, for one that does not read.
+    std::optional<double> read(const NumberKey &key);
+    std::optional<qint64> read(const WholeKey &key);
+    std::optional<bool> read(const BoolKey &key);
+    void report(const char *key, const QString &fallback);
+    void write(const char *key, const QVariant &value);
+
+    QSettings m_settings;
+};

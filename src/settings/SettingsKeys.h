@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QtGlobal>
+
+// A stored value's key, what it is while nothing readable is stored, and
+// what a stored one must be to be taken.
+struct NumberKey
+{
+    const char *name;
+    double fallback;
+    double minimum;
+    double maximum;
+};
+
+struct WholeKey
+{
+    const char *name;
+    qint64 fallback;
+    qint64 minimum;
+    qint64 maximum;
+    // Within the range, only these; any when null.
+    bool (*allowed)(qint64) = nullptr;
+};
+
+struct BoolKey
+{
+    const char *name;
+    bool fallback;
+};

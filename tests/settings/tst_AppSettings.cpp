@@ -1,0 +1,273 @@
+// The program's settings read back from a file: every stored value that
+// does not read gives its default and one line naming it, good ones are
+// taken as they are, and a file kept by earlier versions reads whole.
+
+#include "TemporarySettings.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// One value of one group, as the program reads it.
+QVariant readField(AppSettings &settings, const QString &field)
+{
+    if (field == u"a1Ratio")
+        return settings.instruments().a1Ratio;
+    if (field == u"a2Ratio")
+        return settings.instruments().a2Ratio;
+    if (field == u"rpmMultiplier")
+        return settings.instruments().rpmMultiplier;
+    if (field == u"liveWindowMs")
+        return settings.plots().liveWindowMs;
+    if (field == u"count") {
+        const PlotSettings plots = settings.plots();
+        return plots.layout ? QVariant(plots.layout->count) : QVariant();
+    }
+    if (field == u"capture")
+        return settings.captureEnabled();
+    return {};
+}
+
+QString problemLine(const QString &key, const QString &stored, const QString &fallback)
+{
+    return QStringLiteral("настройка %1 не прочиталась («%2»), взято значение по умолчанию %3")
+        .arg(key, stored, fallback);
+}
+
+} // namespace
+
+class TestAppSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void storedValueRead_data();
+    void storedValueRead();
+    void nothingStoredIsEveryDefault();
+    void writtenAndReadBack();
+    void fileOfEarlierVersionsReads();
+    void alarmsNameTheirKeysToTheCaller();
+};
+
+void TestAppSettings::storedValueRead_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("read");
+    QTest::addColumn<QString>("fallback"); // empty: the value is good, no line
+
+    const auto bad = [](const char *name, const char *key, const QVariant &stored, const char *field,
+                        const QVariant &fallback, const char *fallbackText) {
+        QTest::newRow(name) << QString::fromLatin1(key) << stored << QString::fromLatin1(field) << fallback
+                            << QString::fromLatin1(fallbackText);
+    };
+    const auto good = [](const char *name, const char *key, const QVariant &stored, const char *field,
+                         const QVariant &read) {
+        QTest::newRow(name) << QString::fromLatin1(key) << stored << QString::fromLatin1(field) << read
+                            << QString();
+    };
+    const char *a1 = "instruments/a1Ratio";
+    bad("A1 nan", a1, "nan", "a1Ratio", 1.0, "1");
+    bad("A1 inf", a1, "inf", "a1Ratio", 1.0, "1");
+    bad("A1 -inf", a1, "-inf", "a1Ratio", 1.0, "1");
+    bad("A1 not a number", a1, "abc", "a1Ratio", 1.0, "1");
+    bad("A1 empty", a1, "", "a1Ratio", 1.0, "1");
+    bad("A1 below the range", a1, "0", "a1Ratio", 1.0, "1");
+    bad("A1 above the range", a1, "100.5", "a1Ratio", 1.0, "1");
+    bad("A1 a list", a1, QStringList{"1", "2"}, "a1Ratio", 1.0, "1");
+    bad("A1 decimal comma", a1, "2,5", "a1Ratio", 1.0, "1");
+    good("A1 good", a1, "2.5", "a1Ratio", 2.5);
+    good("A1 lowest", a1, "0.001", "a1Ratio", 0.001);
+    good("A1 highest", a1, "100", "a1Ratio", 100.0);
+    bad("A2 nan", "instruments/a2Ratio", "nan", "a2Ratio", 1.0, "1");
+    good("A2 good", "instruments/a2Ratio", "0.333", "a2Ratio", 0.333);
+    const char *rpm = "instruments/rpmMultiplier";
+    bad("RPM not a number", rpm, "abc", "rpmMultiplier", 60.0, "60");
+    bad("RPM below the range", rpm, "0.001", "rpmMultiplier", 60.0, "60");
+    bad("RPM above the range", rpm, "1e9", "rpmMultiplier", 60.0, "60");
+    bad("RPM empty", rpm, "", "rpmMultiplier", 60.0, "60");
+    good("RPM good", rpm, "30", "rpmMultiplier", 30.0);
+    const char *window = "plots/liveWindowMs";
+    const qint64 fiveMinutes = 5 * 60'000;
+    bad("window not offered", window, "120000", "liveWindowMs", fiveMinutes, "300000");
+    bad("window negative", window, "-1", "liveWindowMs", fiveMinutes, "300000");
+    bad("window fractional", window, "60000.5", "liveWindowMs", fiveMinutes, "300000");
+    bad("window in words", window, "5 мин", "liveWindowMs", fiveMinutes, "300000");
+    bad("window empty", window, "", "liveWindowMs", fiveMinutes, "300000");
+    good("window 1 min", window, "60000", "liveWindowMs", qint64(60'000));
+    good("window 15 min", window, "900000", "liveWindowMs", qint64(900'000));
+    good("window whole session", window, "0", "liveWindowMs", qint64(0));
+    // A count that does not read keeps the chosen plots, one of them.
+    bad("count zero", "plots/count", "0", "count", 1, "1");
+    bad("count above the plots", "plots/count", "5", "count", 1, "1");
+    bad("count fractional", "plots/count", "2.5", "count", 1, "1");
+    bad("count nan", "plots/count", "nan", "count", 1, "1");
+    good("count 4", "plots/count", "4", "count", 4);
+    bad("capture not a flag", "capture/enabled", "maybe", "capture", true, "true");
+    bad("capture a digit", "capture/enabled", "0", "capture", true, "true");
+    bad("capture empty", "capture/enabled", "", "capture", true, "true");
+    good("capture off", "capture/enabled", "false", "capture", false);
+}
+
+void TestAppSettings::storedValueRead()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, field);
+    QFETCH(QVariant, read);
+    QFETCH(QString, fallback);
+
+    TemporarySettings file;
+    file.store(key, stored);
+    AppSettings settings(file.fileName());
+    QSignalSpy problems(&settings, &AppSettings::problemFound);
+    QCOMPARE(readField(settings, field), read);
+    if (fallback.isEmpty()) {
+        QCOMPARE(problems.count(), 0);
+    } else {
+        QCOMPARE(problems.count(), 1);
+        const QString text = stored.typeId() == QMetaType::QStringList
+                                 ? stored.toStringList().join(QStringLiteral(", "))
+                                 : stored.toString();
+        QCOMPARE(problems.at(0).at(0).toString(), problemLine(key, text, fallback));
+    }
+    // Reading never rewrites: the file keeps what it had.
+    QCOMPARE(file.stored(key), stored);
+}
+
+void TestAppSettings::nothingStoredIsEveryDefault()
+{
+    TemporarySettings file;
+    AppSettings &settings = file.settings();
+    QSignalSpy problems(&settings, &AppSettings::problemFound);
+    const InstrumentSettings instruments = settings.instruments();
+    QCOMPARE(instruments.a1Ratio, 1.0);
+    QCOMPARE(instruments.a2Ratio, 1.0);
+    QCOMPARE(instruments.rpmMultiplier, 60.0);
+    const PlotSettings plots = settings.plots();
+    QCOMPARE(plots.liveWindowMs, 5 * 60'000);
+    QVERIFY(!plots.layout);
+    QVERIFY(settings.captureEnabled());
+    QStringList unread;
+    QCOMPARE(settings.alarms(&unread).capacityMah, AlarmSettings().capacityMah);
+    QVERIFY(unread.isEmpty());
+    QCOMPARE(problems.count(), 0);
+    QVERIFY(!QFile::exists(file.fileName()));
+}
+
+// Written by one start, read whole by the next, in the format the pages
+// always wrote.
+void TestAppSettings::writtenAndReadBack()
+{
+    TemporarySettings file;
+    {
+        AppSettings &first = file.settings();
+        first.setInstruments({2.5, 0.333, 30});
+        PlotSettings plots;
+        plots.liveWindowMs = 15 * 60'000;
+        plots.layout = PlotSettings::Layout{2, {QStringList{"link.uplinkRssi"}, QStringList{"link.a1", "link.a2"}}};
+        first.setPlots(plots);
+        first.setCaptureEnabled(false);
+        AlarmSettings alarms;
+        alarms.capacityMah = 5000;
+        first.setAlarms(alarms);
+    }
+    // What the file holds at once, before any event loop runs.
+    QFile raw(file.fileName());
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(raw.readAll());
+    for (const char *line : {"[instruments]\na1Ratio=2.5\na2Ratio=0.333\nrpmMultiplier=30\n",
+                             "[capture]\nenabled=false\n", "capacityMah=5000\n",
+                             "count=2\nliveWindowMs=900000\nplot1=link.uplinkRssi\nplot2=link.a1, link.a2\n"})
+        QVERIFY2(text.contains(QLatin1String(line)), qPrintable(text));
+
+    AppSettings next(file.fileName());
+    QSignalSpy problems(&next, &AppSettings::problemFound);
+    const InstrumentSettings instruments = next.instruments();
+    QCOMPARE(instruments.a1Ratio, 2.5);
+    QCOMPARE(instruments.a2Ratio, 0.333);
+    QCOMPARE(instruments.rpmMultiplier, 30.0);
+    const PlotSettings plots = next.plots();
+    QCOMPARE(plots.liveWindowMs, 15 * 60'000);
+    QVERIFY(plots.layout);
+    QCOMPARE(plots.layout->count, 2);
+    QCOMPARE(plots.layout->series[1], (QStringList{"link.a1", "link.a2"}));
+    QCOMPARE(plots.layout->series[3], QStringList());
+    QVERIFY(!next.captureEnabled());
+    QCOMPARE(next.alarms().capacityMah, 5000.0);
+    QCOMPARE(problems.count(), 0);
+}
+
+// A file as the pages kept it before there was one owner, keys and formats
+// unchanged.
+void TestAppSettings::fileOfEarlierVersionsReads()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dtelemetry.conf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[alarms]\n"
+               "callout\\enabled=true\n"
+               "cellLow\\threshold=3.6\n"
+               "muted=true\n"
+               "\n"
+               "[capture]\n"
+               "enabled=false\n"
+               "\n"
+               "[instruments]\n"
+               "a1Ratio=4.2\n"
+               "a2Ratio=1\n"
+               "rpmMultiplier=15\n"
+               "\n"
+               "[plots]\n"
+               "count=3\n"
+               "liveWindowMs=0\n"
+               "plot1=flight.altitude\n"
+               "plot2=hub.0x10, link.a1\n"
+               "plot3=@Invalid()\n"
+               "plot4=@Invalid()\n");
+    file.close();
+
+    AppSettings settings(path);
+    QSignalSpy problems(&settings, &AppSettings::problemFound);
+    QStringList unread;
+    const AlarmSettings alarms = settings.alarms(&unread);
+    QVERIFY(unread.isEmpty());
+    QVERIFY(alarms.calloutEnabled);
+    QVERIFY(alarms.muted);
+    QCOMPARE(alarms.rule(AlarmId::CellLow).threshold, 3.6);
+    QVERIFY(!settings.captureEnabled());
+    QCOMPARE(settings.instruments().a1Ratio, 4.2);
+    QCOMPARE(settings.instruments().rpmMultiplier, 15.0);
+    const PlotSettings plots = settings.plots();
+    QCOMPARE(plots.liveWindowMs, 0);
+    QVERIFY(plots.layout);
+    QCOMPARE(plots.layout->count, 3);
+    QCOMPARE(plots.layout->series[0], QStringList{"flight.altitude"});
+    QCOMPARE(plots.layout->series[1], (QStringList{"hub.0x10", "link.a1"}));
+    QCOMPARE(plots.layout->series[2], QStringList());
+    QCOMPARE(problems.count(), 0);
+}
+
+// The alarms page names the alarms' unread keys in its journal, in a line of
+// its own; they do not come as problemFound too.
+void TestAppSettings::alarmsNameTheirKeysToTheCaller()
+{
+    TemporarySettings file;
+    file.store(QStringLiteral("alarms/capacityMah"), QStringLiteral("nan"));
+    file.store(QStringLiteral("alarms/muted"), QStringLiteral("maybe"));
+    QSignalSpy problems(&file.settings(), &AppSettings::problemFound);
+    QStringList unread;
+    const AlarmSettings alarms = file.settings().alarms(&unread);
+    QCOMPARE(alarms.capacityMah, AlarmSettings().capacityMah);
+    QVERIFY(!alarms.muted);
+    unread.sort();
+    QCOMPARE(unread, (QStringList{"alarms/capacityMah", "alarms/muted"}));
+    QCOMPARE(problems.count(), 0);
+}
+
+QTEST_MAIN(TestAppSettings)
+#include "tst_AppSettings.moc"
