@@ -32,7 +32,7 @@
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
 
-#include "AlarmMonitor.h"
+#include "alarmwatch/AlarmMonitor.h"
 #include "alarms/AlarmEngine.h"
 #include "alarms/AlarmJournal.h"
 #include "core/TelemetryCore.h"

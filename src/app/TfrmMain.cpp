@@ -1,11 +1,11 @@
 #include "TfrmMain.h"
 
 #include "AlarmBar.h"
-#include "AlarmMonitor.h"
 #include "AlarmVoice.h"
 #include "AlarmsPage.h"
 #include "InstrumentAlarms.h"
 #include "MuteButton.h"
+#include "alarmwatch/AlarmMonitor.h"
 
 #include "serial/CommConnection.h"
 #include "CompactTextView.h"
@@ -279,6 +279,7 @@ void TfrmMain::createAlarms()
     setMenuWidget(m_alarmBar);
     m_alarms = new AlarmMonitor(*m_session, this);
     m_alarms->setSettings(m_alarmsPage->settings());
+    m_alarms->setRepaintIntervalMs(HandOverIntervalMs);
     m_voice = new AlarmVoice({}, this);
     m_voice->setMuted(m_alarmsPage->settings().muted);
     auto *mute = new MuteButton(this);
@@ -579,7 +580,7 @@ void TfrmMain::flushViews()
     m_log.flushLinesInto(*ui.mLOG);
     core().table().publishColumns();
     if (m_alarms)
-        m_alarms->tickAlong(HandOverIntervalMs);
+        m_alarms->viewsRepainted();
 }
 
 void TfrmMain::mLOGDblClick()

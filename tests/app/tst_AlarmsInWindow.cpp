@@ -4,7 +4,6 @@
 // own log untouched.
 
 #include "AlarmBar.h"
-#include "AlarmMonitor.h"
 #include "AlarmsPage.h"
 #include "CompactTextView.h"
 #include "InstrumentsPage.h"
@@ -12,6 +11,7 @@
 #include "PtyPair.h"
 #include "SimulatedFlight.h"
 #include "TfrmMain.h"
+#include "alarmwatch/AlarmMonitor.h"
 #include "session/ReplaySource.h"
 #include "session/TelemetrySession.h"
 
@@ -70,7 +70,7 @@ private:
 
 } // namespace
 
-class TestAlarmMonitor : public QObject
+class TestAlarmsInWindow : public QObject
 {
     Q_OBJECT
 
@@ -84,14 +84,14 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestAlarmMonitor::initTestCase()
+void TestAlarmsInWindow::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        m_dir.filePath(QStringLiteral("settings")));
 }
 
-void TestAlarmMonitor::weakThenLostLinkInTheWindow()
+void TestAlarmsInWindow::weakThenLostLinkInTheWindow()
 {
     TfrmMain window;
     window.findChild<QLineEdit *>(QStringLiteral("eTelemetryFile"))
@@ -169,7 +169,7 @@ void TestAlarmMonitor::weakThenLostLinkInTheWindow()
     QVERIFY(!log.contains(QStringLiteral("Сигнал")));
 }
 
-void TestAlarmMonitor::muteKeptForTheNextStart()
+void TestAlarmsInWindow::muteKeptForTheNextStart()
 {
     {
         TfrmMain window;
@@ -186,7 +186,7 @@ void TestAlarmMonitor::muteKeptForTheNextStart()
 
 // A replay seeking back plays the recording again from its start and raises
 // its alarms again; the journal must show one pass, up to the position.
-void TestAlarmMonitor::seekingBackKeepsOnePassInTheJournal()
+void TestAlarmsInWindow::seekingBackKeepsOnePassInTheJournal()
 {
     const QString capture = m_dir.filePath(QStringLiteral("flight.dtlog"));
     QCOMPARE(SimulatedFlight::run(1, 120'000).writeCapture(capture, 1797429802000), QString());
@@ -225,5 +225,5 @@ void TestAlarmMonitor::seekingBackKeepsOnePassInTheJournal()
     QCOMPARE(shown.count(QStringLiteral("before the replay")), 1);
 }
 
-QTEST_MAIN(TestAlarmMonitor)
-#include "tst_AlarmMonitor.moc"
+QTEST_MAIN(TestAlarmsInWindow)
+#include "tst_AlarmsInWindow.moc"

@@ -123,6 +123,7 @@ void AlarmMonitor::keep(const QString &line)
         m_fileFailed = true;
         m_journal << error;
         emit journalLine(error);
+        emit journalFileFailed(error);
     }
 }
 
