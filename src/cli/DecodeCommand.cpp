@@ -5,8 +5,8 @@
 #include "InputFile.h"
 #include "TemplateFile.h"
 #include "TerminalProgress.h"
-#include "core/DefaultTemplate.h"
 #include "alarmwatch/RecordingAlarms.h"
+#include "core/DefaultTemplate.h"
 #include "export/ExportJob.h"
 
 #include <QFile>

@@ -110,11 +110,11 @@ void TestAlarmMonitor::weakThenLostLinkBesideTheCapture()
     QTRY_VERIFY_WITH_TIMEOUT(monitor.engine().shownAlarms().empty(), 5000);
     receiver.stop();
 
-    QCOMPARE(kindsOf(monitor.journal()),
-             (QStringList{"Сигнал критический: тревога, 40", "Сигнал низкий: тревога, 40",
-                          "Телеметрия потеряна: тревога", "Телеметрия потеряна: снята",
-                          "Телеметрия восстановлена", "Сигнал критический: снята, 90",
-                          "Сигнал низкий: снята, 90"}));
+    QCOMPARE(
+        kindsOf(monitor.journal()),
+        (QStringList{"Сигнал критический: тревога, 40", "Сигнал низкий: тревога, 40",
+                     "Телеметрия потеряна: тревога", "Телеметрия потеряна: снята", "Телеметрия восстановлена",
+                     "Сигнал критический: снята, 90", "Сигнал низкий: снята, 90"}));
     // The same lines beside the connection's capture, each as it came.
     const QString capture = session.captureFileName();
     const QString beside =
