@@ -21,7 +21,8 @@ class TelemetrySession;
 // here and beside the connection's capture) and callouts, and tells when the
 // alarms shown change. The timer runs only once a frame has come: before
 // that no alarm can start, and an idle port costs nothing. Whoever repaints
-// views (a window, a terminal's status) may tick it along instead.
+// views while a link keeps them busy ticks it along (viewsRepainted()), so
+// that its timer wakes nobody besides.
 class AlarmMonitor : public QObject, public TelemetrySubscriber
 {
     Q_OBJECT

@@ -76,6 +76,7 @@ class TestAlarmMonitor : public QObject
 
 private slots:
     void weakThenLostLinkBesideTheCapture();
+    void aJournalBesideThatCannotBeWrittenIsToldOnce();
     void seekingBackKeepsOnePassInTheJournal();
     void viewsRepaintedTicksWhatTimeAloneBrings();
 
@@ -121,6 +122,39 @@ void TestAlarmMonitor::weakThenLostLinkBesideTheCapture()
         capture.left(capture.size() - int(qstrlen(".dtlog"))) + QStringLiteral(".alarms.txt");
     QCOMPARE(monitor.journalFileName(), beside);
     QCOMPARE(linesOf(beside), monitor.journal());
+    session.close();
+}
+
+void TestAlarmMonitor::aJournalBesideThatCannotBeWrittenIsToldOnce()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("unwritable"));
+    QVERIFY(QDir().mkpath(folder));
+    SilentView view;
+    TelemetrySession session(view);
+    session.setCaptureFolder(folder);
+    AlarmMonitor monitor(session);
+    QSignalSpy failed(&monitor, &AlarmMonitor::journalFileFailed);
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QString error;
+    QVERIFY2(session.startConnection(pty.slavePath(), &error), qPrintable(error));
+    QTRY_VERIFY(!session.captureFileName().isEmpty());
+    // A folder where the journal would go.
+    const QString capture = session.captureFileName();
+    QVERIFY(
+        QDir().mkpath(capture.left(capture.size() - int(qstrlen(".dtlog"))) + QStringLiteral(".alarms.txt")));
+    Receiver receiver(pty);
+    receiver.send(40);
+    QTRY_VERIFY_WITH_TIMEOUT(monitor.journal().size() >= 3, 5000);
+    receiver.stop();
+
+    QCOMPARE(failed.size(), 1);
+    const QString reason = failed.first().first().toString();
+    QVERIFY2(reason.startsWith(QStringLiteral("журнал тревог не открыть: ")), qPrintable(reason));
+    // Told in the journal too, after the line that could not go, and the lines go on.
+    QCOMPARE(kindsOf(monitor.journal()).mid(0, 1), QStringList{"Сигнал критический: тревога, 40"});
+    QCOMPARE(monitor.journal().mid(1, 1), QStringList{reason});
+    QCOMPARE(kindsOf(monitor.journal()).mid(2), QStringList{"Сигнал низкий: тревога, 40"});
     session.close();
 }
 
