@@ -104,7 +104,8 @@ void TestAlarmMonitor::weakThenLostLinkBesideTheCapture()
     receiver.send(40);
     QTRY_VERIFY_WITH_TIMEOUT(monitor.engine().isShown(AlarmId::SignalCritical), 5000);
     QVERIFY(monitor.isTicking());
-    QVERIFY(!shown.isEmpty());
+    // Told on the tick after the frame that raised it.
+    QTRY_VERIFY(!shown.isEmpty());
     receiver.stop();
     QTRY_VERIFY_WITH_TIMEOUT(monitor.engine().isShown(AlarmId::TelemetryLost), 5000);
     receiver.send(90);
