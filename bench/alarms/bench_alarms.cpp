@@ -31,7 +31,7 @@
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
 
-#include "app/alarms/AlarmMonitor.h"
+#include "alarmwatch/AlarmMonitor.h"
 #include "alarms/AlarmEngine.h"
 #include "alarms/AlarmJournal.h"
 #include "core/SilentView.h"

@@ -4,7 +4,8 @@
 //   bench_cli [--seconds N] [--runs N] [--seed N]
 //
 // - decode of the capture to each format: CPU time and the multiple of the
-//   recording's own time (goal for csv: at least 10,000x);
+//   recording's own time (goal for csv: at least 10,000x); and to the alarm
+//   journal its replay raises, ticked every 50 ms of it as the window does;
 // - the capture's overhead on the core: CPU time per byte decoding the reads
 //   alone, and with a capture writer appending each read first (goal: at
 //   most 5 %);
@@ -16,6 +17,7 @@
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
 
+#include "alarmwatch/RecordingAlarms.h"
 #include "capture/CaptureWriter.h"
 #include "core/DefaultTemplate.h"
 #include "core/SilentView.h"
@@ -130,6 +132,22 @@ void decodeFormats(const QString &capture, qint64 seconds, int runs, const QStri
     }
 }
 
+void decodeAlarms(const QString &capture, qint64 seconds, int runs)
+{
+    qsizetype lines = 0;
+    const Timing t = best(runs, [&] {
+        RecordingAlarms alarms{AlarmSettings()};
+        QString error;
+        if (!alarms.open(capture, &error))
+            std::printf("  alarms failed: %s\n", qPrintable(error));
+        while (alarms.step(10'000)) {
+        }
+        lines = alarms.journal().size();
+    });
+    std::printf("decode to %-9s %7.3f s CPU (%.3f s wall): %8.0fx real time, %lld journal lines\n",
+                "alarms:", t.cpu, t.wall, double(seconds) / t.cpu, static_cast<long long>(lines));
+}
+
 void captureOverhead(const Reads &reads, int runs, const QString &folder)
 {
     const auto decodeAll = [&](bool capturing) {
@@ -225,6 +243,7 @@ int main(int argc, char *argv[])
                 reads.starts.size(), static_cast<long long>(QFileInfo(capture).size()));
 
     decodeFormats(capture, o.seconds, o.runs, folder.path());
+    decodeAlarms(capture, o.seconds, o.runs);
     captureOverhead(reads, o.runs, folder.path());
     seeks(capture, o.runs);
     return 0;

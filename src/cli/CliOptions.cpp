@@ -20,15 +20,20 @@ QString CliOptions::usageText()
 {
     return QStringLiteral(
         "Использование:\n"
-        "  dtelemetry-cli record ПОРТ [--dir КАТАЛОГ] [--template ФАЙЛ]\n"
+        "  dtelemetry-cli record ПОРТ [--dir КАТАЛОГ] [--template ФАЙЛ] [--alarms ФАЙЛ]\n"
         "      принимает телеметрию с порта без окна: файл записи telemetry.csv и захват .dtlog\n"
-        "      пишутся в КАТАЛОГ (по умолчанию текущий); Ctrl+C завершает запись\n"
-        "  dtelemetry-cli decode ФАЙЛ [--format csv|template|gpx|kml|jsonl] [--template ФАЙЛ] [-o ВЫХОД]\n"
+        "      пишутся в КАТАЛОГ (по умолчанию текущий), журнал тревог — рядом с захватом,\n"
+        "      как в окне; Ctrl+C завершает запись\n"
+        "  dtelemetry-cli decode ФАЙЛ [--format csv|template|gpx|kml|jsonl|alarms] [--template ФАЙЛ]\n"
+        "                 [--alarms ФАЙЛ] [-o ВЫХОД]\n"
         "      разбирает захват .dtlog или сырые байты .bin; без -o пишет в стандартный вывод;\n"
-        "      формат по умолчанию template: те же байты, что файл записи окна\n"
+        "      формат по умолчанию template: те же байты, что файл записи окна;\n"
+        "      alarms: журнал тревог, который поднимает воспроизведение записи в окне\n"
         "  dtelemetry-cli info ФАЙЛ\n"
         "      длительность, байты, кадры, перерывы и ошибки записи\n"
         "Без --template берётся шаблон, с которым открывается окно.\n"
+        "--alarms: пороги тревог из ini-файла (группа alarms, как в настройках окна);\n"
+        "без него — пороги по умолчанию.\n"
         "Коды выхода: 0 успех, 1 ошибка во входных данных или файлах, 2 ошибка в командной строке.\n");
 }
 
@@ -74,7 +79,7 @@ CliOptions CliOptions::parse(const QStringList &arguments)
 
 bool CliOptions::allows(const QString &option) const
 {
-    if (option == QLatin1String("--template"))
+    if (option == QLatin1String("--template") || option == QLatin1String("--alarms"))
         return m_command == Command::Record || m_command == Command::Decode;
     if (option == QLatin1String("--dir"))
         return m_command == Command::Record;
@@ -89,7 +94,10 @@ bool CliOptions::takeOption(const QString &option, const QString &value)
         m_error = QStringLiteral("неизвестный параметр для этой команды: ") + option;
         return false;
     }
-    if (option == QLatin1String("--format")) {
+    if (option == QLatin1String("--format") && value == QLatin1String("alarms")) {
+        m_alarmJournal = true;
+    } else if (option == QLatin1String("--format")) {
+        m_alarmJournal = false;
         const auto format = ExportFormat::fromName(value);
         if (!format) {
             m_error = QStringLiteral("неизвестный формат: ") + value + QStringLiteral(" (есть: ") +
@@ -101,6 +109,8 @@ bool CliOptions::takeOption(const QString &option, const QString &value)
         m_templateFile = value;
     } else if (option == QLatin1String("--dir")) {
         m_folder = value;
+    } else if (option == QLatin1String("--alarms")) {
+        m_alarmSettingsFile = value;
     } else {
         m_output = value;
     }

@@ -24,6 +24,11 @@ public:
     const QString &folder() const { return m_folder; }
     const QString &templateFile() const { return m_templateFile; }
     ExportFormat::Kind format() const { return m_format; }
+    // decode --format alarms: the alarm journal instead of an export.
+    bool alarmJournal() const { return m_alarmJournal; }
+    // The alarm settings in an ini file, under "alarms/" as the window keeps
+    // them; empty: the defaults.
+    const QString &alarmSettingsFile() const { return m_alarmSettingsFile; }
     // Empty: standard output.
     const QString &outputFile() const { return m_output; }
 
@@ -37,5 +42,7 @@ private:
     QString m_folder = QStringLiteral(".");
     QString m_templateFile;
     ExportFormat::Kind m_format = ExportFormat::Template;
+    bool m_alarmJournal = false;
+    QString m_alarmSettingsFile;
     QString m_output;
 };

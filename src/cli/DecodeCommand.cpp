@@ -1,19 +1,25 @@
 #include "DecodeCommand.h"
 
+#include "AlarmSettingsFile.h"
 #include "CliOptions.h"
 #include "InputFile.h"
 #include "TemplateFile.h"
 #include "TerminalProgress.h"
+#include "alarmwatch/RecordingAlarms.h"
 #include "core/DefaultTemplate.h"
 #include "export/ExportJob.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cstdio>
 
 namespace {
 
 constexpr int RecordsPerStep = 4096;
+// Recording time replayed between looks at the progress.
+constexpr qint64 ReplayStepMs = 10'000;
 
 int fail(const QString &message)
 {
@@ -47,6 +53,8 @@ int DecodeCommand::run(const CliOptions &options)
         output = ExportJob::StandardOutput;
     else if (sameFile(output, input))
         return fail(output + QStringLiteral(": выходной файл совпадает с входным"));
+    if (options.alarmJournal())
+        return runAlarms(options, output);
 
     ExportJob job(std::move(reader), input, options.format(), templateText);
     if (!job.begin(output, &error))
@@ -58,4 +66,52 @@ int DecodeCommand::run(const CliOptions &options)
     if (!job.finish(&error))
         return fail(error);
     return 0;
+}
+
+int DecodeCommand::runAlarms(const CliOptions &options, const QString &output)
+{
+    QString error;
+    QString warning;
+    AlarmSettings settings;
+    if (!AlarmSettingsFile::read(options.alarmSettingsFile(), &settings, &warning, &error))
+        return fail(error);
+    if (!warning.isEmpty())
+        std::fprintf(stderr, "dtelemetry-cli: %s\n", qUtf8Printable(warning));
+    RecordingAlarms alarms(settings);
+    if (!alarms.open(options.target(), &error))
+        return fail(error);
+    TerminalProgress progress(QStringLiteral("разбор ") + options.target());
+    while (alarms.step(ReplayStepMs))
+        progress.update(alarms.positionMs(), alarms.durationMs());
+    progress.finish();
+    if (!writeLines(alarms.journal(), output, &error))
+        return fail(error);
+    return 0;
+}
+
+// As the journal beside a capture: UTF-8, a line end after each line.
+bool DecodeCommand::writeLines(const QStringList &lines, const QString &output, QString *error)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + '\n';
+    const bool standard = output == ExportJob::StandardOutput;
+    const QString name = standard ? QStringLiteral("стандартный вывод") : output;
+    const auto failed = [&](const QString &reason) {
+        *error = QStringLiteral("не удалось записать ") + name + QStringLiteral(": ") + reason;
+        return false;
+    };
+    if (standard) {
+        QFile out;
+        if (!out.open(stdout, QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
+            return failed(out.errorString());
+        return true;
+    }
+    if (QFileInfo(output).isDir())
+        return failed(QStringLiteral("это каталог"));
+    // Whole or not at all, as the exports are written.
+    QSaveFile file(output);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return failed(file.errorString());
+    return true;
 }

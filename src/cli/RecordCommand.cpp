@@ -1,8 +1,10 @@
 #include "RecordCommand.h"
 
+#include "AlarmSettingsFile.h"
 #include "CliOptions.h"
 #include "SignalWatcher.h"
 #include "TemplateFile.h"
+#include "alarmwatch/AlarmMonitor.h"
 #include "core/DefaultTemplate.h"
 #include "session/TelemetrySession.h"
 
@@ -37,6 +39,12 @@ bool RecordCommand::prepare(QString *error)
     if (!m_options.templateFile().isEmpty() &&
         !TemplateFile::read(m_options.templateFile(), &templateText, error))
         return false;
+    AlarmSettings alarmSettings;
+    QString warning;
+    if (!AlarmSettingsFile::read(m_options.alarmSettingsFile(), &alarmSettings, &warning, error))
+        return false;
+    if (!warning.isEmpty())
+        say(QStringLiteral("dtelemetry-cli: ") + warning);
     const QString folder = QDir(m_options.folder()).absolutePath();
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
         *error = QStringLiteral("не удалось создать каталог ") + folder;
@@ -55,6 +63,11 @@ bool RecordCommand::prepare(QString *error)
     m_session->setTemplateText(templateText);
     m_session->setOutputFileName(QDir(folder).filePath(QStringLiteral("telemetry.csv")));
     m_session->setCaptureFolder(folder);
+    // Its own timer ticks it; the status line is too slow for the alarms.
+    m_alarms = std::make_unique<AlarmMonitor>(*m_session);
+    m_alarms->setSettings(alarmSettings);
+    connect(m_alarms.get(), &AlarmMonitor::journalFileFailed, this,
+            [](const QString &reason) { say(QStringLiteral("dtelemetry-cli: ") + reason); });
     connect(m_session.get(), &TelemetrySession::connectionStateChanged, this, [this](const QString &text) {
         m_state = text;
         say(text);

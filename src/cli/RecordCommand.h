@@ -8,12 +8,14 @@
 
 #include <memory>
 
+class AlarmMonitor;
 class CliOptions;
 class SignalWatcher;
 class TelemetrySession;
 
 // dtelemetry-cli record: the live connection without a window. The output
-// file and the capture go to the folder; a status line comes at most once a
+// file and the capture go to the folder, the alarm journal beside the
+// capture as the window writes it; a status line comes at most once a
 // second; SIGINT or SIGTERM ends the connection cleanly, every byte read
 // decoded and written.
 class RecordCommand : public QObject
@@ -38,6 +40,8 @@ private:
     ConsoleView m_view;
     std::unique_ptr<SignalWatcher> m_signals;
     std::unique_ptr<TelemetrySession> m_session;
+    // After the session, so that it goes first and leaves the session's subscribers.
+    std::unique_ptr<AlarmMonitor> m_alarms;
     QTimer m_statusTimer;
     QString m_shownStatus;
     QString m_state;

@@ -158,6 +158,23 @@ void TestCliProgram::badInputIsRefused_data()
                                       << 1 << "не удалось открыть файл шаблона {dir}/t.txt: ";
     QTest::newRow("info of a damaged file") << QStringList{"info", "{dir}/pastend.dtlog"} << 1
                                             << "{dir}/pastend.dtlog, смещение 18: длина записи 100 байт";
+    QTest::newRow("missing alarm settings")
+        << QStringList{decode, good, "--format", "alarms", "--alarms", "{dir}/missing.ini", "-o", out} << 1
+        << "не удалось открыть файл настроек тревог {dir}/missing.ini: ";
+    QTest::newRow("alarm settings that are a folder")
+        << QStringList{"record", "{dir}/no-tty", "--dir", "{dir}/rec", "--alarms", "{dir}"} << 1
+        << "файл настроек тревог {dir} — это каталог";
+    QTest::newRow("alarm settings of info") << QStringList{"info", good, "--alarms", "{dir}/a.ini"} << 2
+                                            << "неизвестный параметр для этой команды: --alarms";
+    QTest::newRow("alarm journal into a folder")
+        << QStringList{decode, good, "--format", "alarms", "-o", "{dir}"} << 1
+        << "не удалось записать {dir}: это каталог";
+    QTest::newRow("alarm journal in a missing folder")
+        << QStringList{decode, good, "--format", "alarms", "-o", "{dir}/no/such/x.txt"} << 1
+        << "не удалось записать {dir}/no/such/x.txt: ";
+    QTest::newRow("alarm journal over its input")
+        << QStringList{decode, good, "--format", "alarms", "-o", good} << 1
+        << "выходной файл совпадает с входным";
     QTest::newRow("port that is not there") << QStringList{"record", "{dir}/no-tty", "--dir", "{dir}/rec"}
                                             << 1 << "ошибка открытия порта {dir}/no-tty";
 }

@@ -1,13 +1,13 @@
 #include "app/alarms/AlarmsFeature.h"
 
 #include "app/alarms/AlarmBar.h"
-#include "app/alarms/AlarmMonitor.h"
 #include "app/alarms/AlarmVoice.h"
 #include "app/alarms/AlarmsPage.h"
 #include "app/alarms/InstrumentAlarms.h"
 #include "app/alarms/MuteButton.h"
 #include "app/frame/TelemetryPresenter.h"
 #include "app/frame/WindowFrame.h"
+#include "alarmwatch/AlarmMonitor.h"
 
 #include <QMainWindow>
 #include <QPushButton>
@@ -21,14 +21,14 @@ AlarmsFeature::AlarmsFeature(WindowFrame &frame, InstrumentsPage &instruments, Q
     frame.window().setMenuWidget(m_bar);
     m_monitor = new AlarmMonitor(frame.session(), &frame.window());
     m_monitor->setSettings(m_page->settings());
+    m_monitor->setRepaintIntervalMs(TelemetryPresenter::HandOverIntervalMs);
     createVoice();
 
     connect(m_page, &AlarmsPage::settingsChanged, m_monitor, &AlarmMonitor::setSettings);
     connect(m_monitor, &AlarmMonitor::journalLine, m_page, &AlarmsPage::addJournalLine);
     connect(m_monitor, &AlarmMonitor::journalWithdrawn, m_page, &AlarmsPage::withdrawJournalLines);
     connect(m_monitor, &AlarmMonitor::shownChanged, this, &AlarmsFeature::showAlarms);
-    connect(&frame.presenter(), &TelemetryPresenter::repainted, m_monitor,
-            [this] { m_monitor->tickAlong(TelemetryPresenter::HandOverIntervalMs); });
+    connect(&frame.presenter(), &TelemetryPresenter::repainted, m_monitor, &AlarmMonitor::viewsRepainted);
     connect(&frame, &WindowFrame::closing, m_page, &QWidget::close);
 }
 

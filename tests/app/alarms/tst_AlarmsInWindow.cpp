@@ -4,7 +4,7 @@
 // own log untouched.
 
 #include "app/alarms/AlarmBar.h"
-#include "app/alarms/AlarmMonitor.h"
+#include "alarmwatch/AlarmMonitor.h"
 #include "app/alarms/AlarmsPage.h"
 #include "app/widgets/CompactTextView.h"
 #include "app/instruments/InstrumentsPage.h"
@@ -70,7 +70,7 @@ private:
 
 } // namespace
 
-class TestAlarmMonitor : public QObject
+class TestAlarmsInWindow : public QObject
 {
     Q_OBJECT
 
@@ -85,13 +85,13 @@ private:
     TemporarySettings m_stored;
 };
 
-void TestAlarmMonitor::initTestCase()
+void TestAlarmsInWindow::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_stored.isValid());
 }
 
-void TestAlarmMonitor::weakThenLostLinkInTheWindow()
+void TestAlarmsInWindow::weakThenLostLinkInTheWindow()
 {
     TfrmMain window(m_stored.settings());
     window.findChild<QLineEdit *>(QStringLiteral("eTelemetryFile"))
@@ -169,7 +169,7 @@ void TestAlarmMonitor::weakThenLostLinkInTheWindow()
     QVERIFY(!log.contains(QStringLiteral("Сигнал")));
 }
 
-void TestAlarmMonitor::muteKeptForTheNextStart()
+void TestAlarmsInWindow::muteKeptForTheNextStart()
 {
     {
         TfrmMain window(m_stored.settings());
@@ -187,7 +187,7 @@ void TestAlarmMonitor::muteKeptForTheNextStart()
 
 // A replay seeking back plays the recording again from its start and raises
 // its alarms again; the journal must show one pass, up to the position.
-void TestAlarmMonitor::seekingBackKeepsOnePassInTheJournal()
+void TestAlarmsInWindow::seekingBackKeepsOnePassInTheJournal()
 {
     const QString capture = m_dir.filePath(QStringLiteral("flight.dtlog"));
     QCOMPARE(SimulatedFlight::run(1, 120'000).writeCapture(capture, 1797429802000), QString());
@@ -226,5 +226,5 @@ void TestAlarmMonitor::seekingBackKeepsOnePassInTheJournal()
     QCOMPARE(shown.count(QStringLiteral("before the replay")), 1);
 }
 
-QTEST_MAIN(TestAlarmMonitor)
-#include "tst_AlarmMonitor.moc"
+QTEST_MAIN(TestAlarmsInWindow)
+#include "tst_AlarmsInWindow.moc"

@@ -17,10 +17,12 @@ class TelemetrySession;
 
 // The alarm engine on a session: subscribed to every core the session makes,
 // started afresh with each connection or recording, ticked on a timer with
-// the core's clock. It turns the engine's events into journal lines (in the
-// window and beside the connection's capture) and callouts, and tells when
-// the alarms shown change. The timer runs only once a frame has come: before
-// that no alarm can start, and an idle port costs nothing.
+// the core's clock. It turns the engine's events into journal lines (kept
+// here and beside the connection's capture) and callouts, and tells when the
+// alarms shown change. The timer runs only once a frame has come: before
+// that no alarm can start, and an idle port costs nothing. Whoever repaints
+// views while a link keeps them busy ticks it along (viewsRepainted()), so
+// that its timer wakes nobody besides.
 class AlarmMonitor : public QObject, public TelemetrySubscriber
 {
     Q_OBJECT
@@ -34,9 +36,8 @@ public:
     void hubFrame(const HubFrameSample &sample) override;
     void linkFrame(const LinkFrameSample &sample) override;
     bool isTicking() const { return m_timer.isActive(); }
-    void setSettings(const AlarmSettings &settings);
-    // What the timer does.
-    void tick();
+    // How soon views repaint again while a link keeps them busy.
+    void setRepaintIntervalMs(int ms) { m_repaintIntervalMs = ms; }
     // For a caller that will tick again within `nextWithinMs` while it is
     // busy: ticks now, once the timer runs, and puts the timer off until the
     // caller is late, so that a window busy with a live link is not woken
@@ -49,8 +50,18 @@ public:
     const QStringList &journal() const { return m_journal; }
     const QString &journalFileName() const { return m_file.fileName(); }
 
+public slots:
+    void setSettings(const AlarmSettings &settings);
+    // What the timer does.
+    void tick();
+    // The views have repainted and will again within the repaint interval.
+    void viewsRepainted() { tickAlong(m_repaintIntervalMs); }
+
 signals:
     void journalLine(const QString &line);
+    // The journal beside the capture cannot be written; it is not tried again
+    // for this connection. The reason is a journal line as well.
+    void journalFileFailed(const QString &reason);
     // A replay went back to its start: its lines so far no longer hold.
     void journalWithdrawn(const QStringList &lines);
     // Something to say; none while a replay seeks.
@@ -77,4 +88,5 @@ private:
     // The replay whose lines end the journal, and where they begin.
     QPointer<const ReplaySource> m_journalReplay;
     qsizetype m_replayLinesFrom = 0;
+    int m_repaintIntervalMs = 0;
 };

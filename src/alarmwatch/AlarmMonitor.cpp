@@ -1,4 +1,4 @@
-#include "app/alarms/AlarmMonitor.h"
+#include "AlarmMonitor.h"
 
 #include "alarms/AlarmCatalog.h"
 #include "session/ReplaySource.h"
@@ -123,6 +123,7 @@ void AlarmMonitor::keep(const QString &line)
         m_fileFailed = true;
         m_journal << error;
         emit journalLine(error);
+        emit journalFileFailed(error);
     }
 }
 

@@ -1,0 +1,41 @@
+#include "RecordingAlarms.h"
+
+#include "session/ReplaySource.h"
+
+RecordingAlarms::RecordingAlarms(const AlarmSettings &settings)
+{
+    m_monitor.setSettings(settings);
+}
+
+bool RecordingAlarms::open(const QString &path, QString *error)
+{
+    if (!m_session.startReplay(path, error))
+        return false;
+    m_session.replay()->pause();
+    return true;
+}
+
+bool RecordingAlarms::step(qint64 ms)
+{
+    ReplaySource *replay = m_session.replay();
+    if (!replay || replay->atEnd())
+        return false;
+    for (qint64 done = 0; done < ms && !replay->atEnd(); done += AlarmMonitor::TickMs) {
+        replay->seek(replay->positionMs() + AlarmMonitor::TickMs);
+        replay->finishSeek();
+        m_monitor.tick();
+    }
+    return !replay->atEnd();
+}
+
+qint64 RecordingAlarms::positionMs() const
+{
+    const ReplaySource *replay = m_session.replay();
+    return replay ? replay->positionMs() : 0;
+}
+
+qint64 RecordingAlarms::durationMs() const
+{
+    const ReplaySource *replay = m_session.replay();
+    return replay ? replay->durationMs() : 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "AlarmMonitor.h"
+#include "core/SilentView.h"
+#include "session/TelemetrySession.h"
+
+#include <QString>
+#include <QStringList>
+
+// The alarm journal a replay of a recording raises in the window: the same
+// session and monitor, the recording played with its own stamps and the
+// monitor ticked every AlarmMonitor::TickMs of it, as the window's timer
+// ticks a replay at 1×, and once more at its end, where the replay stays.
+// The engine puts every moment where the recording's clock says; the ticks
+// raise what time alone brings (the link frames gone while hub data still
+// comes) in its turn among the other lines.
+class RecordingAlarms
+{
+public:
+    explicit RecordingAlarms(const AlarmSettings &settings);
+
+    // False with the reader's reason when the recording cannot be replayed.
+    bool open(const QString &path, QString *error);
+    // Replays about `ms` more of the recording; false once it is at its end.
+    bool step(qint64 ms);
+    qint64 positionMs() const;
+    qint64 durationMs() const;
+    // The lines so far; the whole journal once step() is done.
+    const QStringList &journal() const { return m_monitor.journal(); }
+
+private:
+    SilentView m_view;
+    TelemetrySession m_session{m_view};
+    AlarmMonitor m_monitor{m_session};
+};
