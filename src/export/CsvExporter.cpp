@@ -146,6 +146,8 @@ CsvExporter::CsvExporter(QIODevice &device, const FlightState &flight, qint64 st
     : m_device(device), m_flight(flight), m_startUtcMs(startUtcMs)
 {
     m_buffer.reserve(FlushBytes + RowRoom);
+    for (std::size_t i = 0; i < FlightColumns.size(); ++i)
+        m_columns[i] = &flight.quantity(FlightColumns[i].id);
 }
 
 QByteArray CsvExporter::header()
@@ -222,17 +224,17 @@ void CsvExporter::appendRecordValues(Row &row, const TTelemetryRecord &record)
 
 void CsvExporter::appendFlightValues(Row &row)
 {
-    static_assert(FlightColumns.size() <= NumberCount);
+    static_assert(FlightColumns.size() <= NumberCount && FlightColumns.size() == QuantityCatalog::CsvCount);
     auto number = m_numbers.begin();
     for (std::size_t i = 0; i < OthersAt; ++i)
-        row.quantity(m_flight.quantity(FlightColumns[i].id), FlightColumns[i].csvDecimals, *number++);
+        row.quantity(*m_columns[i], FlightColumns[i].csvDecimals, *number++);
     row.put(m_flight.gpsHasFix() ? ",1," : ",0,");
     row.decimal(m_flight.consumedMah(), 1);
     row.put(',');
     if (m_flight.cells().count() > 0)
         row.integer(m_flight.cells().count());
     for (std::size_t i = OthersAt; i < FlightColumns.size(); ++i)
-        row.quantity(m_flight.quantity(FlightColumns[i].id), FlightColumns[i].csvDecimals, *number++);
+        row.quantity(*m_columns[i], FlightColumns[i].csvDecimals, *number++);
 }
 
 bool CsvExporter::flush()

@@ -241,7 +241,9 @@ void FlightState::moving(qint64 timeMs)
 
 void FlightState::linkFrame(const LinkFrameSample &sample)
 {
-    m_frameQuantities = {Measure::A1, Measure::A2, Measure::UplinkRssi, Measure::DownlinkRssi};
+    static constexpr QuantitySet LinkQuantities{Measure::A1, Measure::A2, Measure::UplinkRssi,
+                                                Measure::DownlinkRssi};
+    m_frameQuantities = LinkQuantities;
     q(Measure::A1).update(sample.a1, sample.timeMs);
     q(Measure::A2).update(sample.a2, sample.timeMs);
     q(Measure::UplinkRssi).update(sample.uplinkRssi, sample.timeMs);

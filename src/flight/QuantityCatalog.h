@@ -54,6 +54,8 @@ private:
     static const quint64 Position;
     static const quint64 Baro;
     static const quint64 GpsAltitude;
+    // Per hub data ID, asked once a frame.
+    static const std::array<QuantitySet, 64> CarriedBy;
 
 public:
     // In QuantityId order. The link's four quantities are drawn by
@@ -68,7 +70,10 @@ public:
 
     // The quantities a hub frame of this data ID carries a part of, whether or
     // not the frame completes or changes them.
-    static QuantitySet carriedBy(int dataId);
+    static QuantitySet carriedBy(int dataId)
+    {
+        return unsigned(dataId) < CarriedBy.size() ? CarriedBy[std::size_t(dataId)] : QuantitySet();
+    }
 
 private:
     template <std::size_t N> static constexpr std::array<Entry, N> ordered(int Entry::*position);
@@ -113,6 +118,17 @@ inline constexpr std::array<QuantityCatalog::Entry, QuantityCatalog::Count> Quan
 }};
 // clang-format on
 
+inline constexpr std::array<QuantitySet, 64> QuantityCatalog::CarriedBy = [] {
+    std::array<QuantitySet, 64> sets{};
+    for (const Entry &e : Entries) {
+        for (int id = 0; id < 64; ++id) {
+            if ((e.hubIds >> id) & 1)
+                sets[std::size_t(id)].insert(e.id);
+        }
+    }
+    return sets;
+}();
+
 constexpr const QuantityCatalog::Entry &QuantityCatalog::entry(QuantityId id)
 {
     return Entries[std::size_t(id)];
@@ -138,3 +154,13 @@ constexpr std::array<QuantityCatalog::Entry, QuantityCatalog::CsvCount> Quantity
 {
     return ordered<CsvCount>(&Entry::csvOrder);
 }
+
+static_assert(
+    [] {
+        for (int i = 0; i < QuantityCatalog::Count; ++i) {
+            if (int(QuantityCatalog::Entries[std::size_t(i)].id) != i)
+                return false;
+        }
+        return true;
+    }(),
+    "entry(id) indexes the table by id");
