@@ -2,6 +2,7 @@
 
 #include "RussianNumber.h"
 #include "flight/FlightState.h"
+#include "flight/QuantityCatalog.h"
 
 #include <QStringList>
 
@@ -12,25 +13,18 @@ namespace {
 
 using Level = AlarmTracker::Level;
 using Measure = FlightState::Measure;
+using Entry = QuantityCatalog::Entry;
 
-// The values whose silence the stale alarm names, as a voice says them.
-struct Watched
-{
-    Measure measure;
-    const char *name;
-};
-constexpr Watched WatchedValues[] = {
-    {Measure::BatteryVoltage, "напряжение"},
-    {Measure::Current, "ток"},
-    {Measure::BaroAltitude, "высота"},
-    {Measure::VerticalSpeed, "вариометр"},
-    {Measure::GpsAltitude, "высота GPS"},
-    {Measure::GroundSpeed, "скорость"},
-    {Measure::Temperature1, "температура один"},
-    {Measure::Temperature2, "температура два"},
-    {Measure::Rpm, "обороты"},
-    {Measure::Fuel, "топливо"},
-};
+// The values whose silence the stale alarm names, in the catalog's order.
+constexpr auto WatchedValues = [] {
+    constexpr auto watched = [](const Entry &e) { return e.spokenName != nullptr; };
+    std::array<Entry, std::count_if(QuantityCatalog::Entries.begin(), QuantityCatalog::Entries.end(), watched)>
+        result{};
+    std::copy_if(QuantityCatalog::Entries.begin(), QuantityCatalog::Entries.end(), result.begin(), watched);
+    return result;
+}();
+
+constexpr QuantitySet GpsAlarmQuantities{Measure::AltitudeAboveHome, Measure::DistanceToHome};
 
 } // namespace
 
@@ -78,35 +72,19 @@ void AlarmEngine::hubFrame(const HubFrameSample &sample)
     m_lastHubMs = t;
     if (m_trackers[std::size_t(AlarmId::HubSilent)].isActive())
         lookAtTime(t, false);
-    switch (sample.dataId) {
-    case 0x06:
+    // A frame looks at the alarms fed by what it carries, even when it
+    // completes nothing: a GPS frame may end the fix both GPS alarms read.
+    const QuantitySet carried = m_flight.frameQuantities();
+    if (carried.contains(Measure::LowestCell))
         lookAtPair(AlarmId::CellCritical, AlarmId::CellLow, t);
-        break;
-    case 0x39:
-    case 0x3A:
-    case 0x3B:
+    else if (carried.contains(Measure::BatteryVoltage))
         lookAt({AlarmId::BatteryLow}, t);
-        break;
-    case 0x28:
+    else if (carried.contains(Measure::Current))
         lookAt({AlarmId::ChargeUsed}, t);
-        break;
-    case 0x10:
-    case 0x21:
+    else if (carried.contains(Measure::RelativeAltitude))
         lookAt({AlarmId::Altitude}, t);
-        break;
-    case 0x01:
-    case 0x09:
-    case 0x12:
-    case 0x13:
-    case 0x1A:
-    case 0x1B:
-    case 0x22:
-    case 0x23:
+    else if (carried.intersects(GpsAlarmQuantities))
         lookAt({AlarmId::Altitude, AlarmId::Distance}, t);
-        break;
-    default:
-        break;
-    }
 }
 
 void AlarmEngine::linkFrame(const LinkFrameSample &sample)
@@ -216,7 +194,7 @@ AlarmEngine::Sample AlarmEngine::fresh(const Quantity &q, qint64 nowMs) const
     if (!q.hasValue())
         return {std::nullopt, nowMs};
     // Nothing is stale sooner than this; the usual period needs no median here.
-    if (nowMs - q.timeMs() <= Quantity::MinStaleMs)
+    if (nowMs - q.timeMs() <= q.staleRule().minMs)
         return {q.value(), nowMs};
     if (q.isStale(nowMs))
         return {std::nullopt, q.timeMs() + q.staleAfterMs()};
@@ -280,10 +258,10 @@ AlarmEngine::Reading AlarmEngine::staleReading(qint64 nowMs) const
         return r;
     QStringList names;
     qint64 since = nowMs;
-    for (const Watched &w : WatchedValues) {
-        const Quantity &q = m_flight.quantity(w.measure);
+    for (const Entry &e : WatchedValues) {
+        const Quantity &q = m_flight.quantity(e.id);
         if (q.hasValue() && q.isStale(nowMs)) {
-            names << QString::fromUtf8(w.name);
+            names << QString::fromUtf8(e.spokenName);
             since = std::min(since, q.timeMs() + q.staleAfterMs());
         }
     }

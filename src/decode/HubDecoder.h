@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HubDataId.h"
 #include "HubFrameFinder.h"
 #include "LinkFrame.h"
 
@@ -44,7 +45,6 @@ private:
     static constexpr int HubEscape = 0x5D;
     static constexpr int FirstUserSlot = 4;
     static constexpr int UserBytesPerFrame = 6;
-    static constexpr int FirstNonDataId = 0x32;
     static constexpr int ClosingPos = 5;
 
     template <typename Sink> Q_ALWAYS_INLINE void unstuff(int byte, Sink &sink)
@@ -75,7 +75,7 @@ private:
     Q_ALWAYS_INLINE void decodeData(int byte)
     {
         m_finder.feedData(byte);
-        if (byte < FirstNonDataId && m_prevWasDelimiter)
+        if (byte < HubDataId::FirstUnrecorded && m_prevWasDelimiter)
             m_hubPos = 1;
         if (m_hubPos > 0)
             store(byte);

@@ -3,11 +3,13 @@
 #include "FixedDecimal.h"
 #include "IsoTime.h"
 #include "flight/FlightState.h"
+#include "flight/QuantityCatalog.h"
 #include "records/RecordSlots.h"
 #include "records/TTelemetryRecord.h"
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -21,43 +23,22 @@ constexpr qsizetype FlushBytes = 256 * 1024;
 constexpr qsizetype RowRoom = 16 * 1024;
 constexpr auto TableValues = RecordSlots::tableRows();
 
-struct FlightColumn
+constexpr auto FlightColumns = QuantityCatalog::csvColumns();
+// The fix, the charge and the cell count come between the position and the cells.
+constexpr std::size_t OthersAt = std::size_t(
+    std::find_if(FlightColumns.begin(), FlightColumns.end(),
+                 [](const QuantityCatalog::Entry &e) { return e.id == Measure::LowestCell; }) -
+    FlightColumns.begin());
+constexpr const char *OtherCaptions[] = {"GPS фикс", "израсходовано, мА·ч", "элементов"};
+
+// "name, unit", or the name alone for a bare number.
+QByteArray columnCaption(const QuantityCatalog::Entry &e)
 {
-    const char *caption; // UTF-8
-    Measure measure;
-    int decimals;
-};
-
-// clang-format off
-constexpr std::array<FlightColumn, int(Measure::Count)> FlightColumns{{
-    {"напряжение батареи, В",      Measure::BatteryVoltage,    2},
-    {"ток, А",                     Measure::Current,           1},
-    {"высота баро, м",             Measure::BaroAltitude,      2},
-    {"высота над стартом, м",      Measure::RelativeAltitude,  2},
-    {"вертикальная скорость, м/с", Measure::VerticalSpeed,     2},
-    {"высота GPS, м",              Measure::GpsAltitude,       2},
-    {"высота над домом, м",        Measure::AltitudeAboveHome, 2},
-    {"скорость над землёй, км/ч",  Measure::GroundSpeed,       2},
-    {"курс, °",                    Measure::Course,            2},
-    {"расстояние до дома, м",      Measure::DistanceToHome,    1},
-    {"пеленг от дома, °",          Measure::BearingFromHome,   1},
-    {"температура 1, °C",          Measure::Temperature1,      0},
-    {"температура 2, °C",          Measure::Temperature2,      0},
-    {"обороты, об/мин",            Measure::Rpm,               0},
-    {"топливо, %",                 Measure::Fuel,              0},
-    {"ускорение X, g",             Measure::AccelX,            3},
-    {"ускорение Y, g",             Measure::AccelY,            3},
-    {"ускорение Z, g",             Measure::AccelZ,            3},
-    {"A1",                         Measure::A1,                0},
-    {"A2",                         Measure::A2,                0},
-    {"RSSI приёмника модели",      Measure::UplinkRssi,        0},
-    {"RSSI модуля передатчика",    Measure::DownlinkRssi,      0},
-}};
-// clang-format on
-
-constexpr const char *TrailingCaptions[] = {"широта, °",           "долгота, °", "GPS фикс",
-                                            "израсходовано, мА·ч", "элементов",  "мин. элемент, В",
-                                            "сумма элементов, В"};
+    QByteArray caption(e.csvName);
+    if (*e.unit)
+        caption.append(", ").append(e.unit);
+    return caption;
+}
 
 bool needsQuotes(QByteArrayView text)
 {
@@ -165,6 +146,8 @@ CsvExporter::CsvExporter(QIODevice &device, const FlightState &flight, qint64 st
     : m_device(device), m_flight(flight), m_startUtcMs(startUtcMs)
 {
     m_buffer.reserve(FlushBytes + RowRoom);
+    for (std::size_t i = 0; i < FlightColumns.size(); ++i)
+        m_columns[i] = &flight.quantity(FlightColumns[i].id);
 }
 
 QByteArray CsvExporter::header()
@@ -176,13 +159,15 @@ QByteArray CsvExporter::header()
         row.put(",");
         row.field(value.caption);
     }
-    for (const FlightColumn &column : FlightColumns) {
+    for (std::size_t i = 0; i < FlightColumns.size(); ++i) {
+        if (i == OthersAt) {
+            for (const char *caption : OtherCaptions) {
+                row.put(",");
+                row.field(caption);
+            }
+        }
         row.put(",");
-        row.field(column.caption);
-    }
-    for (const char *caption : TrailingCaptions) {
-        row.put(",");
-        row.field(caption);
+        row.field(columnCaption(FlightColumns[i]));
     }
     line.resize(row.used());
     return line;
@@ -239,20 +224,17 @@ void CsvExporter::appendRecordValues(Row &row, const TTelemetryRecord &record)
 
 void CsvExporter::appendFlightValues(Row &row)
 {
-    static_assert(FlightColumns.size() + 4 <= NumberCount);
+    static_assert(FlightColumns.size() <= NumberCount && FlightColumns.size() == QuantityCatalog::CsvCount);
     auto number = m_numbers.begin();
-    for (const FlightColumn &column : FlightColumns)
-        row.quantity(m_flight.quantity(column.measure), column.decimals, *number++);
-    row.quantity(m_flight.latitude(), 7, *number++);
-    row.quantity(m_flight.longitude(), 7, *number++);
+    for (std::size_t i = 0; i < OthersAt; ++i)
+        row.quantity(*m_columns[i], FlightColumns[i].csvDecimals, *number++);
     row.put(m_flight.gpsHasFix() ? ",1," : ",0,");
     row.decimal(m_flight.consumedMah(), 1);
-    const CellVoltages &cells = m_flight.cells();
     row.put(',');
-    if (cells.count() > 0)
-        row.integer(cells.count());
-    row.quantity(cells.lowest(), 3, *number++);
-    row.quantity(cells.sum(), 3, *number++);
+    if (m_flight.cells().count() > 0)
+        row.integer(m_flight.cells().count());
+    for (std::size_t i = OthersAt; i < FlightColumns.size(); ++i)
+        row.quantity(*m_columns[i], FlightColumns[i].csvDecimals, *number++);
 }
 
 bool CsvExporter::flush()

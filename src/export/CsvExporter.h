@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/RecordObserver.h"
+#include "flight/QuantityCatalog.h"
 
 #include <QByteArray>
 #include <QString>
@@ -49,5 +50,7 @@ private:
     QByteArray m_buffer;
     qsizetype m_used = 0;
     std::array<Number, NumberCount> m_numbers{};
+    // The flight state's quantities in column order: they keep their place as it takes frames.
+    std::array<const Quantity *, QuantityCatalog::CsvCount> m_columns{};
     bool m_failed = false;
 };

@@ -2,26 +2,6 @@
 
 #include "flight/FlightState.h"
 
-namespace {
-
-// The frames that complete a GPS update: coordinates and hemispheres.
-bool isPositionFrame(int dataId)
-{
-    switch (dataId) {
-    case 0x12:
-    case 0x13:
-    case 0x1A:
-    case 0x1B:
-    case 0x22:
-    case 0x23:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 TrackCollector::TrackCollector(const FlightState &flight, qint64 startUtcMs)
     : m_flight(flight), m_startUtcMs(startUtcMs)
 {
@@ -29,7 +9,8 @@ TrackCollector::TrackCollector(const FlightState &flight, qint64 startUtcMs)
 
 void TrackCollector::hubFrame(const HubFrameSample &sample)
 {
-    if (!isPositionFrame(sample.dataId))
+    // Only a frame of the GPS update's parts may complete or end a fix.
+    if (!m_flight.frameQuantities().contains(FlightState::Measure::Latitude))
         return;
     if (!m_flight.gpsHasFix()) {
         m_fixLost = !m_points.empty();

@@ -22,8 +22,14 @@ public:
     static constexpr int MaxCells = 16;
     static constexpr double VoltsPerStep = 1.0 / 500;
 
+    CellVoltages() = default;
+    CellVoltages(Quantity::StaleRule lowestRule, Quantity::StaleRule sumRule)
+        : m_lowest(lowestRule), m_sum(sumRule)
+    {
+    }
+
     void update(qint16 word, qint64 timeMs);
-    void reset() { *this = CellVoltages(); }
+    void reset() { *this = CellVoltages(m_lowest.staleRule(), m_sum.staleRule()); }
 
     // 0 until a whole round was seen.
     int count() const { return m_count; }

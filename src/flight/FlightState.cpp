@@ -1,5 +1,8 @@
 #include "FlightState.h"
 
+#include "QuantityCatalog.h"
+#include "decode/HubDataId.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -8,7 +11,7 @@ namespace {
 constexpr double KmhPerKnot = 1.852;
 // The FAS sends the pack voltage times 110/210 (its divider), tenths after the point.
 constexpr double FasScale = 210.0 / 110.0;
-// 0x39 at or above this carries hundredths of a volt plus it.
+// A VFAS value at or above this carries hundredths of a volt plus it.
 constexpr int VfasHundredthsOffset = 2000;
 
 using Part = GpsFixAssembler::Part;
@@ -29,8 +32,32 @@ std::optional<double> decimal(const TwoPartPairing::Pair &p, int partsPerUnit)
 
 } // namespace
 
+FlightState::FlightState()
+    : m_cells(QuantityCatalog::entry(Measure::LowestCell).stale, QuantityCatalog::entry(Measure::CellSum).stale)
+{
+    for (std::size_t i = 0; i < m_quantities.size(); ++i)
+        m_quantities[i] = Quantity(QuantityCatalog::Entries[i].stale);
+    m_latitude = Quantity(QuantityCatalog::entry(Measure::Latitude).stale);
+    m_longitude = Quantity(QuantityCatalog::entry(Measure::Longitude).stale);
+}
+
+const Quantity &FlightState::besideQuantity(Measure m) const
+{
+    switch (m) {
+    case Measure::Latitude:
+        return m_latitude;
+    case Measure::Longitude:
+        return m_longitude;
+    case Measure::LowestCell:
+        return m_cells.lowest();
+    default:
+        return m_cells.sum();
+    }
+}
+
 void FlightState::hubFrame(const HubFrameSample &sample)
 {
+    m_frameQuantities = QuantityCatalog::carriedBy(sample.dataId);
     if (const std::optional<TwoPartPairing::Pair> pair =
             m_pairing.feed(sample.dataId, sample.value, sample.timeMs))
         takePair(*pair);
@@ -40,35 +67,35 @@ void FlightState::hubFrame(const HubFrameSample &sample)
 void FlightState::takePair(const TwoPartPairing::Pair &p)
 {
     switch (p.wholeId) {
-    case 0x01:
+    case HubDataId::GpsAltitudeWhole:
         if (const auto v = decimal(p, 100))
             takeGpsAltitude(*v, p.timeMs);
         break;
-    case 0x10:
+    case HubDataId::BaroAltitudeWhole:
         if (const auto v = decimal(p, 100))
             takeBaro(*v, p.timeMs);
         break;
-    case 0x11:
+    case HubDataId::GpsSpeedWhole:
         if (const auto v = decimal(p, 100))
             takeGroundSpeed(*v, p.timeMs);
         break;
-    case 0x12:
+    case HubDataId::LongitudeWhole:
         takeCoordinate(Part::Longitude, p.whole, p.part, 180, p.timeMs);
         break;
-    case 0x13:
+    case HubDataId::LatitudeWhole:
         takeCoordinate(Part::Latitude, p.whole, p.part, 90, p.timeMs);
         break;
-    case 0x14:
+    case HubDataId::CourseWhole:
         if (const auto v = decimal(p, 100))
             takeCourse(*v, p.timeMs);
         break;
-    case 0x15:
+    case HubDataId::DayMonth:
         m_dateTime.setDate(p.whole, p.part, p.timeMs);
         break;
-    case 0x17:
+    case HubDataId::HourMinute:
         m_dateTime.setTime(p.whole, p.part, p.timeMs);
         break;
-    case 0x3A:
+    case HubDataId::FasVoltageWhole:
         // Betaflight rounds the tenths up to 10.
         if (p.whole >= 0 && p.part >= 0 && p.part <= 10)
             q(Measure::BatteryVoltage).update((p.whole + p.part / 10.0) * FasScale, p.timeMs);
@@ -79,40 +106,40 @@ void FlightState::takePair(const TwoPartPairing::Pair &p)
 void FlightState::takeSingle(int id, qint16 value, qint64 timeMs)
 {
     switch (id) {
-    case 0x02:
+    case HubDataId::Temperature1:
         q(Measure::Temperature1).update(value, timeMs);
         break;
-    case 0x03:
+    case HubDataId::Rpm:
         q(Measure::Rpm).update(quint16(value) * m_rpmMultiplier, timeMs);
         break;
-    case 0x04:
+    case HubDataId::Fuel:
         if (value >= 0 && value <= 100)
             q(Measure::Fuel).update(value, timeMs);
         break;
-    case 0x05:
+    case HubDataId::Temperature2:
         q(Measure::Temperature2).update(value, timeMs);
         break;
-    case 0x06:
+    case HubDataId::CellVolts:
         m_cells.update(value, timeMs);
         break;
-    case 0x22:
+    case HubDataId::EastWest:
         takeHemisphere(Part::EastWest, value, 'E', 'W', timeMs);
         break;
-    case 0x23:
+    case HubDataId::NorthSouth:
         takeHemisphere(Part::NorthSouth, value, 'N', 'S', timeMs);
         break;
-    case 0x24:
-    case 0x25:
-    case 0x26:
-        q(Measure(int(Measure::AccelX) + id - 0x24)).update(value / 1000.0, timeMs);
+    case HubDataId::AccelX:
+    case HubDataId::AccelY:
+    case HubDataId::AccelZ:
+        q(Measure(int(Measure::AccelX) + id - HubDataId::AccelX)).update(value / 1000.0, timeMs);
         break;
-    case 0x28:
+    case HubDataId::Current:
         takeCurrent(value / 10.0, timeMs);
         break;
-    case 0x30:
+    case HubDataId::VerticalSpeed:
         q(Measure::VerticalSpeed).update(value / 100.0, timeMs);
         break;
-    case 0x39:
+    case HubDataId::Vfas:
         if (value >= VfasHundredthsOffset)
             q(Measure::BatteryVoltage).update((value - VfasHundredthsOffset) / 100.0, timeMs);
         else if (value >= 0)
@@ -214,6 +241,9 @@ void FlightState::moving(qint64 timeMs)
 
 void FlightState::linkFrame(const LinkFrameSample &sample)
 {
+    static constexpr QuantitySet LinkQuantities{Measure::A1, Measure::A2, Measure::UplinkRssi,
+                                                Measure::DownlinkRssi};
+    m_frameQuantities = LinkQuantities;
     q(Measure::A1).update(sample.a1, sample.timeMs);
     q(Measure::A2).update(sample.a2, sample.timeMs);
     q(Measure::UplinkRssi).update(sample.uplinkRssi, sample.timeMs);

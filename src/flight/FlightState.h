@@ -7,6 +7,8 @@
 #include "GpsDateTime.h"
 #include "GpsFixAssembler.h"
 #include "Quantity.h"
+#include "QuantityId.h"
+#include "QuantitySet.h"
 #include "RateCounter.h"
 #include "TwoPartPairing.h"
 #include "decode/TelemetrySubscriber.h"
@@ -23,31 +25,7 @@
 class FlightState : public TelemetrySubscriber
 {
 public:
-    enum class Measure {
-        BatteryVoltage,    // V: FAS 0x3A + 0x3B, or 0x39
-        Current,           // A
-        BaroAltitude,      // m, as the sensor reports it
-        RelativeAltitude,  // m, above the connection's first barometric altitude
-        VerticalSpeed,     // m/s
-        GpsAltitude,       // m
-        AltitudeAboveHome, // m, GPS altitude above the one at home
-        GroundSpeed,       // km/h
-        Course,            // degrees
-        DistanceToHome,    // m
-        BearingFromHome,   // degrees, of the model as seen from home
-        Temperature1,      // °C
-        Temperature2,      // °C
-        Rpm,               // rpm
-        Fuel,              // %
-        AccelX,            // g
-        AccelY,            // g
-        AccelZ,            // g
-        A1,                // raw 0-255
-        A2,                // raw 0-255
-        UplinkRssi,        // the model's receiver hearing the transmitter
-        DownlinkRssi,      // the transmitter module hearing the telemetry
-        Count
-    };
+    using Measure = QuantityId;
 
     // A1/A2: 8 bits over the receiver's 3.3 V input range.
     static constexpr double AnalogVoltsPerStep = 3.3 / 255;
@@ -56,12 +34,21 @@ public:
     static constexpr double MovingKmh = 10;
     static constexpr double MovingHeightM = 5;
 
+    FlightState();
+
     void hubFrame(const HubFrameSample &sample) override;
     void linkFrame(const LinkFrameSample &sample) override;
     // A new connection: every value, range and the home go; settings stay.
     void reset();
 
-    const Quantity &quantity(Measure m) const { return m_quantities[std::size_t(m)]; }
+    const Quantity &quantity(Measure m) const
+    {
+        return m < FirstBeside ? m_quantities[std::size_t(m)] : besideQuantity(m);
+    }
+    // The quantities the last frame carried a part of, whether or not it
+    // completed or changed them: a hub frame's by its data ID, a link frame's
+    // four.
+    QuantitySet frameQuantities() const { return m_frameQuantities; }
     const CellVoltages &cells() const { return m_cells; }
     double consumedMah() const { return m_charge.milliampHours(); }
     const GpsDateTime &gpsDateTime() const { return m_dateTime; }
@@ -97,6 +84,10 @@ public:
     QString summaryText() const { return summary().text(); }
 
 private:
+    // From here on the quantities are kept beside the array: position, cells.
+    static constexpr Measure FirstBeside = Measure::Latitude;
+
+    const Quantity &besideQuantity(Measure m) const;
     Quantity &q(Measure m) { return m_quantities[std::size_t(m)]; }
     void takePair(const TwoPartPairing::Pair &p);
     void takeSingle(int id, qint16 value, qint64 timeMs);
@@ -113,7 +104,7 @@ private:
     void updateHomeDistance(qint64 timeMs);
     void moving(qint64 timeMs);
 
-    std::array<Quantity, std::size_t(Measure::Count)> m_quantities;
+    std::array<Quantity, std::size_t(FirstBeside)> m_quantities;
     CellVoltages m_cells;
     TwoPartPairing m_pairing;
     GpsFixAssembler m_gps;
@@ -127,6 +118,7 @@ private:
     std::optional<double> m_baroOrigin;
     std::optional<qint64> m_firstMovingMs;
     qint64 m_lastMovingMs = 0;
+    QuantitySet m_frameQuantities;
     bool m_gpsFix = false;
     double m_a1Ratio = 1.0;
     double m_a2Ratio = 1.0;

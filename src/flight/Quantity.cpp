@@ -14,7 +14,7 @@ void Quantity::update(double value, qint64 timeMs)
 
 qint64 Quantity::staleAfterMs() const
 {
-    return std::max(MinStaleMs, 3 * m_period.usualMs());
+    return std::max(m_rule.minMs, m_rule.periods * m_period.usualMs());
 }
 
 bool Quantity::isStale(qint64 nowMs) const

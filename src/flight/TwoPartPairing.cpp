@@ -1,5 +1,7 @@
 #include "TwoPartPairing.h"
 
+#include "decode/HubDataId.h"
+
 #include <array>
 
 namespace {
@@ -12,15 +14,15 @@ struct Shape
 };
 
 constexpr std::array<Shape, 9> Shapes{{
-    {0x01, 0x09, true},  // GPS altitude
-    {0x10, 0x21, true},  // barometric altitude
-    {0x11, 0x19, true},  // ground speed
-    {0x12, 0x1A, false}, // longitude
-    {0x13, 0x1B, false}, // latitude
-    {0x14, 0x1C, true},  // course
-    {0x15, 0x16, false}, // day and month, year
-    {0x17, 0x18, false}, // hour and minute, second
-    {0x3A, 0x3B, true},  // FAS voltage
+    {HubDataId::GpsAltitudeWhole, HubDataId::GpsAltitudePart, true},
+    {HubDataId::BaroAltitudeWhole, HubDataId::BaroAltitudePart, true},
+    {HubDataId::GpsSpeedWhole, HubDataId::GpsSpeedPart, true},
+    {HubDataId::LongitudeWhole, HubDataId::LongitudePart, false},
+    {HubDataId::LatitudeWhole, HubDataId::LatitudePart, false},
+    {HubDataId::CourseWhole, HubDataId::CoursePart, true},
+    {HubDataId::DayMonth, HubDataId::Year, false},
+    {HubDataId::HourMinute, HubDataId::Second, false},
+    {HubDataId::FasVoltageWhole, HubDataId::FasVoltagePart, true},
 }};
 
 const Shape *shapeOfWhole(int id)

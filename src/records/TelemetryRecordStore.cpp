@@ -1,6 +1,7 @@
 #include "TelemetryRecordStore.h"
 
 #include "RecordSlots.h"
+#include "decode/HubDataId.h"
 #include "decode/LinkStatus.h"
 
 #include <QtAlgorithms>
@@ -99,7 +100,8 @@ bool isTrigger(int dataId)
 
 const std::vector<int> &TelemetryRecordStore::RecordTriggerIds()
 {
-    static const std::vector<int> ids{0x24, 0x25, 0x26, 0x02, 0x05, 0x10, 0x03};
+    using namespace HubDataId;
+    static const std::vector<int> ids{AccelX, AccelY, AccelZ, Temperature1, Temperature2, BaroAltitudeWhole, Rpm};
     return ids;
 }
 

@@ -1,40 +1,10 @@
 #include "FlightSeries.h"
 
-#include "SeriesIds.h"
+#include "flight/QuantityCatalog.h"
 
 namespace {
 
 using Measure = FlightState::Measure;
-
-struct Named
-{
-    Measure measure;
-    const char *id;
-    const char *label;
-    const char *unit;
-};
-
-// The link's four values come from SeriesSubscriber, frame by frame.
-constexpr Named Quantities[] = {
-    {Measure::BatteryVoltage, "flight.batteryVoltage", "Батарея", "В"},
-    {Measure::Current, "flight.current", "Ток", "А"},
-    {Measure::RelativeAltitude, "flight.altitude", "Высота", "м"},
-    {Measure::BaroAltitude, "flight.baroAltitude", "Высота по барометру", "м"},
-    {Measure::VerticalSpeed, "flight.verticalSpeed", "Вертикальная скорость", "м/с"},
-    {Measure::GpsAltitude, "flight.gpsAltitude", "Высота GPS", "м"},
-    {Measure::AltitudeAboveHome, "flight.altitudeAboveHome", "Высота над домом", "м"},
-    {Measure::GroundSpeed, "flight.groundSpeed", "Скорость", "км/ч"},
-    {Measure::Course, "flight.course", "Курс", "°"},
-    {Measure::DistanceToHome, "flight.distanceToHome", "Расстояние до дома", "м"},
-    {Measure::BearingFromHome, "flight.bearingFromHome", "Направление от дома", "°"},
-    {Measure::Temperature1, "flight.temperature1", "Температура 1", "°C"},
-    {Measure::Temperature2, "flight.temperature2", "Температура 2", "°C"},
-    {Measure::Rpm, "flight.rpm", "Обороты", "об/мин"},
-    {Measure::Fuel, "flight.fuel", "Топливо", "%"},
-    {Measure::AccelX, "flight.accelX", "Ускорение X", "g"},
-    {Measure::AccelY, "flight.accelY", "Ускорение Y", "g"},
-    {Measure::AccelZ, "flight.accelZ", "Ускорение Z", "g"},
-};
 
 SeriesInfo info(const char *id, const char *label, const char *unit)
 {
@@ -45,13 +15,8 @@ SeriesInfo info(const char *id, const char *label, const char *unit)
 
 FlightSeries::FlightSeries(const FlightState &flight, SeriesStore &store) : m_flight(flight), m_store(store)
 {
-    for (const Named &n : Quantities)
-        m_sources.push_back({&flight.quantity(n.measure), store.addSeries(info(n.id, n.label, n.unit)), -1});
-    m_sources.push_back(
-        {&flight.cells().lowest(),
-         store.addSeries({SeriesIds::LowestCell, QStringLiteral("Мин. банка"), QStringLiteral("В")}), -1});
-    m_sources.push_back(
-        {&flight.cells().sum(), store.addSeries(info("flight.cellSum", "Сумма банок", "В")), -1});
+    for (const QuantityCatalog::Entry &e : QuantityCatalog::plotted())
+        m_sources.push_back({&flight.quantity(e.id), store.addSeries(info(e.key, e.plotLabel, e.unit)), -1});
     m_consumed = store.addSeries(info("flight.consumed", "Израсходовано", "мА·ч"));
 }
 

@@ -1,6 +1,7 @@
 #include "SeriesSubscriber.h"
 
 #include "SeriesIds.h"
+#include "flight/QuantityCatalog.h"
 #include "records/RecordSlots.h"
 
 namespace {
@@ -20,17 +21,22 @@ QString hubLabel(int dataId)
     return QStringLiteral("Датчик %1 (сырое значение)").arg(hex);
 }
 
+// A link quantity's curve, a bare number.
+int addLinkSeries(SeriesStore &store, QuantityId id)
+{
+    const QuantityCatalog::Entry &e = QuantityCatalog::entry(id);
+    return store.addSeries({QString::fromLatin1(e.key), QString::fromUtf8(e.plotLabel), QString()});
+}
+
 // The link is lost after this long without a link frame; its curves break there too.
 constexpr qint64 LinkLostMs = 1500;
 
 } // namespace
 
 SeriesSubscriber::SeriesSubscriber(SeriesStore &store)
-    : m_store(store),
-      m_uplink(store.addSeries({SeriesIds::UplinkRssi, QStringLiteral("RSSI модели"), QString()})),
-      m_downlink(store.addSeries({SeriesIds::DownlinkRssi, QStringLiteral("RSSI телеметрии"), QString()})),
-      m_a1(store.addSeries({SeriesIds::A1, QStringLiteral("A1"), QString()})),
-      m_a2(store.addSeries({SeriesIds::A2, QStringLiteral("A2"), QString()}))
+    : m_store(store), m_uplink(addLinkSeries(store, QuantityId::UplinkRssi)),
+      m_downlink(addLinkSeries(store, QuantityId::DownlinkRssi)), m_a1(addLinkSeries(store, QuantityId::A1)),
+      m_a2(addLinkSeries(store, QuantityId::A2))
 {
     m_hub.fill(-1);
     for (int index : {m_uplink, m_downlink, m_a1, m_a2})

@@ -1,16 +1,17 @@
 #pragma once
 
 #include "SeriesStore.h"
+#include "decode/HubDataId.h"
 #include "decode/TelemetrySubscriber.h"
 
 #include <array>
 
 // Fills a store from the link frames: both signal strengths, A1 and A2, and a
-// raw series for every sensor-hub data ID below 0x32 that is seen.
+// raw series for every sensor-hub data ID the record path keeps that is seen.
 class SeriesSubscriber : public TelemetrySubscriber
 {
 public:
-    static constexpr int HubIdLimit = 0x32;
+    static constexpr int HubIdLimit = HubDataId::FirstUnrecorded;
 
     explicit SeriesSubscriber(SeriesStore &store);
 

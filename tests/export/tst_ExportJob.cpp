@@ -6,6 +6,7 @@
 #include "ExportTestFiles.h"
 #include "SimulatedFlight.h"
 
+#include "export/CsvExporter.h"
 #include "export/ExportJob.h"
 
 #include <QDateTime>
@@ -112,6 +113,7 @@ class TestExportJob : public QObject
 
 private slots:
     void initTestCase();
+    void csvHeaderNamesEveryColumnAsBefore();
     void csvRowsCarryTheFlightStateOfTheirRecord();
     void gpxFollowsEveryFixAndValidates();
     void kmlDrawsTheSameTrack();
@@ -146,6 +148,22 @@ QByteArray TestExportJob::exported(ExportFormat::Kind format, const QString &cap
     if (!job.finish(&error))
         return "finish: " + error.toUtf8();
     return readAll(target);
+}
+
+// Every column keeps its name, unit and place, whatever the catalog they are made from.
+void TestExportJob::csvHeaderNamesEveryColumnAsBefore()
+{
+    const char *const expected =
+        "время,мс,Номер пакета,RSSI TX,RSSI RX,A1,A2,Амперы,Высота,Скорость,Обороты,Топливо,Курс,"
+        "Широта,Долгота,E\\W,N\\S,GPS Выс,Темп1,Темп2,ACC X,ACC Y,ACC Z,GPS Год,GPS Мес,GPS День,"
+        "\"напряжение батареи, В\",\"ток, А\",\"высота баро, м\",\"высота над стартом, м\","
+        "\"вертикальная скорость, м/с\",\"высота GPS, м\",\"высота над домом, м\","
+        "\"скорость над землёй, км/ч\",\"курс, °\",\"расстояние до дома, м\",\"пеленг от дома, °\","
+        "\"температура 1, °C\",\"температура 2, °C\",\"обороты, об/мин\",\"топливо, %\","
+        "\"ускорение X, g\",\"ускорение Y, g\",\"ускорение Z, g\",A1,A2,RSSI приёмника модели,"
+        "RSSI модуля передатчика,\"широта, °\",\"долгота, °\",GPS фикс,\"израсходовано, мА·ч\","
+        "элементов,\"мин. элемент, В\",\"сумма элементов, В\"";
+    QCOMPARE(QString::fromUtf8(CsvExporter::header()), QString::fromUtf8(expected));
 }
 
 void TestExportJob::csvRowsCarryTheFlightStateOfTheirRecord()

@@ -82,6 +82,8 @@ private slots:
     void gpsValuesCountOnlyWithFix();
     void staleness_data();
     void staleness();
+    void staleRuleOfItsOwn_data();
+    void staleRuleOfItsOwn();
     void positionOutlivesTheLink();
     void homeDistanceAndBearing_data();
     void homeDistanceAndBearing();
@@ -358,6 +360,37 @@ void TestFlightState::staleness()
     QVERIFY(!q.isStale(last + staleAfter));
     QVERIFY(q.isStale(last + staleAfter + 1));
     QVERIFY(state.quantity(Measure::Temperature2).isStale(last));
+}
+
+void TestFlightState::staleRuleOfItsOwn_data()
+{
+    QTest::addColumn<qint64>("minMs");
+    QTest::addColumn<int>("periods");
+    QTest::addColumn<qint64>("everyMs");
+    QTest::addColumn<qint64>("staleAfter");
+    QTest::newRow("fast values: its minimum") << qint64(1000) << 5 << qint64(100) << qint64(1000);
+    QTest::newRow("slow values: its periods") << qint64(1000) << 5 << qint64(400) << qint64(2000);
+    QTest::newRow("one period, no minimum") << qint64(1) << 1 << qint64(700) << qint64(700);
+}
+
+void TestFlightState::staleRuleOfItsOwn()
+{
+    QFETCH(qint64, minMs);
+    QFETCH(int, periods);
+    QFETCH(qint64, everyMs);
+    QFETCH(qint64, staleAfter);
+
+    Quantity q(Quantity::StaleRule{minMs, periods});
+    for (int i = 0; i < 20; ++i)
+        q.update(i, i * everyMs);
+    const qint64 last = 19 * everyMs;
+    QVERIFY(!q.isStale(last + staleAfter));
+    QVERIFY(q.isStale(last + staleAfter + 1));
+    // A new connection forgets the values, not the rule.
+    q.reset();
+    QVERIFY(!q.hasValue());
+    QCOMPARE(q.staleRule().minMs, minMs);
+    QCOMPARE(q.staleRule().periods, periods);
 }
 
 void TestFlightState::positionOutlivesTheLink()

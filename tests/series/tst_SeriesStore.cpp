@@ -1,3 +1,5 @@
+#include "flight/FlightState.h"
+#include "series/FlightSeries.h"
 #include "series/SeriesIds.h"
 #include "series/SeriesStore.h"
 #include "series/SeriesSubscriber.h"
@@ -12,6 +14,7 @@ private slots:
     void producersAppendByIndexOrId();
     void subscriberFillsLinkAndRawHubSeries();
     void clearKeepsSeriesAndTheirIndices();
+    void curvesKeepTheirNamesAndOrder();
 };
 
 void TestSeriesStore::producersAppendByIndexOrId()
@@ -88,6 +91,53 @@ void TestSeriesStore::clearKeepsSeriesAndTheirIndices()
     QCOMPARE(store.indexOf(SeriesIds::hubRaw(0x10)), hub);
     QCOMPARE(store.series(hub).size(), qint64(1));
     QCOMPARE(store.series(hub).valueAt(0), 2.0f);
+}
+
+// The plots page lists the curves in store order and picks its defaults by
+// SeriesIds: both are fixed, whatever the catalog they are named from.
+void TestSeriesStore::curvesKeepTheirNamesAndOrder()
+{
+    SeriesStore store;
+    SeriesSubscriber link(store);
+    FlightState flight;
+    FlightSeries series(flight, store);
+    QStringList names;
+    for (int i = 0; i < store.count(); ++i) {
+        const Series &s = store.series(i);
+        names << s.id() + u'|' + s.label() + u'|' + s.unit();
+    }
+    const QStringList expected{
+        QStringLiteral("link.uplinkRssi|RSSI модели|"),
+        QStringLiteral("link.downlinkRssi|RSSI телеметрии|"),
+        QStringLiteral("link.a1|A1|"),
+        QStringLiteral("link.a2|A2|"),
+        QStringLiteral("flight.batteryVoltage|Батарея|В"),
+        QStringLiteral("flight.current|Ток|А"),
+        QStringLiteral("flight.altitude|Высота|м"),
+        QStringLiteral("flight.baroAltitude|Высота по барометру|м"),
+        QStringLiteral("flight.verticalSpeed|Вертикальная скорость|м/с"),
+        QStringLiteral("flight.gpsAltitude|Высота GPS|м"),
+        QStringLiteral("flight.altitudeAboveHome|Высота над домом|м"),
+        QStringLiteral("flight.groundSpeed|Скорость|км/ч"),
+        QStringLiteral("flight.course|Курс|°"),
+        QStringLiteral("flight.distanceToHome|Расстояние до дома|м"),
+        QStringLiteral("flight.bearingFromHome|Направление от дома|°"),
+        QStringLiteral("flight.temperature1|Температура 1|°C"),
+        QStringLiteral("flight.temperature2|Температура 2|°C"),
+        QStringLiteral("flight.rpm|Обороты|об/мин"),
+        QStringLiteral("flight.fuel|Топливо|%"),
+        QStringLiteral("flight.accelX|Ускорение X|g"),
+        QStringLiteral("flight.accelY|Ускорение Y|g"),
+        QStringLiteral("flight.accelZ|Ускорение Z|g"),
+        QStringLiteral("flight.lowestCell|Мин. банка|В"),
+        QStringLiteral("flight.cellSum|Сумма банок|В"),
+        QStringLiteral("flight.consumed|Израсходовано|мА·ч"),
+    };
+    QCOMPARE(names, expected);
+    for (const QString &id : {SeriesIds::UplinkRssi, SeriesIds::DownlinkRssi, SeriesIds::A1, SeriesIds::A2,
+                              SeriesIds::BatteryVoltage, SeriesIds::LowestCell, SeriesIds::Altitude,
+                              SeriesIds::GroundSpeed})
+        QVERIFY2(store.indexOf(id) >= 0, qPrintable(id));
 }
 
 QTEST_GUILESS_MAIN(TestSeriesStore)

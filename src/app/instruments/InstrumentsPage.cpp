@@ -4,6 +4,7 @@
 #include "app/widgets/SteadyLabel.h"
 #include "base/Duration.h"
 #include "settings/AppSettings.h"
+#include "flight/QuantityCatalog.h"
 
 #include <QClipboard>
 #include <QDoubleSpinBox>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using Reading = InstrumentsPage::Reading;
 using Measure = FlightState::Measure;
@@ -28,6 +30,7 @@ struct RowSpec
 {
     Reading reading;
     const char *name;
+    // A quantity's row is captioned by the catalog.
     const char *caption;
     // The widest text the value column must hold without moving.
     const char *widest;
@@ -35,71 +38,75 @@ struct RowSpec
 
 // clang-format off
 const RowSpec RowSpecs[] = {
-    {Reading::BatteryVoltage, "BatteryVoltage", "Напряжение", "00.00 В"},
-    {Reading::Current, "Current", "Ток", "000.0 А"},
+    {Reading::BatteryVoltage, "BatteryVoltage", nullptr, "00.00 В"},
+    {Reading::Current, "Current", nullptr, "000.0 А"},
     {Reading::Charge, "Charge", "Израсходовано", "0000 мА·ч"},
-    {Reading::LowestCell, "LowestCell", "Мин. банка", "0.00 В"},
-    {Reading::CellSum, "CellSum", "Сумма банок", "00.00 В"},
+    {Reading::LowestCell, "LowestCell", nullptr, "0.00 В"},
+    {Reading::CellSum, "CellSum", nullptr, "00.00 В"},
     {Reading::CellCount, "CellCount", "Банок", "00"},
-    {Reading::Latitude, "Latitude", "Широта", "-00.000000°"},
-    {Reading::Longitude, "Longitude", "Долгота", "-000.000000°"},
-    {Reading::DistanceToHome, "DistanceToHome", "До дома", "00000 м"},
-    {Reading::BearingFromHome, "BearingFromHome", "Азимут", "000°"},
-    {Reading::AltitudeAboveHome, "AltitudeAboveHome", "Выше дома", "-000.0 м"},
-    {Reading::RelativeAltitude, "RelativeAltitude", "Высота", "-000.0 м"},
-    {Reading::BaroAltitude, "BaroAltitude", "Абс. высота", "-0000.0 м"},
-    {Reading::VerticalSpeed, "VerticalSpeed", "Вариометр", "-00.0 м/с"},
-    {Reading::GpsAltitude, "GpsAltitude", "Высота GPS", "0000.0 м"},
-    {Reading::GroundSpeed, "GroundSpeed", "Скорость", "000.0 км/ч"},
-    {Reading::Course, "Course", "Курс", "000°"},
-    {Reading::UplinkRssi, "UplinkRssi", "Сигнал передатчика\nна модели", "000"},
-    {Reading::DownlinkRssi, "DownlinkRssi", "Сигнал телеметрии\nна пульте", "000"},
+    {Reading::Latitude, "Latitude", nullptr, "-00.000000°"},
+    {Reading::Longitude, "Longitude", nullptr, "-000.000000°"},
+    {Reading::DistanceToHome, "DistanceToHome", nullptr, "00000 м"},
+    {Reading::BearingFromHome, "BearingFromHome", nullptr, "000°"},
+    {Reading::AltitudeAboveHome, "AltitudeAboveHome", nullptr, "-000.0 м"},
+    {Reading::RelativeAltitude, "RelativeAltitude", nullptr, "-000.0 м"},
+    {Reading::BaroAltitude, "BaroAltitude", nullptr, "-0000.0 м"},
+    {Reading::VerticalSpeed, "VerticalSpeed", nullptr, "-00.0 м/с"},
+    {Reading::GpsAltitude, "GpsAltitude", nullptr, "0000.0 м"},
+    {Reading::GroundSpeed, "GroundSpeed", nullptr, "000.0 км/ч"},
+    {Reading::Course, "Course", nullptr, "000°"},
+    {Reading::UplinkRssi, "UplinkRssi", nullptr, "000"},
+    {Reading::DownlinkRssi, "DownlinkRssi", nullptr, "000"},
     {Reading::A1Volts, "A1Volts", "A1", "00.00 В"},
-    {Reading::A1Raw, "A1Raw", "A1, отсчёт", "000"},
+    {Reading::A1Raw, "A1Raw", nullptr, "000"},
     {Reading::A2Volts, "A2Volts", "A2", "00.00 В"},
-    {Reading::A2Raw, "A2Raw", "A2, отсчёт", "000"},
+    {Reading::A2Raw, "A2Raw", nullptr, "000"},
     {Reading::LinkRate, "LinkRate", "Кадров в секунду", "00"},
-    {Reading::Temperature1, "Temperature1", "Темп. 1", "-000 °C"},
-    {Reading::Temperature2, "Temperature2", "Темп. 2", "-000 °C"},
-    {Reading::Rpm, "Rpm", "Обороты", "00000 об/мин"},
-    {Reading::Fuel, "Fuel", "Топливо", "100 %"},
-    {Reading::AccelX, "AccelX", "Ускорение X", "-00.00 g"},
-    {Reading::AccelY, "AccelY", "Ускорение Y", "-00.00 g"},
-    {Reading::AccelZ, "AccelZ", "Ускорение Z", "-00.00 g"},
+    {Reading::Temperature1, "Temperature1", nullptr, "-000 °C"},
+    {Reading::Temperature2, "Temperature2", nullptr, "-000 °C"},
+    {Reading::Rpm, "Rpm", nullptr, "00000 об/мин"},
+    {Reading::Fuel, "Fuel", nullptr, "100 %"},
+    {Reading::AccelX, "AccelX", nullptr, "-00.00 g"},
+    {Reading::AccelY, "AccelY", nullptr, "-00.00 g"},
+    {Reading::AccelZ, "AccelZ", nullptr, "-00.00 g"},
 };
 // clang-format on
 
-// A quantity shown as it is, rounded to its resolution on screen.
-struct PlainReading
+// The rows that show a quantity as it is, as the catalog words and rounds it.
+struct QuantityReading
 {
     Reading reading;
     Measure measure;
-    int decimals;
-    const char *unit;
 };
 
 // clang-format off
-const PlainReading PlainReadings[] = {
-    {Reading::BatteryVoltage, Measure::BatteryVoltage, 2, " В"},
-    {Reading::Current, Measure::Current, 1, " А"},
-    {Reading::DistanceToHome, Measure::DistanceToHome, 0, " м"},
-    {Reading::AltitudeAboveHome, Measure::AltitudeAboveHome, 1, " м"},
-    {Reading::RelativeAltitude, Measure::RelativeAltitude, 1, " м"},
-    {Reading::BaroAltitude, Measure::BaroAltitude, 1, " м"},
-    {Reading::VerticalSpeed, Measure::VerticalSpeed, 1, " м/с"},
-    {Reading::GpsAltitude, Measure::GpsAltitude, 1, " м"},
-    {Reading::GroundSpeed, Measure::GroundSpeed, 1, " км/ч"},
-    {Reading::UplinkRssi, Measure::UplinkRssi, 0, ""},
-    {Reading::DownlinkRssi, Measure::DownlinkRssi, 0, ""},
-    {Reading::Temperature1, Measure::Temperature1, 0, " °C"},
-    {Reading::Temperature2, Measure::Temperature2, 0, " °C"},
-    {Reading::Rpm, Measure::Rpm, 0, " об/мин"},
-    {Reading::Fuel, Measure::Fuel, 0, " %"},
-    {Reading::A1Raw, Measure::A1, 0, ""},
-    {Reading::A2Raw, Measure::A2, 0, ""},
-    {Reading::AccelX, Measure::AccelX, 2, " g"},
-    {Reading::AccelY, Measure::AccelY, 2, " g"},
-    {Reading::AccelZ, Measure::AccelZ, 2, " g"},
+const QuantityReading QuantityReadings[] = {
+    {Reading::BatteryVoltage, Measure::BatteryVoltage},
+    {Reading::Current, Measure::Current},
+    {Reading::LowestCell, Measure::LowestCell},
+    {Reading::CellSum, Measure::CellSum},
+    {Reading::Latitude, Measure::Latitude},
+    {Reading::Longitude, Measure::Longitude},
+    {Reading::DistanceToHome, Measure::DistanceToHome},
+    {Reading::BearingFromHome, Measure::BearingFromHome},
+    {Reading::AltitudeAboveHome, Measure::AltitudeAboveHome},
+    {Reading::RelativeAltitude, Measure::RelativeAltitude},
+    {Reading::BaroAltitude, Measure::BaroAltitude},
+    {Reading::VerticalSpeed, Measure::VerticalSpeed},
+    {Reading::GpsAltitude, Measure::GpsAltitude},
+    {Reading::GroundSpeed, Measure::GroundSpeed},
+    {Reading::Course, Measure::Course},
+    {Reading::UplinkRssi, Measure::UplinkRssi},
+    {Reading::DownlinkRssi, Measure::DownlinkRssi},
+    {Reading::A1Raw, Measure::A1},
+    {Reading::A2Raw, Measure::A2},
+    {Reading::Temperature1, Measure::Temperature1},
+    {Reading::Temperature2, Measure::Temperature2},
+    {Reading::Rpm, Measure::Rpm},
+    {Reading::Fuel, Measure::Fuel},
+    {Reading::AccelX, Measure::AccelX},
+    {Reading::AccelY, Measure::AccelY},
+    {Reading::AccelZ, Measure::AccelZ},
 };
 // clang-format on
 
@@ -133,6 +140,24 @@ QFont sizedFont(int pixelSize, bool bold)
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
+}
+
+// A degree sign sits on its number; other units stand apart.
+QString valueText(const QuantityCatalog::Entry &e, double value)
+{
+    if (e.angle)
+        return degrees(value);
+    const char *gap = !*e.unit || std::strcmp(e.unit, "°") == 0 ? "" : " ";
+    return fixed(value, e.decimals) + QLatin1String(gap) + QString::fromUtf8(e.unit);
+}
+
+QString captionOf(const RowSpec &spec)
+{
+    if (spec.caption)
+        return QString::fromUtf8(spec.caption);
+    const auto *q = std::find_if(std::begin(QuantityReadings), std::end(QuantityReadings),
+                                 [&spec](const QuantityReading &q) { return q.reading == spec.reading; });
+    return QString::fromUtf8(QuantityCatalog::entry(q->measure).caption);
 }
 
 const RowSpec &specOf(Reading r)
@@ -246,7 +271,7 @@ QGroupBox *InstrumentsPage::buildGroup(const QString &title, const char *name,
     for (Reading r : readings) {
         const RowSpec &spec = specOf(r);
         m_rows[std::size_t(r)] =
-            std::make_unique<ReadingRow>(*grid, gridRow++, QString::fromUtf8(spec.caption),
+            std::make_unique<ReadingRow>(*grid, gridRow++, captionOf(spec),
                                          QLatin1String(spec.name), QString::fromUtf8(spec.widest));
     }
     if (gridOut)
@@ -404,7 +429,7 @@ void InstrumentsPage::refresh()
     showBanner(now);
     showQuantities(now);
     showBattery(now);
-    showPosition(now);
+    showPosition();
     showLink(now);
     showSummary();
 }
@@ -443,14 +468,11 @@ void InstrumentsPage::showQuantity(Reading r, const Quantity &q, const QString &
 
 void InstrumentsPage::showQuantities(qint64 now)
 {
-    for (const PlainReading &p : PlainReadings) {
-        const Quantity &q = m_flight.quantity(p.measure);
-        showQuantity(p.reading, q, number(q.value(), p.decimals, p.unit), now);
-    }
-    for (const auto &[r, m] : {std::pair{Reading::BearingFromHome, Measure::BearingFromHome},
-                               std::pair{Reading::Course, Measure::Course}}) {
-        const Quantity &q = m_flight.quantity(m);
-        showQuantity(r, q, degrees(q.value()), now);
+    for (const QuantityReading &r : QuantityReadings) {
+        const Quantity &q = m_flight.quantity(r.measure);
+        // Both halves of a position come in one update and share its age.
+        const Quantity &age = r.measure == Measure::Longitude ? m_flight.latitude() : q;
+        showQuantity(r.reading, age, valueText(QuantityCatalog::entry(r.measure), q.value()), now);
     }
 }
 
@@ -460,8 +482,6 @@ void InstrumentsPage::showBattery(qint64 now)
     const Quantity &current = m_flight.quantity(Measure::Current);
     // The charge is integrated from the current and is as fresh as it.
     showQuantity(Reading::Charge, current, number(m_flight.consumedMah(), 0, " мА·ч"), now);
-    showQuantity(Reading::LowestCell, cells.lowest(), number(cells.lowest().value(), 2, " В"), now);
-    showQuantity(Reading::CellSum, cells.sum(), number(cells.sum().value(), 2, " В"), now);
 
     const int count = cells.count();
     const Quantity *newest = nullptr;
@@ -490,12 +510,8 @@ void InstrumentsPage::showBattery(qint64 now)
     }
 }
 
-void InstrumentsPage::showPosition(qint64 now)
+void InstrumentsPage::showPosition()
 {
-    const Quantity &latitude = m_flight.latitude();
-    showQuantity(Reading::Latitude, latitude, fixed(latitude.value(), 6) + u'°', now);
-    // Both halves of a position come in one update and share its age.
-    showQuantity(Reading::Longitude, latitude, fixed(m_flight.longitude().value(), 6) + u'°', now);
     const bool hasPosition = m_flight.position().has_value();
     m_homeButton->setEnabled(hasPosition);
     m_copyPositionButton->setEnabled(hasPosition);

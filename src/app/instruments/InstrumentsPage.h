@@ -102,7 +102,7 @@ private:
     void showQuantity(Reading r, const Quantity &q, const QString &text, qint64 now);
     void showQuantities(qint64 now);
     void showBattery(qint64 now);
-    void showPosition(qint64 now);
+    void showPosition();
     void showLink(qint64 now);
     void showBanner(qint64 now);
     void showSummary();

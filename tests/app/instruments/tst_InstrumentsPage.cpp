@@ -152,6 +152,7 @@ class TestInstrumentsPage : public QObject
 
 private slots:
     void initTestCase();
+    void everyRowKeepsItsCaption();
     void readingsShowValuesAndUnits_data();
     void readingsShowValuesAndUnits();
     void cellsShowEachCell();
@@ -177,6 +178,51 @@ void TestInstrumentsPage::initTestCase()
     // Settings of this run's own, not the pilot's nor another test's.
     QVERIFY(m_stored.isValid());
     QVERIFY2(m_stored.settings().fileName() == m_stored.fileName(), qPrintable(m_stored.settings().fileName()));
+}
+
+// The captions come from the quantities' catalog, each on its own row.
+void TestInstrumentsPage::everyRowKeepsItsCaption()
+{
+    const std::pair<const char *, const char *> rows[] = {
+        {"BatteryVoltage", "Напряжение"},
+        {"Current", "Ток"},
+        {"Charge", "Израсходовано"},
+        {"LowestCell", "Мин. банка"},
+        {"CellSum", "Сумма банок"},
+        {"CellCount", "Банок"},
+        {"Latitude", "Широта"},
+        {"Longitude", "Долгота"},
+        {"DistanceToHome", "До дома"},
+        {"BearingFromHome", "Азимут"},
+        {"AltitudeAboveHome", "Выше дома"},
+        {"RelativeAltitude", "Высота"},
+        {"BaroAltitude", "Абс. высота"},
+        {"VerticalSpeed", "Вариометр"},
+        {"GpsAltitude", "Высота GPS"},
+        {"GroundSpeed", "Скорость"},
+        {"Course", "Курс"},
+        {"UplinkRssi", "Сигнал передатчика\nна модели"},
+        {"DownlinkRssi", "Сигнал телеметрии\nна пульте"},
+        {"A1Volts", "A1"},
+        {"A1Raw", "A1, отсчёт"},
+        {"A2Volts", "A2"},
+        {"A2Raw", "A2, отсчёт"},
+        {"LinkRate", "Кадров в секунду"},
+        {"Temperature1", "Темп. 1"},
+        {"Temperature2", "Темп. 2"},
+        {"Rpm", "Обороты"},
+        {"Fuel", "Топливо"},
+        {"AccelX", "Ускорение X"},
+        {"AccelY", "Ускорение Y"},
+        {"AccelZ", "Ускорение Z"},
+    };
+    static_assert(std::size(rows) == std::size_t(Reading::Count));
+    Fixture f;
+    for (const auto &[name, caption] : rows) {
+        const QLabel *label = f.label(qPrintable(QLatin1String("caption") + QLatin1String(name)));
+        QVERIFY2(label, name);
+        QCOMPARE(label->text(), QString::fromUtf8(caption));
+    }
 }
 
 void TestInstrumentsPage::readingsShowValuesAndUnits_data()

@@ -1,0 +1,34 @@
+#pragma once
+
+// The flight's quantities, in pilot units. The first ones up to DownlinkRssi
+// are FlightState's own; the rest live beside them (position, cells) but are
+// asked for alike.
+enum class QuantityId {
+    BatteryVoltage,    // V: FAS whole and part, or VFAS
+    Current,           // A
+    BaroAltitude,      // m, as the sensor reports it
+    RelativeAltitude,  // m, above the connection's first barometric altitude
+    VerticalSpeed,     // m/s
+    GpsAltitude,       // m
+    AltitudeAboveHome, // m, GPS altitude above the one at home
+    GroundSpeed,       // km/h
+    Course,            // degrees
+    DistanceToHome,    // m
+    BearingFromHome,   // degrees, of the model as seen from home
+    Temperature1,      // °C
+    Temperature2,      // °C
+    Rpm,               // rpm
+    Fuel,              // %
+    AccelX,            // g
+    AccelY,            // g
+    AccelZ,            // g
+    A1,                // raw 0-255
+    A2,                // raw 0-255
+    UplinkRssi,        // the model's receiver hearing the transmitter
+    DownlinkRssi,      // the transmitter module hearing the telemetry
+    Latitude,          // degrees, north positive
+    Longitude,         // degrees, east positive
+    LowestCell,        // V
+    CellSum,           // V
+    Count
+};
