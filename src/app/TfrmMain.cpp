@@ -7,7 +7,6 @@
 #include "InstrumentAlarms.h"
 #include "MuteButton.h"
 
-#include "serial/CommConnection.h"
 #include "CompactTextView.h"
 #include "ExportRunner.h"
 #include "ReplayBar.h"
@@ -103,7 +102,7 @@ TfrmMain::TfrmMain(std::unique_ptr<SaveFileChooser> chooser, std::unique_ptr<Err
     connect(&m_flushTimer, &QTimer::timeout, this, &TfrmMain::flushViews);
     m_sinceFlush.start();
     // One wake of the window per repaint.
-    connection().setHandOverInterval(HandOverIntervalMs);
+    m_session->setHandOverInterval(HandOverIntervalMs);
 
     attachTable();
     // Columns wide enough for the whole time of day in the header row.

@@ -18,7 +18,6 @@
 #include <climits>
 #include <memory>
 
-class CommConnection;
 class InstrumentsPage;
 class QCheckBox;
 class QSettings;
@@ -43,7 +42,6 @@ public:
 
     TelemetrySession &session() { return *m_session; }
     TelemetryCore &core() { return m_session->core(); }
-    CommConnection &connection() { return m_session->connection(); }
     // Hands what the decoder has reported since the last repaint to the
     // widgets: memos, table, bars, live edits and the hub count. Runs on a
     // short timer; tests call it to look at once.

@@ -14,7 +14,6 @@
 #include "core/TelemetryView.h"
 #include "export/ExportJob.h"
 #include "output/TelemetryTableModel.h"
-#include "serial/CommConnection.h"
 #include "capture/CaptureReader.h"
 #include "session/RecordingSeries.h"
 #include "session/ReplaySource.h"
@@ -339,7 +338,7 @@ void TestReplaySource::choosingAPortEndsTheReplay()
     QVERIFY(!session.startReplay(notACapture, &error));
     QVERIFY2(error.startsWith(notACapture + QStringLiteral(", смещение 0: нет сигнатуры")),
              qPrintable(error));
-    QVERIFY(session.connection().hasReader());
+    QVERIFY(session.hasReader());
     QVERIFY(!session.replay());
     session.close();
 }
