@@ -19,8 +19,9 @@ class CommConnection : public QObject
 {
     Q_OBJECT
 public:
-    // A serial port.
+    // Reads a serial port.
     explicit CommConnection(HandOverTarget &target, QObject *parent = nullptr);
+    // Reads `port`: a SerialPort, a TcpPort.
     CommConnection(HandOverTarget &target, std::unique_ptr<ReaderPort> port, QObject *parent = nullptr);
     // Stops and waits for the reader and closes the port. The target may be
     // half destroyed by now, so what is still queued is dropped, not carried

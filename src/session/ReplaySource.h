@@ -37,7 +37,7 @@ public:
 
     bool ownsCore() const override { return true; }
     // Starts from the beginning, playing at 1×.
-    bool start(QString *error = nullptr) override;
+    bool start(QString *error) override;
     // The core stays on show with its clocks held where the replay stopped.
     void stop() override;
     bool isRunning() const override { return !m_stopped; }
