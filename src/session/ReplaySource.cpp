@@ -93,8 +93,11 @@ void ReplaySource::startOutput()
     m_createdName = core.outputFile().isOpen() ? m_outputName : QString();
 }
 
+// A stopped replay plays, seeks and writes no more: the session's core may be another source's by now.
 void ReplaySource::play()
 {
+    if (m_stopped)
+        return;
     if (m_atEnd)
         seekFromStart(0);
     m_playing = true;
@@ -119,6 +122,8 @@ void ReplaySource::setSpeed(int speed)
 
 void ReplaySource::seek(qint64 ms)
 {
+    if (m_stopped)
+        return;
     ms = std::clamp<qint64>(ms, 0, durationMs());
     if (ms < m_positionMs)
         seekFromStart(ms);
@@ -142,13 +147,15 @@ void ReplaySource::seekForward(qint64 ms)
 
 void ReplaySource::setOutputFileName(const QString &fileName)
 {
+    if (m_stopped)
+        return;
     m_outputName = fileName;
     seekFromStart(m_positionMs);
 }
 
 void ReplaySource::finishSeek()
 {
-    while (m_target)
+    while (m_target && !m_stopped)
         pump();
 }
 

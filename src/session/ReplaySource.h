@@ -38,7 +38,8 @@ public:
     bool ownsCore() const override { return true; }
     // Starts from the beginning, playing at 1×.
     bool start(QString *error) override;
-    // The core stays on show with its clocks held where the replay stopped.
+    // The core stays on show with its clocks held where the replay stopped;
+    // play, seek and a new output file do nothing from then on.
     void stop() override;
     bool isRunning() const override { return !m_stopped; }
     void play();

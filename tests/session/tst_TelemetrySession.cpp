@@ -279,6 +279,17 @@ void TestTelemetrySession::endingAReplayHoldsItsCoreStill()
     QCOMPARE(session.core().now(), position);
     QTest::qWait(50);
     QCOMPARE(session.core().now(), position);
+    // A control left pointing at the ended replay moves nothing.
+    const qint64 records = session.core().records().recordCount();
+    QSignalSpy replaced(&session, &TelemetrySession::coreReplaced);
+    replay->seek(0);
+    replay->play();
+    replay->setOutputFileName(m_dir.filePath(QStringLiteral("late.csv")));
+    replay->finishSeek();
+    QTest::qWait(50);
+    QCOMPARE(replaced.size(), 0);
+    QCOMPARE(session.core().records().recordCount(), records);
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("late.csv"))));
     session.endReplay();
     session.endConnection();
     QCOMPARE(endings, 1);
