@@ -66,12 +66,27 @@ std::shared_ptr<Pending> startLookUp(const QByteArray &host, const QByteArray &s
     return pending;
 }
 
+// RFC 6761, 6.4: a name under .invalid never resolves, and a resolver
+// library should say so at once instead of asking a name server.
+bool isInvalidName(const QString &host)
+{
+    QString name = host.toLower();
+    if (name.endsWith(u'.'))
+        name.chop(1);
+    return name == QLatin1String("invalid") || name.endsWith(QLatin1String(".invalid"));
+}
+
 } // namespace
 
 std::vector<HostLookup::Address> HostLookup::resolve(const QString &host, quint16 port,
                                                      const std::function<bool()> &stopRequested,
                                                      QString *error)
 {
+    if (isInvalidName(host)) {
+        if (error)
+            *error = failureText(EAI_NONAME, 0, host);
+        return {};
+    }
     const QByteArray name = host.toUtf8();
     const QByteArray service = QByteArray::number(port);
     Answer answer = lookUp(name, service, AI_NUMERICHOST);

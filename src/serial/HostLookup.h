@@ -11,7 +11,8 @@
 // The addresses of a host for a TCP connection. A name server may take
 // seconds to answer, so a name is looked up on a thread of its own while the
 // caller keeps checking whether it should give up; a lookup given up on
-// finishes there by itself. An address in digits needs no thread.
+// finishes there by itself. An address in digits needs no thread, a name
+// under the reserved .invalid no lookup.
 class HostLookup
 {
 public:

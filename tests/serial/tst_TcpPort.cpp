@@ -147,7 +147,7 @@ void TestTcpPort::openFailureEndsOnlyTheReader_data()
     QTest::addColumn<QString>("name"); // "<refused>" stands for a port of the test's that refuses
     QTest::addColumn<QString>("reason");
     QTest::newRow("refused") << "<refused>" << QStringLiteral("соединение отвергнуто");
-    // .invalid is reserved never to resolve.
+    // .invalid is reserved never to resolve, and is answered without a name server.
     QTest::newRow("unknown host") << "tcp://receiver.invalid:23"
                                   << QStringLiteral("неизвестный узел receiver.invalid");
     QTest::newRow("no port") << "tcp://127.0.0.1"
