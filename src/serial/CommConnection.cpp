@@ -1,6 +1,7 @@
 #include "CommConnection.h"
 
 #include "HandOverTarget.h"
+#include "SerialPort.h"
 #include "TCommThread.h"
 #include "base/SystemMessage.h"
 
@@ -17,7 +18,12 @@ constexpr int StopWaitMs = 10;
 } // namespace
 
 CommConnection::CommConnection(HandOverTarget &target, QObject *parent)
-    : QObject(parent), m_target(target), m_handOver(this, [this] { handOverWoke(); })
+    : CommConnection(target, std::make_unique<SerialPort>(), parent)
+{
+}
+
+CommConnection::CommConnection(HandOverTarget &target, std::unique_ptr<ReaderPort> port, QObject *parent)
+    : QObject(parent), m_target(target), m_handOver(this, [this] { handOverWoke(); }), m_port(std::move(port))
 {
     // A steady beat: a coarse timer may drift by 5 % either way.
     m_handOverPace.setTimerType(Qt::PreciseTimer);
@@ -64,7 +70,7 @@ CommConnection::~CommConnection()
         m_commThread.reset();
     }
     m_handOver.clear();
-    m_port.close();
+    m_port->close();
 }
 
 bool CommConnection::hasReader() const
@@ -74,7 +80,7 @@ bool CommConnection::hasReader() const
 
 bool CommConnection::isPortOpen() const
 {
-    return m_port.isOpen();
+    return m_port->isOpen();
 }
 
 QString CommConnection::portName() const
@@ -90,7 +96,7 @@ bool CommConnection::StartCommThread(const QString &portName, QString *error)
     closePort();
 
     m_portName = portName;
-    auto reader = std::make_unique<TCommThread>(m_portName, m_port, m_handOver, ++m_generation);
+    auto reader = std::make_unique<TCommThread>(m_portName, *m_port, m_handOver, ++m_generation);
     reader->setStackSize(m_readerStackSize);
     reader->setReopenOnLoss(m_reopenOnLoss);
     reader->setTap(std::move(m_nextTap));
@@ -129,7 +135,7 @@ void CommConnection::closePort()
         qCWarning(lcSerial) << "port" << m_portName << "left open: its reader still runs";
         return;
     }
-    m_port.close();
+    m_port->close();
 }
 
 void CommConnection::windowClose()

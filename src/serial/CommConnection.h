@@ -1,7 +1,6 @@
 #pragma once
 
 #include "HandOverQueue.h"
-#include "SerialPort.h"
 
 #include <QObject>
 #include <QString>
@@ -10,6 +9,7 @@
 #include <memory>
 
 class HandOverTarget;
+class ReaderPort;
 class ReaderTap;
 class TCommThread;
 
@@ -19,7 +19,10 @@ class CommConnection : public QObject
 {
     Q_OBJECT
 public:
+    // Reads a serial port.
     explicit CommConnection(HandOverTarget &target, QObject *parent = nullptr);
+    // Reads `port`: a SerialPort, a TcpPort.
+    CommConnection(HandOverTarget &target, std::unique_ptr<ReaderPort> port, QObject *parent = nullptr);
     // Stops and waits for the reader and closes the port. The target may be
     // half destroyed by now, so what is still queued is dropped, not carried
     // out: a window that wants its last bytes calls windowClose() first.
@@ -60,7 +63,7 @@ private:
     HandOverTarget &m_target;
     HandOverQueue m_handOver;
     QTimer m_handOverPace;
-    SerialPort m_port; // PortHandle
+    std::unique_ptr<ReaderPort> m_port; // PortHandle
     std::unique_ptr<TCommThread> m_commThread;
     QString m_portName;
     uint m_readerStackSize = 0;

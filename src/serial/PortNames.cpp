@@ -55,6 +55,9 @@ QStringList PortNames::presentDevices(const QString &devRoot)
 {
     QStringList paths = entries(devRoot, {QStringLiteral("ttyUSB*")});
     paths << entries(devRoot, {QStringLiteral("ttyACM*")});
+    // A Raspberry Pi's own UART, and Bluetooth serial links bound with rfcomm.
+    paths << entries(devRoot, {QStringLiteral("ttyAMA*")});
+    paths << entries(devRoot, {QStringLiteral("rfcomm*")});
     paths << entries(devRoot + QStringLiteral("/serial/by-id"), {QStringLiteral("*")});
     return paths;
 }

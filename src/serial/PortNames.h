@@ -14,7 +14,8 @@ public:
 
     // "COM1".."COM15", then the serial devices present, then extraPaths.
     static QStringList list(const QStringList &extraPaths = {});
-    // USB adapters and their stable by-id names found under devRoot.
+    // USB adapters, board UARTs (ttyAMA), Bluetooth serial links (rfcomm)
+    // and the adapters' stable by-id names found under devRoot.
     static QStringList presentDevices(const QString &devRoot = QStringLiteral("/dev"));
 
     // "COMn" -> /dev/ttyS(n-1), an absolute path -> itself, a bare name ->

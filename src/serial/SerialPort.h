@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReaderPort.h"
+
 #include <QString>
 
 #include <atomic>
@@ -8,34 +10,34 @@
 
 // A serial port over termios, one call per step of the reader's port setup.
 // Every step can fail; errorString() then holds the reason as the log quotes it.
-class SerialPort
+class SerialPort : public ReaderPort
 {
 public:
     SerialPort() = default;
-    ~SerialPort();
+    ~SerialPort() override;
     SerialPort(const SerialPort &) = delete;
     SerialPort &operator=(const SerialPort &) = delete;
 
     // Exclusive open of the device a port name stands for (see PortNames).
-    bool open(const QString &portName);
-    bool readSettings();
+    bool open(const QString &portName) override;
+    bool readSettings() override;
     // 9600 baud, 8N1, raw, no flow control, DTR and RTS on.
-    bool applySettings();
-    bool setEventMask();
-    bool setupQueues();
+    bool applySettings() override;
+    bool setEventMask() override;
+    bool setupQueues() override;
     // Reads return at once with what has arrived.
-    bool setTimeouts();
-    bool purge();
-    bool clearErrors();
+    bool setTimeouts() override;
+    bool purge() override;
+    bool clearErrors() override;
 
     // Waits at most `wait` for data, then reads up to maxBytes. Returns the
     // count, 0 when nothing arrived, -1 on failure (a hang-up included).
-    qint64 read(char *buffer, qint64 maxBytes, std::chrono::milliseconds wait);
+    qint64 read(char *buffer, qint64 maxBytes, std::chrono::milliseconds wait) override;
 
-    void close();
-    bool isOpen() const { return m_fd.load() >= 0; }
+    void close() override;
+    bool isOpen() const override { return m_fd.load() >= 0; }
     int error() const { return m_error; }
-    QString errorString() const { return m_errorString; }
+    QString errorString() const override { return m_errorString; }
 
 private:
     bool fail(int errorCode);

@@ -2,7 +2,7 @@
 
 #include "HandOverQueue.h"
 #include "ReaderTap.h"
-#include "SerialPort.h"
+#include "ReaderPort.h"
 
 #include <QByteArray>
 
@@ -21,14 +21,14 @@ qint64 monotonicMs()
 
 struct SetupStep
 {
-    bool (SerialPort::*call)();
+    bool (ReaderPort::*call)();
     QString label; // empty: the label keeps its text
     QString logLine;
 };
 
 } // namespace
 
-TCommThread::TCommThread(const QString &portName, SerialPort &port, HandOverQueue &handOver,
+TCommThread::TCommThread(const QString &portName, ReaderPort &port, HandOverQueue &handOver,
                          quint64 generation)
     : m_portName(portName), m_port(port), m_handOver(handOver), m_generation(generation)
 {
@@ -77,16 +77,16 @@ bool TCommThread::setUpSteps(bool report)
     }
     // Each failure's log line names the port; the system's reason follows.
     const SetupStep steps[] = {
-        {&SerialPort::readSettings, QStringLiteral("Состояние подключения: не могу получить настройки порта"),
+        {&ReaderPort::readSettings, QStringLiteral("Состояние подключения: не могу получить настройки порта"),
          QStringLiteral("не могу получить настройки порта ")},
-        {&SerialPort::applySettings,
+        {&ReaderPort::applySettings,
          QStringLiteral("Состояние подключения: не могу настроить порт. Нет прав???"),
          QStringLiteral("не могу настроить порт ")},
-        {&SerialPort::setEventMask, {}, QStringLiteral("Не получилось выставить маску порта ")},
-        {&SerialPort::setupQueues, QStringLiteral("Ошибка настройки ком порта"),
+        {&ReaderPort::setEventMask, {}, QStringLiteral("Не получилось выставить маску порта ")},
+        {&ReaderPort::setupQueues, QStringLiteral("Ошибка настройки ком порта"),
          QStringLiteral("не могу настроить буферы приема-отправки порта ")},
-        {&SerialPort::setTimeouts, {}, QStringLiteral("Не могу выставить таймауты порта ")},
-        {&SerialPort::purge, QStringLiteral("Ошибка сброса порта"), QStringLiteral("не могу сбросить порт ")},
+        {&ReaderPort::setTimeouts, {}, QStringLiteral("Не могу выставить таймауты порта ")},
+        {&ReaderPort::purge, QStringLiteral("Ошибка сброса порта"), QStringLiteral("не могу сбросить порт ")},
     };
     for (const SetupStep &step : steps) {
         if ((m_port.*step.call)())

@@ -7,11 +7,11 @@
 #include <memory>
 
 class HandOverQueue;
+class ReaderPort;
 class ReaderTap;
-class SerialPort;
 
 // The reader: sets the port up, then reads it until asked to stop or a read
-// fails. Everything it produces goes through the hand-over; it never touches
+// fails. The same for a serial device and a network bridge (ReaderPort). Everything it produces goes through the hand-over; it never touches
 // the decoder, the log or a widget.
 class TCommThread : public QThread
 {
@@ -22,7 +22,7 @@ public:
     static constexpr std::chrono::milliseconds ReadWait{50};
 
     // `generation` tags everything this reader hands over.
-    TCommThread(const QString &portName, SerialPort &port, HandOverQueue &handOver, quint64 generation = 0);
+    TCommThread(const QString &portName, ReaderPort &port, HandOverQueue &handOver, quint64 generation = 0);
 
     // A port that fails while reading (a pulled adapter) is tried again every
     // ReopenInterval instead of ending the reader.
@@ -43,7 +43,7 @@ private:
     void tapSays(const QString &line);
 
     const QString m_portName;
-    SerialPort &m_port;
+    ReaderPort &m_port;
     HandOverQueue &m_handOver;
     const quint64 m_generation;
     bool m_reopenOnLoss = false;

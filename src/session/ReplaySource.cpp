@@ -1,6 +1,6 @@
 #include "ReplaySource.h"
 
-#include "TelemetrySession.h"
+#include "TelemetrySink.h"
 #include "capture/RecordingStart.h"
 
 #include <QDateTime>
@@ -23,10 +23,10 @@ int utcOffsetSeconds(qint64 utcMs)
 
 } // namespace
 
-ReplaySource::ReplaySource(TelemetrySession &session, std::unique_ptr<CaptureReader> reader,
-                           const QString &path, QObject *parent)
-    : QObject(parent), m_session(session), m_reader(std::move(reader)), m_path(path),
-      m_templateText(session.templateText()), m_startUtcMs(RecordingStart::utcMs(*m_reader, path))
+ReplaySource::ReplaySource(TelemetrySink &sink, std::unique_ptr<CaptureReader> reader, const QString &path,
+                           QObject *parent)
+    : TelemetrySource(parent), m_sink(sink), m_reader(std::move(reader)), m_path(path),
+      m_templateText(sink.templateText()), m_startUtcMs(RecordingStart::utcMs(*m_reader, path))
 {
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &ReplaySource::pump);
@@ -40,21 +40,37 @@ LocalClock ReplaySource::stoppedLocalClock() const
     return LocalClock([utcMs] { return utcMs; }, &utcOffsetSeconds);
 }
 
-void ReplaySource::start()
+bool ReplaySource::start(QString * /*error*/)
 {
     restart();
-    m_session.AddLogLine(QStringLiteral("воспроизведение записи ") + m_path);
+    m_sink.AddLogLine(QStringLiteral("воспроизведение записи ") + m_path);
     for (const QString &warning : m_reader->warnings())
-        m_session.AddLogLine(warning);
+        m_sink.AddLogLine(warning);
     m_speed = 1;
     play();
+    return true;
+}
+
+void ReplaySource::stop()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    m_target.reset();
+    m_timer.stop();
+    // The core's clocks read this replay, which moves no more and will go.
+    TelemetryCore &core = m_sink.core();
+    const qint64 positionMs = core.now();
+    core.setMonotonicClock([positionMs] { return positionMs; });
+    core.setLocalClock(stoppedLocalClock());
+    emit ended();
 }
 
 void ReplaySource::restart()
 {
     // Between reads the replay's now is its position; the table's time of day is the read's own.
-    m_session.resetCore([this] { return m_positionMs; });
-    TelemetryCore &core = m_session.core();
+    emit freshCoreNeeded([this] { return m_positionMs; });
+    TelemetryCore &core = m_sink.core();
     core.setLocalClock(LocalClock([this] { return m_startUtcMs + m_clockMs; }, &utcOffsetSeconds));
     m_reader->rewind();
     m_pending.reset();
@@ -68,7 +84,7 @@ void ReplaySource::restart()
 
 void ReplaySource::startOutput()
 {
-    TelemetryCore &core = m_session.core();
+    TelemetryCore &core = m_sink.core();
     // A file this replay made holds an earlier pass; it is not a recording to keep.
     if (!m_createdName.isEmpty() && m_createdName == m_outputName)
         QFile::remove(m_createdName);
@@ -77,8 +93,11 @@ void ReplaySource::startOutput()
     m_createdName = core.outputFile().isOpen() ? m_outputName : QString();
 }
 
+// A stopped replay plays, seeks and writes no more: the session's core may be another source's by now.
 void ReplaySource::play()
 {
+    if (m_stopped)
+        return;
     if (m_atEnd)
         seekFromStart(0);
     m_playing = true;
@@ -103,6 +122,8 @@ void ReplaySource::setSpeed(int speed)
 
 void ReplaySource::seek(qint64 ms)
 {
+    if (m_stopped)
+        return;
     ms = std::clamp<qint64>(ms, 0, durationMs());
     if (ms < m_positionMs)
         seekFromStart(ms);
@@ -126,13 +147,15 @@ void ReplaySource::seekForward(qint64 ms)
 
 void ReplaySource::setOutputFileName(const QString &fileName)
 {
+    if (m_stopped)
+        return;
     m_outputName = fileName;
     seekFromStart(m_positionMs);
 }
 
 void ReplaySource::finishSeek()
 {
-    while (m_target)
+    while (m_target && !m_stopped)
         pump();
 }
 
@@ -187,7 +210,7 @@ bool ReplaySource::decodeNext(qint64 limitMs)
     m_pending.reset();
     m_clockMs = record.receivedMs;
     m_positionMs = std::max(m_positionMs, record.receivedMs);
-    m_session.decodeRecorded(record.bytes, record.receivedMs);
+    m_sink.decodeRecorded(record.bytes, record.receivedMs);
     return true;
 }
 
@@ -227,7 +250,7 @@ void ReplaySource::reachEnd()
 
 void ReplaySource::updateTimer()
 {
-    if (!m_target && (!m_playing || m_atEnd)) {
+    if (m_stopped || (!m_target && (!m_playing || m_atEnd))) {
         m_timer.stop();
         return;
     }

@@ -1,27 +1,28 @@
 #pragma once
 
+#include "TelemetrySource.h"
 #include "capture/CaptureReader.h"
 #include "core/LocalClock.h"
 
 #include <QElapsedTimer>
-#include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <memory>
 #include <optional>
 
-class TelemetrySession;
+class TelemetrySink;
 
-// Plays a recording into a session's core with the recording's own stamps,
+// Plays a recording into the sink's core with the recording's own stamps,
 // as the port would have delivered it: at 1×, 4×, 16× its pace or as fast as
 // possible. A timer decodes a slice at a time, so the event loop never waits
-// long. Seeking back decodes again from the start into a fresh core, so the
-// state at any position is the one a straight decode to it gives.
+// long. The replay has a core of its own, on its clock; seeking back decodes
+// again from the start into a fresh one (freshCoreNeeded), so the state at
+// any position is the one a straight decode to it gives.
 //
 // The output file is written only when one is set; it then always holds the
 // records up to the position.
-class ReplaySource : public QObject
+class ReplaySource : public TelemetrySource
 {
     Q_OBJECT
 public:
@@ -30,12 +31,17 @@ public:
     // Work per timer tick before the event loop gets its turn.
     static constexpr int SliceMs = 25;
 
-    ReplaySource(TelemetrySession &session, std::unique_ptr<CaptureReader> reader, const QString &path,
+    ReplaySource(TelemetrySink &sink, std::unique_ptr<CaptureReader> reader, const QString &path,
                  QObject *parent = nullptr);
     ~ReplaySource() override;
 
+    bool ownsCore() const override { return true; }
     // Starts from the beginning, playing at 1×.
-    void start();
+    bool start(QString *error) override;
+    // The core stays on show with its clocks held where the replay stopped;
+    // play, seek and a new output file do nothing from then on.
+    void stop() override;
+    bool isRunning() const override { return !m_stopped; }
     void play();
     void pause();
     bool isPlaying() const { return m_playing; }
@@ -85,7 +91,7 @@ private:
     void updateTimer();
     void reportPosition(bool force);
 
-    TelemetrySession &m_session;
+    TelemetrySink &m_sink;
     std::unique_ptr<CaptureReader> m_reader;
     const QString m_path;
     QString m_templateText;
@@ -100,6 +106,7 @@ private:
     bool m_playing = false;
     bool m_atEnd = false;
     bool m_exhausted = false;
+    bool m_stopped = false;
     int m_speed = 1;
     QElapsedTimer m_anchorWall;
     qint64 m_anchorMs = 0;

@@ -1,18 +1,14 @@
 #include "TelemetrySession.h"
 
-#include "CaptureTap.h"
 #include "ReplaySource.h"
 #include "capture/CaptureReader.h"
 #include "core/TelemetryView.h"
-#include "serial/CommConnection.h"
 
 #include <algorithm>
 
 TelemetrySession::TelemetrySession(TelemetryView &view, QObject *parent)
-    : QObject(parent), m_view(view), m_core(std::make_unique<TelemetryCore>(view)),
-      m_connection(std::make_unique<CommConnection>(*this))
+    : QObject(parent), m_view(view), m_core(std::make_unique<TelemetryCore>(view))
 {
-    m_connection->setReopenOnLoss(true);
     subscribeOwn(*m_core);
     connect(&m_seriesLoader, &RecordingSeriesLoader::progress, this, &TelemetrySession::recordingSeriesProgress);
     connect(&m_seriesLoader, &RecordingSeriesLoader::loaded, this,
@@ -33,8 +29,7 @@ void TelemetrySession::subscribeOwn(TelemetryCore &core)
 
 TelemetrySession::~TelemetrySession()
 {
-    m_replay.reset();
-    m_connection.reset();
+    m_source.reset();
 }
 
 void TelemetrySession::addSubscriber(TelemetrySubscriber *subscriber)
@@ -62,9 +57,6 @@ void TelemetrySession::resetCore(TelemetryCore::Clock clock)
     m_series.clear();
     m_core.swap(fresh);
     m_diagnosis.reset(m_core->now());
-    // A replay going back makes its core afresh: still the replay's, with
-    // clocks that read the replay and must be taken off it when it ends.
-    m_replayCore = m_replay != nullptr;
     emit coreReplaced();
 }
 
@@ -76,40 +68,77 @@ void TelemetrySession::setOutputFileName(const QString &fileName)
 
 QString TelemetrySession::captureFileName() const
 {
-    return m_tap ? m_tap->fileName() : QString();
+    return m_source ? m_source->captureFileName() : QString();
+}
+
+void TelemetrySession::setHandOverInterval(int ms)
+{
+    m_portSettings.handOverIntervalMs = ms;
+    if (PortSource *current = port())
+        current->connection().setHandOverInterval(ms);
+}
+
+PortSource *TelemetrySession::port() const
+{
+    return qobject_cast<PortSource *>(m_source.get());
+}
+
+bool TelemetrySession::hasReader() const
+{
+    const PortSource *current = port();
+    return current && current->connection().hasReader();
+}
+
+ReplaySource *TelemetrySession::replay() const
+{
+    auto *current = qobject_cast<ReplaySource *>(m_source.get());
+    return current && current->isRunning() ? current : nullptr;
 }
 
 void TelemetrySession::endConnection()
 {
-    endReplay();
-    if (m_connection->hasReader())
-        m_connection->StopCommThread();
-    m_connection->closePort();
+    endSource();
     m_core->stopMsCounter();
 }
 
 bool TelemetrySession::startConnection(const QString &portName, QString *error)
 {
-    // A recording's core keeps the recording's clock and records.
-    if (m_replayCore)
-        resetCore();
-    m_view.AddLogLine(QStringLiteral("запускаю поток"));
-    m_core->setMsCounter(0);
-    m_flight.reset();
-    m_diagnosis.reset(m_core->now());
-    m_series.clear();
-    m_tap.reset();
-    if (!m_captureFolder.isEmpty()) {
-        m_tap = std::make_shared<CaptureTap>(m_captureFolder);
-        m_connection->setReaderTap(m_tap);
-    }
-    return m_connection->StartCommThread(portName, error);
+    return begin(std::make_unique<PortSource>(*this, portName, m_portSettings), error);
 }
 
 void TelemetrySession::close()
 {
-    endReplay();
-    m_connection->windowClose();
+    endSource();
+}
+
+// The source that ends stays until `source` replaces it: its core may still be on show.
+bool TelemetrySession::begin(std::unique_ptr<TelemetrySource> source, QString *error)
+{
+    endSource();
+    const bool ownCoreLeft = m_source && m_source->ownsCore();
+    m_source = std::move(source);
+    connect(m_source.get(), &TelemetrySource::freshCoreNeeded, this, &TelemetrySession::resetCore);
+    if (!m_source->ownsCore()) {
+        // A recording's core keeps the recording's clock and records.
+        if (ownCoreLeft)
+            resetCore();
+        startLiveCoreAfresh();
+    }
+    return m_source->start(error);
+}
+
+void TelemetrySession::endSource()
+{
+    if (m_source && m_source->isRunning())
+        m_source->stop();
+}
+
+void TelemetrySession::startLiveCoreAfresh()
+{
+    m_core->setMsCounter(0);
+    m_flight.reset();
+    m_diagnosis.reset(m_core->now());
+    m_series.clear();
 }
 
 bool TelemetrySession::startReplay(const QString &path, QString *error)
@@ -121,11 +150,10 @@ bool TelemetrySession::startReplay(const QString &path, QString *error)
         return false;
     }
     endConnection();
-    m_tap.reset();
     loadRecordingSeries(*reader, path);
-    m_replay = std::make_unique<ReplaySource>(*this, std::move(reader), path);
-    m_replay->start();
-    m_replayCore = true;
+    auto replay = std::make_unique<ReplaySource>(*this, std::move(reader), path);
+    connect(replay.get(), &TelemetrySource::ended, this, &TelemetrySession::replayFinished);
+    begin(std::move(replay), error);
     emit replayStarted();
     return true;
 }
@@ -142,15 +170,13 @@ void TelemetrySession::loadRecordingSeries(CaptureReader &reader, const QString 
 
 void TelemetrySession::endReplay()
 {
-    if (!m_replay)
-        return;
-    // The recording's core stays on show but its clocks read the replay, which goes now.
-    if (m_replayCore) {
-        const qint64 positionMs = m_core->now();
-        m_core->setMonotonicClock([positionMs] { return positionMs; });
-        m_core->setLocalClock(m_replay->stoppedLocalClock());
-    }
-    m_replay.reset();
+    if (ReplaySource *running = replay())
+        running->stop();
+}
+
+// The recording's core stays on show, its clocks held where the replay stopped.
+void TelemetrySession::replayFinished()
+{
     m_seriesLoader.stop();
     m_recordingSeries.reset();
     emit replayEnded();

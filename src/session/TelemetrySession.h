@@ -1,11 +1,12 @@
 #pragma once
 
+#include "PortSource.h"
 #include "RecordingSeries.h"
 #include "RecordingSeriesLoader.h"
+#include "TelemetrySink.h"
 #include "core/TelemetryCore.h"
 #include "diagnosis/LinkDiagnosis.h"
 #include "flight/FlightState.h"
-#include "serial/HandOverTarget.h"
 #include "series/SessionSeries.h"
 
 #include <QObject>
@@ -15,32 +16,30 @@
 #include <vector>
 
 class CaptureReader;
-class CaptureTap;
-class CommConnection;
 class ReplaySource;
+class TelemetrySource;
 class TelemetrySubscriber;
 class TelemetryView;
 
-// One telemetry session: a core and the source of its bytes, either the
-// serial connection or the replay of a recording, never both. It routes what
-// the reader hands over into the core and starts the output with the file
-// name and template it was last given, so the window and the command line
-// drive it alike.
-class TelemetrySession : public QObject, public HandOverTarget
+// One telemetry session: a core and the one source of its bytes
+// (TelemetrySource): a port (a serial device or a tcp:// network bridge) or
+// the replay of a recording. It routes what the source feeds into the core
+// and starts the output with the file name and template it was last given,
+// so the window and the command line drive it alike.
+class TelemetrySession : public QObject, public TelemetrySink
 {
     Q_OBJECT
 public:
     explicit TelemetrySession(TelemetryView &view, QObject *parent = nullptr);
-    // Stops the reader first: it hands over to this session.
+    // Ends the source first: it hands over to this session.
     ~TelemetrySession() override;
 
     // The current core; resetCore() replaces it, so hold no reference across one.
-    TelemetryCore &core() { return *m_core; }
+    TelemetryCore &core() override { return *m_core; }
     FlightState &flight() { return m_flight; }
     const FlightState &flight() const { return m_flight; }
     // The link's counts and fault, from the start of the connection or replay.
     const LinkDiagnosis &diagnosis() const { return m_diagnosis; }
-    CommConnection &connection() { return *m_connection; }
     // The curves and range check of the current connection or replay, fed
     // by every core; a fresh core starts them again.
     SessionSeries &series() { return m_series; }
@@ -66,11 +65,16 @@ public:
     void setOutputFileName(const QString &fileName);
     void setTemplateText(const QString &templateText) { m_templateText = templateText; }
     const QString &outputFileName() const { return m_outputFileName; }
-    const QString &templateText() const { return m_templateText; }
+    const QString &templateText() const override { return m_templateText; }
     // Each connection's received bytes go to a new capture in this folder;
     // an empty folder captures nothing.
-    void setCaptureFolder(const QString &folder) { m_captureFolder = folder; }
-    const QString &captureFolder() const { return m_captureFolder; }
+    void setCaptureFolder(const QString &folder) { m_portSettings.captureFolder = folder; }
+    const QString &captureFolder() const { return m_portSettings.captureFolder; }
+    // The reader's pace of hand-over for this and every later port (see
+    // CommConnection::setHandOverInterval).
+    void setHandOverInterval(int ms);
+    // A size the system refuses makes the next startConnection fail; 0 is the default size.
+    void setReaderStackSize(uint bytes) { m_portSettings.readerStackSize = bytes; }
     // The current connection's capture once its reader has created it.
     QString captureFileName() const;
 
@@ -78,17 +82,22 @@ public:
     // replay, carrying out what the reader handed over, and closes the port.
     void endConnection();
     // The second logs "запускаю поток", resets MsCounter and starts a reader
-    // on `portName`. False with the system's text when the reader cannot be created.
+    // on `portName`: a serial device, or a network bridge for tcp://HOST:PORT.
+    // False with the system's text when the reader cannot be created.
     bool startConnection(const QString &portName, QString *error);
     // Window close: ends the connection and the replay.
     void close();
+    // A port's reader exists, also when it has ended on its own.
+    bool hasReader() const;
+    // The source of the core on show, or null before the first; it may have ended.
+    TelemetrySource *source() const { return m_source.get(); }
 
     // Plays a recording instead of the port, which is closed first; false
     // with the reader's reason when the file cannot be read.
     bool startReplay(const QString &path, QString *error);
     void endReplay();
     // The running replay, or null.
-    ReplaySource *replay() const { return m_replay.get(); }
+    ReplaySource *replay() const;
 
     // HandOverTarget
     void setConnectionState(const QString &text) override;
@@ -101,7 +110,7 @@ public:
     void decodeChunk(const QByteArray &chunk) override;
     void decodeStampedChunk(const QByteArray &chunk, qint64 receivedMs) override;
     // A replay's record, through the same path as the port's bytes.
-    void decodeRecorded(QByteArrayView chunk, qint64 receivedMs);
+    void decodeRecorded(QByteArrayView chunk, qint64 receivedMs) override;
 
 signals:
     void connectionStateChanged(const QString &text);
@@ -121,7 +130,12 @@ signals:
 
 private:
     void subscribeOwn(TelemetryCore &core);
+    bool begin(std::unique_ptr<TelemetrySource> source, QString *error);
+    void endSource();
+    void startLiveCoreAfresh();
     void loadRecordingSeries(CaptureReader &reader, const QString &path);
+    void replayFinished();
+    PortSource *port() const;
 
     TelemetryView &m_view;
     std::unique_ptr<TelemetryCore> m_core;
@@ -132,11 +146,8 @@ private:
     RecordingSeriesLoader m_seriesLoader;
     qint64 m_backgroundLoadFromBytes = DefaultBackgroundLoadFromBytes;
     std::vector<TelemetrySubscriber *> m_subscribers;
-    std::unique_ptr<CommConnection> m_connection;
-    std::unique_ptr<ReplaySource> m_replay;
-    std::shared_ptr<CaptureTap> m_tap;
-    bool m_replayCore = false; // the core was made for a replay
+    PortSource::Settings m_portSettings;
+    std::unique_ptr<TelemetrySource> m_source;
     QString m_outputFileName;
     QString m_templateText;
-    QString m_captureFolder;
 };

@@ -5,6 +5,7 @@
 // output file it wrote.
 
 #include "ExportTestFiles.h"
+#include "LoopbackServer.h"
 #include "PtyPair.h"
 #include "SimulatedFlight.h"
 
@@ -177,6 +178,12 @@ void TestCliProgram::badInputIsRefused_data()
         << "выходной файл совпадает с входным";
     QTest::newRow("port that is not there") << QStringList{"record", "{dir}/no-tty", "--dir", "{dir}/rec"}
                                             << 1 << "ошибка открытия порта {dir}/no-tty";
+    QTest::newRow("bridge that refuses")
+        << QStringList{"record", "{refusing}", "--dir", "{dir}/rec"} << 1
+        << "ошибка открытия порта {refusing} соединение отвергнуто";
+    QTest::newRow("bridge address without a port")
+        << QStringList{"record", "tcp://127.0.0.1", "--dir", "{dir}/rec"} << 1
+        << "ошибка открытия порта tcp://127.0.0.1 не указан номер порта (нужно tcp://УЗЕЛ:ПОРТ)";
 }
 
 void TestCliProgram::badInputIsRefused()
@@ -187,9 +194,14 @@ void TestCliProgram::badInputIsRefused()
     const QString out = path(QStringLiteral("kept.out"));
     writeFile(out, "keep me");
     const QByteArray goodBefore = readAll(m_good);
+    LoopbackServer refusing;
+    QVERIFY(refusing.isValid());
+    refusing.stopListening();
     for (QString &argument : arguments)
-        argument.replace(QStringLiteral("{out}"), out).replace(QStringLiteral("{dir}"), m_dir.path());
-    message.replace(QStringLiteral("{dir}"), m_dir.path());
+        argument.replace(QStringLiteral("{out}"), out)
+            .replace(QStringLiteral("{dir}"), m_dir.path())
+            .replace(QStringLiteral("{refusing}"), refusing.url());
+    message.replace(QStringLiteral("{dir}"), m_dir.path()).replace(QStringLiteral("{refusing}"), refusing.url());
 
     const Run run = cli(arguments);
     QCOMPARE(run.exitCode, exitCode);

@@ -34,6 +34,7 @@ private slots:
     void refusesByPath();
     void refusesOwnControllingTerminal();
     void listsComPortsThenPresentDevices();
+    void listsBoardUartsAndBluetoothLinks();
 };
 
 void TestPortNames::devicePath_data()
@@ -160,6 +161,23 @@ void TestPortNames::listsComPortsThenPresentDevices()
     QCOMPARE(names.at(14), QStringLiteral("COM15"));
     QCOMPARE(names.count(QStringLiteral("COM2")), 1);
     QCOMPARE(names.last(), QStringLiteral("/tmp/sim-receiver"));
+}
+
+// A Raspberry Pi's UART and a Bluetooth serial link (a receiver behind an
+// HC-05 bound with rfcomm) come after the USB adapters, each kind in natural order.
+void TestPortNames::listsBoardUartsAndBluetoothLinks()
+{
+    QTemporaryDir dev;
+    QVERIFY(QDir(dev.path()).mkpath(QStringLiteral("serial/by-id")));
+    for (const char *name : {"rfcomm10", "rfcomm1", "ttyAMA0", "ttyUSB0", "ttyAMA2", "tty1",
+                             "serial/by-id/usb-Prolific-if00"}) {
+        QFile file(dev.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QStringList expected = {dev.filePath("ttyUSB0"), dev.filePath("ttyAMA0"),  dev.filePath("ttyAMA2"),
+                                  dev.filePath("rfcomm1"), dev.filePath("rfcomm10"),
+                                  dev.filePath("serial/by-id/usb-Prolific-if00")};
+    QCOMPARE(PortNames::presentDevices(dev.path()), expected);
 }
 
 QTEST_GUILESS_MAIN(TestPortNames)

@@ -15,7 +15,7 @@
 #include "core/TelemetryView.h"
 #include "export/ExportJob.h"
 #include "output/TelemetryTableModel.h"
-#include "serial/CommConnection.h"
+#include "capture/CaptureReader.h"
 #include "session/RecordingSeries.h"
 #include "session/ReplaySource.h"
 #include "session/TelemetrySession.h"
@@ -339,7 +339,7 @@ void TestReplaySource::choosingAPortEndsTheReplay()
     QVERIFY(!session.startReplay(notACapture, &error));
     QVERIFY2(error.startsWith(notACapture + QStringLiteral(", смещение 0: нет сигнатуры")),
              qPrintable(error));
-    QVERIFY(session.connection().hasReader());
+    QVERIFY(session.hasReader());
     QVERIFY(!session.replay());
     session.close();
 }

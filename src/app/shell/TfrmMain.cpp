@@ -16,7 +16,6 @@
 #include "core/DefaultTemplate.h"
 #include "output/TableExporter.h"
 #include "output/TemplateEditor.h"
-#include "serial/CommConnection.h"
 #include "settings/AppSettings.h"
 
 #include <QCheckBox>
@@ -43,7 +42,7 @@ TfrmMain::TfrmMain(AppSettings &settings, std::unique_ptr<SaveFileChooser> choos
     connect(m_presenter.get(), &TelemetryPresenter::linkStatusShown, this, &TfrmMain::linkStatusShown);
     m_session = std::make_unique<TelemetrySession>(*m_presenter);
     // One wake of the window per repaint.
-    connection().setHandOverInterval(TelemetryPresenter::HandOverIntervalMs);
+    m_session->setHandOverInterval(TelemetryPresenter::HandOverIntervalMs);
     // Before the pages read theirs.
     connect(&m_settings, &AppSettings::problemFound, this, &TfrmMain::AddLogLine);
 

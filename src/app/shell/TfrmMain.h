@@ -12,7 +12,6 @@
 
 class AlarmsFeature;
 class AppSettings;
-class CommConnection;
 class ConnectionDisplay;
 class InstrumentsFeature;
 class PlotsFeature;
@@ -43,7 +42,6 @@ public:
 
     TelemetrySession &session() { return *m_session; }
     TelemetryCore &core() { return m_session->core(); }
-    CommConnection &connection() { return m_session->connection(); }
     // Hands what the decoder has reported since the last repaint to the
     // widgets. Runs on a short timer; tests call it to look at once.
     void flushViews();

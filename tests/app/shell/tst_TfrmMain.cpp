@@ -10,7 +10,6 @@
 #include "TemporarySettings.h"
 #include "capture/CaptureReader.h"
 #include "export/ExportJob.h"
-#include "serial/CommConnection.h"
 #include "session/ReplaySource.h"
 
 #include <QCheckBox>
@@ -347,14 +346,14 @@ private slots:
 
     void threadCreationFailureShowsTheError()
     {
-        m_window->connection().setReaderStackSize(1);
+        m_window->session().setReaderStackSize(1);
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("QThread::start")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be created")));
         m_window->findChild<QComboBox *>("cmbComPort")->setEditText(QStringLiteral("/dev/null"));
         const QString message = QStringLiteral("Ошибка создания потока: Resource temporarily unavailable");
         QCOMPARE(m_errors->shown, QStringList{m_window->windowTitle() + QStringLiteral(" | ") + message});
         QVERIFY(logText(*m_window).endsWith(QStringLiteral("запускаю поток\n") + message));
-        QVERIFY(!m_window->connection().hasReader());
+        QVERIFY(!m_window->session().hasReader());
     }
 
     // Every state of the recording reads on the status bar; a failure also
@@ -500,13 +499,13 @@ void TestTfrmMain::recordingPlaysAsARecordingNotALink()
     QVERIFY(pty.isValid());
     auto *port = m_window->findChild<QComboBox *>(QStringLiteral("cmbComPort"));
     port->setEditText(pty.slavePath());
-    QTRY_VERIFY(m_window->connection().hasReader());
+    QTRY_VERIFY(m_window->session().hasReader());
 
     openRecording(m_capture);
     QVERIFY(!toolBar->isHidden());
     // Nor the replay's bar: the window grows instead.
     QCOMPARE(m_window->centralWidget()->size(), QSize(835, 465));
-    QVERIFY(!m_window->connection().hasReader());
+    QVERIFY(!m_window->session().hasReader());
     QCOMPARE(port->currentText(), QString());
     QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lblConnectioState"))->text(),
              QStringLiteral("Воспроизведение записи: ") + m_capture);
@@ -520,7 +519,7 @@ void TestTfrmMain::recordingPlaysAsARecordingNotALink()
     port->setEditText(pty.slavePath());
     QVERIFY(toolBar->isHidden());
     QVERIFY(!m_window->session().replay());
-    QTRY_VERIFY(m_window->connection().hasReader());
+    QTRY_VERIFY(m_window->session().hasReader());
     QCOMPARE(m_window->core().records().recordCount(), qint64(0));
 
     // A file of neither kind is refused with the reader's reason.
@@ -533,7 +532,7 @@ void TestTfrmMain::recordingPlaysAsARecordingNotALink()
     QCOMPARE(m_errors->shown.size(), 1);
     QVERIFY2(m_errors->shown[0].contains(text + QStringLiteral(", смещение 0: нет сигнатуры")),
              qPrintable(m_errors->shown[0]));
-    QVERIFY(m_window->connection().hasReader());
+    QVERIFY(m_window->session().hasReader());
 }
 
 // Every seek back makes a new core: the grid must show the new table, with the

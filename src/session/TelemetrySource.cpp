@@ -1,0 +1,3 @@
+#include "TelemetrySource.h"
+
+TelemetrySource::~TelemetrySource() = default;
