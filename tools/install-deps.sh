@@ -2,16 +2,18 @@
 # Installs the Debian packages the build, the tests and the demo need, skipping
 # what is already there. Extra sets by name:
 #   fuzz     clang and its libFuzzer and sanitizer runtimes (tools/fuzz.sh)
-#   package  what cpack -G DEB needs to work out the package's Depends
+#   package  what cpack -G DEB needs to work out the package's Depends, and
+#            lintian to check the package
 #   voice    the speech engine that says the alarms in Russian (speech-dispatcher
 #            with espeak-ng); without it the alarms sound as tones
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqcustomplot-dev qt6-charts-dev libgl-dev
-  qt6-speech-dev qt6-declarative-dev qt6-multimedia-dev fonts-dejavu-core desktop-file-utils libxml2-utils)
+  qt6-speech-dev qt6-declarative-dev qt6-multimedia-dev fonts-dejavu-core desktop-file-utils libxml2-utils
+  appstream man-db groff-base)
 for set in "$@"; do
   case "$set" in
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    package) packages+=(dpkg-dev file) ;;
+    package) packages+=(dpkg-dev file lintian) ;;
     voice) packages+=(qt6-speech-speechd-plugin speech-dispatcher-espeak-ng) ;;
     *) echo "install-deps.sh: unknown set $set" >&2; exit 2 ;;
   esac

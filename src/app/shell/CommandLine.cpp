@@ -2,6 +2,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <vector>
@@ -20,6 +21,10 @@ struct Options
 
     std::vector<const QCommandLineOption *> all() const { return {&help, &version, &port}; }
 };
+
+const QString RecordingName = QStringLiteral("ЗАПИСЬ");
+const QString RecordingDescription =
+    QStringLiteral("сразу открыть воспроизведение записи: захвата .dtlog или сырого .bin");
 
 QString dashed(const QString &name)
 {
@@ -64,8 +69,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             result.m_errorText = QStringLiteral("неверная командная строка (%1)").arg(parser.errorText());
         return result;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        result.m_errorText = QStringLiteral("лишний аргумент «%1»").arg(parser.positionalArguments().first());
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1) {
+        result.m_errorText = QStringLiteral("лишний аргумент «%1»").arg(positional[1]);
         return result;
     }
     if (parser.isSet(options.help)) {
@@ -74,11 +80,35 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         result.m_action = Action::ShowVersion;
     } else if (parser.isSet(options.port) && parser.value(options.port).isEmpty()) {
         result.m_errorText = QStringLiteral("путь к порту пуст");
+    } else if (!positional.isEmpty() && parser.isSet(options.port)) {
+        // A replay closes the port, so the two together would show only the recording.
+        result.m_errorText = QStringLiteral("запись и --port вместе не открываются: нужно что-то одно");
+    } else if (!positional.isEmpty()) {
+        result.m_errorText = recordingError(positional.first());
+        if (result.m_errorText.isEmpty()) {
+            result.m_action = Action::Run;
+            result.m_recording = QFileInfo(positional.first()).absoluteFilePath();
+        }
     } else {
         result.m_action = Action::Run;
         result.m_port = parser.value(options.port);
     }
     return result;
+}
+
+// Only what the window could not say better: a file it cannot open at all is
+// left to the replay, which names the reason the same way "Открыть запись…" does.
+QString CommandLine::recordingError(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return QStringLiteral("нет файла записи «%1»").arg(path);
+    if (file.isDir())
+        return QStringLiteral("«%1» — папка, а не файл записи").arg(path);
+    // A port or a pipe: reading it as a recording would wait for bytes forever.
+    if (!file.isFile())
+        return QStringLiteral("«%1» — не файл записи; порт выбирается параметром --port").arg(path);
+    return {};
 }
 
 QString CommandLine::helpText()
@@ -94,13 +124,15 @@ QString CommandLine::helpText()
             text += QLatin1Char(' ') + option->valueName();
         names << text;
     }
-    qsizetype width = 0;
+    const QString recording = QStringLiteral("  ") + RecordingName;
+    qsizetype width = recording.size() + 2;
     for (const QString &name : names)
         width = std::max(width, name.size() + 2);
 
-    QString help = QStringLiteral("Использование: dtelemetry [параметры]\n"
-                                  "Наземная станция телеметрии FrSky D-серии.\n\n"
-                                  "Параметры:\n");
+    QString help = QStringLiteral("Использование: dtelemetry [параметры] [%1]\n"
+                                  "Наземная станция телеметрии FrSky D-серии.\n\n")
+                       .arg(RecordingName);
+    help += recording.leftJustified(width) + RecordingDescription + QStringLiteral("\n\nПараметры:\n");
     const auto all = options.all();
     for (size_t i = 0; i < all.size(); ++i)
         help += names[qsizetype(i)].leftJustified(width) + all[i]->description() + QLatin1Char('\n');

@@ -2,6 +2,7 @@
 #include "app/shell/CommandLine.h"
 #include "app/shell/TfrmMain.h"
 #include "settings/AppSettings.h"
+#include "app/shell/StartupReplay.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -9,26 +10,48 @@
 
 #include <cstdio>
 
+namespace {
+
+bool answersWithoutWindow(const CommandLine &commandLine)
+{
+    switch (commandLine.action()) {
+    case CommandLine::Action::ShowHelp:
+        std::fputs(qUtf8Printable(CommandLine::helpText()), stdout);
+        return true;
+    case CommandLine::Action::ShowVersion:
+        std::printf("dtelemetry %s\n", DTELEMETRY_VERSION);
+        return true;
+    case CommandLine::Action::Run:
+    case CommandLine::Action::Fail:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    // QApplication aborts where no display can be opened; --help and --version
+    // need none. A command line with Qt's own options in it may not parse yet:
+    // it is read again below, once QApplication has taken them out.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    if (answersWithoutWindow(CommandLine::parse(rawArguments)))
+        return 0;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dtelemetry"));
     QApplication::setApplicationVersion(QStringLiteral(DTELEMETRY_VERSION));
 
     const CommandLine commandLine = CommandLine::parse(QApplication::arguments());
-    switch (commandLine.action()) {
-    case CommandLine::Action::ShowHelp:
-        std::fputs(qUtf8Printable(CommandLine::helpText()), stdout);
+    if (answersWithoutWindow(commandLine))
         return 0;
-    case CommandLine::Action::ShowVersion:
-        std::printf("dtelemetry %s\n", DTELEMETRY_VERSION);
-        return 0;
-    case CommandLine::Action::Fail:
+    if (commandLine.action() == CommandLine::Action::Fail) {
         std::fprintf(stderr, "dtelemetry: %s\nСправка: dtelemetry --help\n",
                      qUtf8Printable(commandLine.errorText()));
         return 2;
-    case CommandLine::Action::Run:
-        break;
     }
 
     QApplication::setWindowIcon(AppIcon::create());
@@ -43,5 +66,7 @@ int main(int argc, char *argv[])
     if (!commandLine.port().isEmpty())
         frmMain.choosePort(commandLine.port());
     frmMain.show();
+    if (!commandLine.recording().isEmpty())
+        StartupReplay::open(frmMain, commandLine.recording());
     return app.exec();
 }

@@ -8,6 +8,7 @@
 #include "SimulatedFlight.h"
 #include "app/shell/TfrmMain.h"
 #include "TemporarySettings.h"
+#include "app/shell/StartupReplay.h"
 #include "capture/CaptureReader.h"
 #include "export/ExportJob.h"
 #include "session/ReplaySource.h"
@@ -462,6 +463,7 @@ private slots:
     }
 
     void recordingPlaysAsARecordingNotALink();
+    void recordingGivenAtStartPlays();
     void tableFollowsTheReplaysCore();
     void exportGoesThroughTheChooser();
     void windowCaptureDecodesToItsOutputFile();
@@ -533,6 +535,40 @@ void TestTfrmMain::recordingPlaysAsARecordingNotALink()
     QVERIFY2(m_errors->shown[0].contains(text + QStringLiteral(", смещение 0: нет сигнатуры")),
              qPrintable(m_errors->shown[0]));
     QVERIFY(m_window->session().hasReader());
+}
+
+// `dtelemetry FILE` plays FILE as "Открыть запись…" would, and refuses a file
+// it cannot read with the very message and log line that path shows.
+void TestTfrmMain::recordingGivenAtStartPlays()
+{
+    StartupReplay::open(*m_window, m_capture);
+    ReplaySource *replay = m_window->session().replay();
+    QVERIFY(replay);
+    QCOMPARE(replay->path(), m_capture);
+    QVERIFY(!m_window->findChild<QToolBar *>(QStringLiteral("replayToolBar"))->isHidden());
+    QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lblConnectioState"))->text(),
+             QStringLiteral("Воспроизведение записи: ") + m_capture);
+    QVERIFY(m_errors->shown.isEmpty());
+
+    const QString text = m_dir.filePath(QStringLiteral("given.txt"));
+    QFile notes(text);
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("notes");
+    notes.close();
+    StartupReplay::open(*m_window, text);
+    QCOMPARE(m_errors->shown.size(), 1);
+    QVERIFY2(m_errors->shown[0].contains(text + QStringLiteral(", смещение 0: нет сигнатуры")),
+             qPrintable(m_errors->shown[0]));
+    const QString logAfterGiven = logText(*m_window);
+    // A refused file leaves the replay that plays.
+    QCOMPARE(m_window->session().replay(), replay);
+
+    openRecording(text);
+    QCOMPARE(m_errors->shown.size(), 2);
+    QCOMPARE(m_errors->shown[1], m_errors->shown[0]);
+    const QString lastLine = logAfterGiven.section(QLatin1Char('\n'), -1);
+    QVERIFY2(lastLine.contains(text), qPrintable(lastLine));
+    QCOMPARE(logText(*m_window), logAfterGiven + QLatin1Char('\n') + lastLine);
 }
 
 // Every seek back makes a new core: the grid must show the new table, with the
