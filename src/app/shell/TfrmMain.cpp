@@ -1,6 +1,7 @@
 #include "app/shell/TfrmMain.h"
 
 #include "app/alarms/AlarmsFeature.h"
+#include "app/capture/CaptureChoice.h"
 #include "app/frame/ConnectionDisplay.h"
 #include "app/frame/TelemetryPresenter.h"
 #include "app/frame/WindowFrame.h"
@@ -22,7 +23,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -64,7 +64,7 @@ TfrmMain::TfrmMain(AppSettings &settings, std::unique_ptr<SaveFileChooser> choos
     m_instruments = std::make_unique<InstrumentsFeature>(*m_frame);
     m_plots = std::make_unique<PlotsFeature>(*m_frame);
     m_replay = std::make_unique<ReplayFeature>(*m_frame);
-    createCaptureBox();
+    m_capture = std::make_unique<CaptureChoice>(*m_frame);
     m_alarms = std::make_unique<AlarmsFeature>(*m_frame, m_instruments->page());
     m_ports = std::make_unique<PortChoice>(*m_frame);
 
@@ -87,7 +87,6 @@ void TfrmMain::FormCreate()
 {
     ui.eTelemetryFile->setText(WindowFrame::defaultOutputFile());
     m_session->setOutputFileName(ui.eTelemetryFile->text());
-    updateCaptureFolder();
     for (int row = 0; row < TelemetryTableModel::CaptionCount; ++row)
         core().table().setCaption(row, TelemetryTableModel::defaultCaption(row));
 }
@@ -113,32 +112,6 @@ void TfrmMain::coreReplaced()
     updatePacketFilters();
 }
 
-void TfrmMain::createCaptureBox()
-{
-    m_captureBox = new QCheckBox(QStringLiteral("Сохранять захват (.dtlog)"), ui.pgPagesSettings);
-    m_captureBox->setObjectName(QStringLiteral("captureBox"));
-    m_captureBox->setToolTip(QStringLiteral("Каждое подключение записывается целиком, байт за байтом, "
-                                            "рядом с файлом записи телеметрии; запись можно воспроизвести"));
-    m_captureBox->adjustSize();
-    m_captureBox->move(ui.butSelectFile->geometry().right() + 10,
-                       ui.butSelectFile->y() + (ui.butSelectFile->height() - m_captureBox->height()) / 2);
-    m_captureBox->setChecked(m_settings.captureEnabled());
-    connect(m_captureBox, &QCheckBox::toggled, this, [this](bool on) {
-        m_settings.setCaptureEnabled(on);
-        updateCaptureFolder();
-    });
-}
-
-void TfrmMain::updateCaptureFolder()
-{
-    QString folder;
-    if (m_captureBox->isChecked()) {
-        const QString name = ui.eTelemetryFile->text();
-        folder = QFileInfo(name.isEmpty() ? WindowFrame::defaultOutputFile() : name).absolutePath();
-    }
-    m_session->setCaptureFolder(folder);
-}
-
 void TfrmMain::wireControls()
 {
     m_session->setTemplateText(templateText());
@@ -149,7 +122,6 @@ void TfrmMain::wireControls()
     connect(ui.butSelectFile, &QPushButton::clicked, this, &TfrmMain::butSelectFileClick);
     connect(ui.eTelemetryFile, &QLineEdit::textChanged, this, [this](const QString &name) {
         m_session->setOutputFileName(name);
-        updateCaptureFolder();
         m_display->refreshRecording();
     });
     connect(ui.chkStream, &QCheckBox::toggled, this, [this](bool on) { core().decoder().setStreamEnabled(on); });

@@ -11,6 +11,7 @@
 #include <memory>
 
 class AlarmsFeature;
+class CaptureChoice;
 class AppSettings;
 class ConnectionDisplay;
 class InstrumentsFeature;
@@ -74,8 +75,6 @@ private:
     void updatePacketFilters();
     void attachTable();
     void coreReplaced();
-    void createCaptureBox();
-    void updateCaptureFolder();
     QString templateText() const;
 
     // Declared in the order they are made; they go in reverse, the features
@@ -93,6 +92,6 @@ private:
     std::unique_ptr<PlotsFeature> m_plots;
     std::unique_ptr<ReplayFeature> m_replay;
     std::unique_ptr<AlarmsFeature> m_alarms;
+    std::unique_ptr<CaptureChoice> m_capture;
     std::unique_ptr<PortChoice> m_ports;
-    QCheckBox *m_captureBox = nullptr;
 };
