@@ -82,6 +82,7 @@ SensorGroup ArduPilotEncoder::gpsGroup(const ControllerState &s) const
         unsignedPair(g.frames, 0x01, 0x09, s.gpsAltitude);
     }
     g.truth.values.push_back({"heading", s.course});
+    addStatus(g.truth, s);
     addPosition(g.truth, s, false);
     return g;
 }
