@@ -222,6 +222,10 @@ private slots:
     void betaflightEncodesItsWay();
     void inavEncodesItsWay();
     void ardupilotEncodesItsWay();
+    void eachIdOnItsSchedule_data();
+    void eachIdOnItsSchedule();
+    void betaflightFittings_data();
+    void betaflightFittings();
     void withoutGpsTheFakePositionIsSent_data();
     void withoutGpsTheFakePositionIsSent();
 };
@@ -229,9 +233,9 @@ private slots:
 void TestSenderStreams::frskyIsTheDefault()
 {
     const Run plain = simulate({QStringLiteral("--seed"), QStringLiteral("4")}, 30);
-    const Run frsky = simulate({QStringLiteral("--seed"), QStringLiteral("4"), QStringLiteral("--sender"),
-                                QStringLiteral("frsky")},
-                               30);
+    const Run frsky = simulate(
+        {QStringLiteral("--seed"), QStringLiteral("4"), QStringLiteral("--sender"), QStringLiteral("frsky")},
+        30);
     QVERIFY(plain.hub.size() > 5000);
     QCOMPARE(frsky.stream, plain.stream);
     QCOMPARE(frsky.truths, plain.truths);
@@ -345,8 +349,8 @@ void TestSenderStreams::betaflightEncodesItsWay()
 
     // Without ESC telemetry: throttle command / 5 armed, capacity / 5 disarmed.
     for (const Sample &s : run.withId(0x03)) {
-        const int expected = s["armed"] == 1 ? int(1000 + std::lround(1000 * s["throttle"])) / 5
-                                             : int(s["capacity"]) / 5;
+        const int expected =
+            s["armed"] == 1 ? int(1000 + std::lround(1000 * s["throttle"])) / 5 : int(s["capacity"]) / 5;
         QCOMPARE(int(s.value), expected);
     }
 
@@ -466,6 +470,75 @@ void TestSenderStreams::ardupilotEncodesItsWay()
     }
     for (const Sample &s : run.withId(0x13))
         QCOMPARE(s["fix"] >= 3, true);
+}
+
+void TestSenderStreams::eachIdOnItsSchedule_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<double>("period");
+    QTest::newRow("betaflight vario") << QStringLiteral("betaflight") << 0x30 << 0.125;
+    QTest::newRow("betaflight altitude") << QStringLiteral("betaflight") << 0x10 << 0.5;
+    QTest::newRow("betaflight cells") << QStringLiteral("betaflight") << 0x06 << 1.0;
+    QTest::newRow("betaflight uptime") << QStringLiteral("betaflight") << 0x17 << 5.0;
+    QTest::newRow("inav heading") << QStringLiteral("inav") << 0x14 << 0.5;
+    QTest::newRow("inav mode") << QStringLiteral("inav") << 0x02 << 1.0;
+    QTest::newRow("ardupilot pack") << QStringLiteral("ardupilot") << 0x39 << 0.2;
+    QTest::newRow("ardupilot heading") << QStringLiteral("ardupilot") << 0x14 << 1.0;
+}
+
+// The truth's t of the group each frame came in steps by the firmware's period.
+void TestSenderStreams::eachIdOnItsSchedule()
+{
+    QFETCH(QString, sender);
+    QFETCH(int, id);
+    QFETCH(double, period);
+    const Run run = simulate({QStringLiteral("--sender"), sender}, 60);
+    QVERIFY(sameFrames(run));
+    std::vector<Sample> sent = run.withId(id);
+    if (id == 0x14 && sender == QLatin1String("ardupilot")) {
+        // Alone in its group without a fix, so listed after the truth line of
+        // the group that follows it: take the times from 0x13 instead.
+        sent = run.withId(0x13);
+    }
+    QVERIFY(sent.size() >= std::size_t(55 / period));
+    for (std::size_t i = 1; i < sent.size(); ++i)
+        QVERIFY2(std::fabs(sent[i]["t"] - sent[i - 1]["t"] - period) < 1e-6, qPrintable(QString::number(i)));
+}
+
+void TestSenderStreams::betaflightFittings_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("esc sensor") << QStringLiteral("--esc-sensor");
+    QTest::newRow("no capacity") << QStringLiteral("--no-capacity");
+}
+
+// With ESC telemetry RPM is the motors' rpm / 10 and Temp1 the hottest ESC;
+// without a capacity, fuel is the mAh drawn and a disarmed RPM is 0.
+void TestSenderStreams::betaflightFittings()
+{
+    QFETCH(QString, option);
+    const Run run = simulate({QStringLiteral("--sender"), QStringLiteral("betaflight"), option}, 120);
+    QVERIFY(sameFrames(run));
+    const bool esc = option == QLatin1String("--esc-sensor");
+    const std::vector<Sample> rpm = run.withId(0x03);
+    const std::vector<Sample> temperature = run.withId(0x02);
+    const std::vector<Sample> fuel = run.withId(0x04);
+    QVERIFY(rpm.size() > 100 && rpm.size() == temperature.size() && rpm.size() == fuel.size());
+    for (std::size_t i = 0; i < rpm.size(); ++i) {
+        QCOMPARE(temperature[i].signedValue(), qint16(temperature[i]["temp1"]));
+        if (esc) {
+            QCOMPARE(int(rpm[i].value), int(std::lround(rpm[i]["rpm"] / 10)));
+            QCOMPARE(int(fuel[i].value), int(100 * (1 - fuel[i]["drawn"] / fuel[i]["capacity"])));
+        } else {
+            if (rpm[i]["armed"] == 0)
+                QCOMPARE(int(rpm[i].value), 0);
+            QCOMPARE(fuel[i]["capacity"], 0.0);
+            QCOMPARE(int(fuel[i].value), int(fuel[i]["drawn"]));
+        }
+    }
+    // Two minutes in, a percentage has fallen, a count of mAh has risen past it.
+    QVERIFY(esc ? fuel.back().value > 50 && fuel.back().value < 99 : fuel.back().value > 200);
 }
 
 void TestSenderStreams::withoutGpsTheFakePositionIsSent_data()

@@ -56,7 +56,8 @@ SensorGroup ArduPilotEncoder::fastGroup(const ControllerState &s) const
     // Satellites x 10 + the fix type; the mode number; fuel in percent.
     g.frames.push_back({0x05, word(s.satellites * 10 + s.fixType)});
     g.frames.push_back({0x02, modeNumber(s.mode)});
-    g.frames.push_back({0x04, s.capacityMah > 0 ? int(std::lround(std::clamp(s.fuelPercent(), 0.0, 100.0))) : 0});
+    g.frames.push_back(
+        {0x04, s.capacityMah > 0 ? int(std::lround(std::clamp(s.fuelPercent(), 0.0, 100.0))) : 0});
     g.frames.push_back({0x39, word(std::lround(s.packVolts * 10))});
     g.frames.push_back({0x28, word(std::lround(s.current * 10))});
     // Height above home (older releases and the wiki; newer code may send

@@ -13,13 +13,12 @@ class ArduPilotEncoder : public ControllerEncoder
 public:
     ArduPilotEncoder(FlightModel &flight, const SenderSetup &setup);
 
-    // ArduPlane's mode number for the pilot's mode (ArduPlane/mode.h @00bc4884).
-    static int modeNumber(FlightMode mode);
-
 protected:
     void sendCycle(double t, std::int64_t dueUs, SensorHubStream &hub) override;
 
 private:
+    // ArduPlane's mode number for the pilot's mode (ArduPlane/mode.h @00bc4884).
+    static int modeNumber(FlightMode mode);
     SensorGroup fastGroup(const ControllerState &s) const;
     SensorGroup gpsGroup(const ControllerState &s) const;
 

@@ -49,8 +49,8 @@ ControllerState ControllerEncoder::stateAt(double t)
     return s;
 }
 
-void ControllerEncoder::coordinate(std::vector<SensorValue> &out, int wholeId, int fractionId, int hemisphereId,
-                                   double degrees, char positive, char negative)
+void ControllerEncoder::coordinate(std::vector<SensorValue> &out, int wholeId, int fractionId,
+                                   int hemisphereId, double degrees, char positive, char negative)
 {
     const double a = std::fabs(degrees);
     const int deg = int(a);

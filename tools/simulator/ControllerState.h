@@ -38,20 +38,20 @@ struct ControllerState
     double pdop = 0;
     bool gpsFix() const { return fixType >= 3; }
 
-    double altitude = 0;    // m above the launch point (barometer)
-    double vario = 0;       // m/s
-    double speed = 0;       // m/s over the ground
-    double course = 0;      // degrees
-    double gpsAltitude = 0; // m above sea level
-    double latitude = 0;    // degrees
-    double longitude = 0;   // degrees
-    double homeDistance = 0; // m
+    double altitude = 0;           // m above the launch point (barometer)
+    double vario = 0;              // m/s
+    double speed = 0;              // m/s over the ground
+    double course = 0;             // degrees
+    double gpsAltitude = 0;        // m above sea level
+    double latitude = 0;           // degrees
+    double longitude = 0;          // degrees
+    double homeDistance = 0;       // m
     std::array<double, 3> accel{}; // g
 
     int cells = 0;
     double packVolts = 0;
-    double current = 0;   // A
-    double drawnMah = 0;  // from the pack in use
+    double current = 0;  // A
+    double drawnMah = 0; // from the pack in use
     double capacityMah = 0;
     double fuelPercent() const { return 100 * (1 - drawnMah / capacityMah); }
     double cellVolts() const { return packVolts / cells; }

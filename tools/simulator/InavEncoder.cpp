@@ -12,7 +12,8 @@ constexpr std::int64_t CycleUs = 125000;
 constexpr double AltitudeFromSeconds = 5; // no altitude frames before
 } // namespace
 
-InavEncoder::InavEncoder(FlightModel &flight, const SenderSetup &setup) : ControllerEncoder(flight, setup, CycleUs)
+InavEncoder::InavEncoder(FlightModel &flight, const SenderSetup &setup)
+    : ControllerEncoder(flight, setup, CycleUs)
 {
 }
 
@@ -88,8 +89,7 @@ SensorGroup InavEncoder::slowGroup(const ControllerState &s)
     addTime(g.truth, s);
     g.frames.push_back({0x02, word(modeDigits(s))});
     // Throttle percent / 5 when armed, the capacity / 5 when not.
-    g.frames.push_back(
-        {0x03, s.armed ? int(std::lround(100 * s.throttle)) / 5 : int(s.capacityMah) / 5});
+    g.frames.push_back({0x03, s.armed ? int(std::lround(100 * s.throttle)) / 5 : int(s.capacityMah) / 5});
     battery(g.frames, s);
     if (setup().gps)
         gps(g.frames, s);

@@ -13,14 +13,13 @@ class InavEncoder : public ControllerEncoder
 public:
     InavEncoder(FlightModel &flight, const SenderSetup &setup);
 
-    // The Temp1 digits and the Temp2 GPS state of a moment.
-    static int modeDigits(const ControllerState &s);
-    static int gpsState(const ControllerState &s);
-
 protected:
     void sendCycle(double t, std::int64_t dueUs, SensorHubStream &hub) override;
 
 private:
+    // The Temp1 digits and the Temp2 GPS state of a moment.
+    static int modeDigits(const ControllerState &s);
+    static int gpsState(const ControllerState &s);
     SensorGroup slowGroup(const ControllerState &s);
     void battery(std::vector<SensorValue> &out, const ControllerState &s) const;
     void gps(std::vector<SensorValue> &out, const ControllerState &s);

@@ -70,7 +70,7 @@ void usage(std::FILE *to)
                "  --no-capacity       no battery capacity set: fuel is sent as mAh drawn\n"
                "\n"
                "With a flight controller, each truth line starts with t=<seconds> and names what\n"
-               "its group's frames mean (a group absent from a line was not in the frames):\n"
+               "its group's frames mean; a name is there only when the group carries it:\n"
                "  mode=angle|althold|rth armed=0|1 failsafe=0|1 throttle=<0..1> sats=<n>\n"
                "  fix=<0 no GPS, 1 no fix, 2 2D, 3 3D> hdop= pdop= home=0|1 (home set)\n"
                "  cell=<V per cell> cells=<n> pack=<V> current=<A> drawn=<mAh from this pack>\n"
