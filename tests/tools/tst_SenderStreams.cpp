@@ -369,6 +369,34 @@ void TestSenderStreams::betaflightEncodesItsWay()
     // Fuel: percent left of the capacity.
     for (const Sample &s : run.withId(0x04))
         QCOMPARE(int(s.value), int(100 * (1 - s["drawn"] / s["capacity"])));
+
+    // Latitude: ddmm and 1/10000 minute of the fix; 0 before the first fix,
+    // the last fix again while the fix is lost.
+    const std::vector<Sample> latitude = run.withId(0x13);
+    const std::vector<Sample> latitudeFraction = run.withId(0x1B);
+    QCOMPARE(latitude.size(), latitudeFraction.size());
+    bool fixed = false;
+    int beforeFirstFix = 0, held = 0;
+    quint16 lastWhole = 0, lastFraction = 0;
+    for (std::size_t i = 0; i < latitude.size(); ++i) {
+        const Sample &whole = latitude[i];
+        const quint16 fraction = latitudeFraction[i].value;
+        if (whole["fix"] == 3) {
+            const double minutes = (whole["lat"] - std::floor(whole["lat"])) * 60;
+            QCOMPARE(int(whole.value), int(std::floor(whole["lat"])) * 100 + int(minutes));
+            QVERIFY(std::abs(fraction - (minutes - std::floor(minutes)) * 10000) < 2);
+            fixed = true;
+            lastWhole = whole.value;
+            lastFraction = fraction;
+        } else if (!fixed) {
+            QCOMPARE(int(whole.value) + fraction, 0);
+            ++beforeFirstFix;
+        } else {
+            QVERIFY(whole.value == lastWhole && fraction == lastFraction);
+            ++held;
+        }
+    }
+    QVERIFY(beforeFirstFix >= 3 && held >= 40);
 }
 
 void TestSenderStreams::inavEncodesItsWay()
