@@ -2,8 +2,8 @@
 
 namespace dtsim {
 
-FaultySimulator::FaultySimulator(std::uint64_t seed, Fault fault, int lineBaud)
-    : m_fault(fault), m_receiver(seed), m_sport(seed)
+FaultySimulator::FaultySimulator(std::uint64_t seed, Fault fault, int lineBaud, const SenderSetup &setup)
+    : m_fault(fault), m_receiver(seed, setup), m_sport(seed)
 {
     switch (fault) {
     case Fault::None:

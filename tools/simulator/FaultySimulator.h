@@ -24,7 +24,7 @@ class FaultySimulator
 {
 public:
     // `lineBaud` is the rate the wrong-baud line runs at.
-    FaultySimulator(std::uint64_t seed, Fault fault, int lineBaud = 19200);
+    FaultySimulator(std::uint64_t seed, Fault fault, int lineBaud = 19200, const SenderSetup &setup = {});
 
     static std::optional<Fault> faultNamed(const std::string &name);
 

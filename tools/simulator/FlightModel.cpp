@@ -33,6 +33,19 @@ constexpr double GpsColdStartSeconds = 4;
 constexpr double GpsLostFrom = 300;
 constexpr double GpsLostUntil = 330;
 
+// The pilot's plan, in seconds of each flight cycle.
+constexpr double ArmingAllowed = 10; // sensors calibrated
+constexpr double Arm = 18;
+constexpr double Disarm = 565;
+constexpr double AltHoldFrom = 80;
+constexpr double FailsafeFrom = 360;
+constexpr double FailsafeUntil = 380;
+constexpr double ReturnFrom = 440;
+
+// Satellites thin out before the fix goes at GpsLostFrom.
+constexpr double FewSatellitesFrom = 255;
+constexpr double TwoDimensionalFrom = 285;
+
 // A 4S 2200 mAh pack, changed on the ground before every take-off.
 constexpr double PackMah = 2200;
 constexpr std::array<double, FlightModel::Cells> CellOffset{0.0, -0.006, 0.004, -0.018};
@@ -332,6 +345,87 @@ SensorGroup FlightModel::dateTimeGroup(double t)
     };
     g.truth = {"datetime", {{"utc", double(StartDay * 86400 + seconds)}}};
     return g;
+}
+
+void FlightModel::planOf(double t, ControllerState &s)
+{
+    const double p = phase(t);
+    s.armed = p >= Arm && p < Disarm;
+    s.armingBlocked = !s.armed && (p < ArmingAllowed || t < GpsColdStartSeconds);
+    s.homeSet = t >= Arm;
+    s.failsafe = p >= FailsafeFrom && p < FailsafeUntil;
+    if (s.failsafe || (p >= ReturnFrom && p < Landing))
+        s.mode = FlightMode::ReturnHome;
+    else if (p >= AltHoldFrom && p < Landing)
+        s.mode = FlightMode::AltHold;
+    else
+        s.mode = FlightMode::Angle;
+}
+
+void FlightModel::satellitesOf(double t, ControllerState &s)
+{
+    const double p = phase(t);
+    if (t < GpsColdStartSeconds) {
+        s.satellites = 0;
+        s.fixType = 1;
+        s.hdop = 99.99;
+        s.pdop = 99.99;
+    } else if (p >= GpsLostFrom && p < GpsLostUntil) {
+        s.satellites = 3;
+        s.fixType = 1;
+        s.hdop = 12.5;
+        s.pdop = 15.2;
+    } else if (p >= TwoDimensionalFrom && p < GpsLostFrom) {
+        s.satellites = 4;
+        s.fixType = 2;
+        s.hdop = 4.3;
+        s.pdop = 6.2;
+    } else if (p >= FewSatellitesFrom && p < GpsLostFrom) {
+        s.satellites = 6;
+        s.fixType = 3;
+        s.hdop = 2.2;
+        s.pdop = 3.4;
+    } else {
+        s.satellites = 10 + int(std::floor(2 * (1 + std::sin(2 * Pi * p / 150))));
+        s.fixType = 3;
+        s.hdop = 0.7 + 0.1 * (14 - s.satellites);
+        s.pdop = 1.5 * s.hdop;
+    }
+}
+
+ControllerState FlightModel::controllerState(double t)
+{
+    ControllerState s;
+    s.t = t;
+    s.uptime = t; // the controller boots with the simulator
+    planOf(t, s);
+    s.throttle = throttle(t);
+    satellitesOf(t, s);
+
+    const Position pos = position(t);
+    s.altitude = altitude(t) + noise(0.3);
+    s.vario = climbRate(t) + noise(0.05);
+    s.speed = airborne(t) ? std::max(0.0, pos.speed + noise(0.2)) : 0;
+    s.course = pos.course;
+    const double north = pos.north + noise(0.8);
+    const double east = pos.east + noise(0.8);
+    s.latitude = HomeLatitude + north / MetresPerDegree;
+    s.longitude = HomeLongitude + east / (MetresPerDegree * std::cos(HomeLatitude * Pi / 180));
+    s.gpsAltitude = HomeElevation + altitude(t) + noise(1.5);
+    s.homeDistance = std::hypot(north, east);
+    const double turnG = pos.speed * pos.speed / CircuitRadius / 9.81;
+    s.accel = {-turnG + noise(0.04), noise(0.06), std::sqrt(1 + turnG * turnG) + noise(0.08)};
+
+    drawCharge(t);
+    m_currentA = drawCurrent(t) / 10.0;
+    s.current = m_currentA;
+    s.drawnMah = m_packChargeMah;
+    s.capacityMah = PackMah;
+    s.cells = Cells;
+    s.packVolts = noise(0.02);
+    for (int i = 0; i < Cells; ++i)
+        s.packVolts += cellVolts(i);
+    return s;
 }
 
 LinkValues FlightModel::link(double t)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ControllerState.h"
 #include "Random.h"
 #include "SensorValue.h"
 
@@ -19,6 +20,12 @@ namespace dtsim {
 // markers 0x5E, 0x5D, 0x7E and 0x7D: RPM around 0x5D00-0x5EFF, current
 // around 9.3-9.4 A (0x5D, 0x5E) in cruise and 12.5-12.6 A (0x7D, 0x7E) in
 // the climb, A1/A2 passing 0x5D/0x3E together as the battery sags.
+//
+// A flight controller on board sees the same flight with a pilot's plan on
+// top: armed from a few seconds before take-off to a few after landing, angle
+// mode for the climb, altitude hold in cruise, a radio failsafe that turns the
+// model home for a while, and return home for the descent. Its GPS loses
+// satellites before the fix goes.
 class FlightModel
 {
 public:
@@ -36,6 +43,9 @@ public:
     // GPS date and time (every 5 s).
     SensorGroup dateTimeGroup(double t);
     LinkValues link(double t);
+    // The controller's view of the flight; call in time order (it draws the
+    // pack down). Never called for FrSky's own sensors.
+    ControllerState controllerState(double t);
 
 private:
     struct Position
@@ -54,6 +64,8 @@ private:
     static double flightProgress(double t);
     static Position position(double t);
     static bool gpsFix(double t);
+    static void planOf(double t, ControllerState &s);
+    static void satellitesOf(double t, ControllerState &s);
     int drawCurrent(double t);
     void drawCharge(double t);
     double cellVolts(int cell) const;

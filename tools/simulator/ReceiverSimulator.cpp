@@ -23,6 +23,11 @@ ReceiverSimulator::ReceiverSimulator(std::uint64_t seed) : m_random(seed), m_fli
     m_nextDateTimeUs = 700000;
 }
 
+ReceiverSimulator::ReceiverSimulator(std::uint64_t seed, const SenderSetup &setup) : ReceiverSimulator(seed)
+{
+    m_controller = ControllerEncoder::create(m_flight, setup);
+}
+
 void ReceiverSimulator::setWalkAway(bool on)
 {
     m_walk.reset();
@@ -54,16 +59,26 @@ void ReceiverSimulator::runUntil(std::int64_t timeUs, StreamSink &sink)
             continue;
         }
         // Idle line: wait for whatever comes first.
-        std::int64_t next = std::min(
-            {m_nextLinkStatusUs, m_nextFastUs, m_nextGpsUs, m_nextBatteryUs, m_nextDateTimeUs, timeUs});
+        std::int64_t next = std::min({m_nextLinkStatusUs, nextHubUs(), timeUs});
         if (!m_hub.empty())
             next = std::min(next, m_hub.nextArrivalUs());
         m_nowUs = std::max(next, m_nowUs + 1);
     }
 }
 
+std::int64_t ReceiverSimulator::nextHubUs() const
+{
+    if (m_controller)
+        return m_controller->nextDueUs();
+    return std::min({m_nextFastUs, m_nextGpsUs, m_nextBatteryUs, m_nextDateTimeUs});
+}
+
 void ReceiverSimulator::feedHub()
 {
+    if (m_controller) {
+        m_controller->feed(m_nowUs, m_hub);
+        return;
+    }
     // Groups due at the same moment go out in this order, one after another.
     if (m_nowUs >= m_nextFastUs) {
         m_hub.sendGroup(m_flight.fastGroup(double(m_nextFastUs) / 1e6), m_nextFastUs);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ControllerEncoder.h"
 #include "FlightModel.h"
 #include "Random.h"
 #include "SensorHubStream.h"
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,6 +32,8 @@ public:
     static constexpr std::int64_t DateTimePeriodUs = 5000000;
 
     explicit ReceiverSimulator(std::uint64_t seed);
+    // A flight controller instead of FrSky's sensors on the hub line.
+    ReceiverSimulator(std::uint64_t seed, const SenderSetup &setup);
 
     // Sends whole link frames until the simulated clock reaches timeUs; the
     // last frame may end a few milliseconds later.
@@ -37,7 +41,8 @@ public:
     // Without a hub the receiver sends link status frames only.
     void setHubConnected(bool connected) { m_hubConnected = connected; }
 
-    // The position and signal strengths of a walk away from home instead of the flight's.
+    // The position and signal strengths of a walk away from home instead of
+    // the flight's (a flight controller keeps the flight's position).
     void setWalkAway(bool on);
 
     std::int64_t timeUs() const { return m_nowUs; }
@@ -45,6 +50,7 @@ public:
 
 private:
     void feedHub();
+    std::int64_t nextHubUs() const;
     void sendLinkStatus(StreamSink &sink);
     void sendUserData(int available, StreamSink &sink);
     // Writes 0x7E, the type, the payload with 0x7E/0x7D stuffed, 0x7E.
@@ -53,6 +59,7 @@ private:
 
     Random m_random;
     FlightModel m_flight;
+    std::unique_ptr<ControllerEncoder> m_controller; // none for FrSky's sensors
     std::optional<WalkAway> m_walk;
     SensorHubStream m_hub;
     StreamStats m_stats;

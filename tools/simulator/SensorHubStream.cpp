@@ -9,7 +9,7 @@ constexpr std::uint8_t Delimiter = 0x5E;
 constexpr std::uint8_t Escape = 0x5D;
 } // namespace
 
-void SensorHubStream::sendGroup(const SensorGroup &group, std::int64_t nowUs)
+void SensorHubStream::sendGroup(const SensorGroup &group, std::int64_t nowUs, bool closing)
 {
     m_lineFreeUs = std::max(m_lineFreeUs, nowUs);
     for (const SensorValue &f : group.frames) {
@@ -19,7 +19,10 @@ void SensorHubStream::sendGroup(const SensorGroup &group, std::int64_t nowUs)
         pushValueByte(f.value & 0xFF);
         pushValueByte((f.value >> 8) & 0xFF);
     }
-    push(Delimiter, false, false, true);
+    if (closing || group.frames.empty())
+        push(Delimiter, false, false, true);
+    else
+        m_bytes.back().endsGroup = true;
     m_truths.push_back(group.truth);
 }
 

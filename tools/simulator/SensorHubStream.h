@@ -24,11 +24,13 @@ public:
         std::int64_t arrivalUs = 0;
         bool escape = false;               // the 0x5D opening a stuffing pair
         bool frameStart = false;           // the 0x5E opening a sensor frame
-        bool endsGroup = false;            // the 0x5E closing a group's last frame
+        bool endsGroup = false;            // the 0x5E closing a group's last frame, or its last byte
         std::optional<SensorValue> closes; // the frame this 0x5E completes
     };
 
-    void sendGroup(const SensorGroup &group, std::int64_t nowUs);
+    // Without the closing 0x5E (ArduPilot sends none) the group's last frame
+    // is complete only once the next frame starts.
+    void sendGroup(const SensorGroup &group, std::int64_t nowUs, bool closing = true);
 
     bool empty() const { return m_bytes.empty(); }
     // How many queued bytes have reached the receiver by nowUs.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dtsim {
@@ -22,11 +23,16 @@ struct LinkValues
 };
 
 // A real quantity behind a group of sensor frames, before it was encoded:
-// decimal degrees, metres, volts, amperes, km/h, mAh, seconds.
+// decimal degrees, metres, volts, amperes, km/h, mAh, seconds; or a word
+// such as a flight mode's name, when text is set.
 struct TruthValue
 {
+    TruthValue(std::string n, double v) : name(std::move(n)), value(v) {}
+    TruthValue(std::string n, std::string word) : name(std::move(n)), text(std::move(word)) {}
+
     std::string name;
     double value = 0;
+    std::string text;
 };
 
 // The real quantities one group of sensor frames encodes.

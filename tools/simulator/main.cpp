@@ -3,6 +3,7 @@
 
 #include "FaultySimulator.h"
 #include "PseudoTerminal.h"
+#include "Sender.h"
 #include "StreamSink.h"
 
 #include <chrono>
@@ -35,6 +36,7 @@ struct Options
     std::string link = "/tmp/dtelemetry-sim";
     dtsim::Fault fault = dtsim::Fault::None;
     int lineBaud = 19200;
+    dtsim::SenderSetup sender;
 };
 
 void usage(std::FILE *to)
@@ -58,7 +60,26 @@ void usage(std::FILE *to)
                "                      wrong-baud (the stream sent at --line-baud), inverted (the line\n"
                "                      inverted), sport (an X-series receiver's S.Port at 57600),\n"
                "                      no-hub (link status frames only), none (default)\n"
-               "  --line-baud N       the rate of the wrong-baud line (default 19200)\n",
+               "  --line-baud N       the rate of the wrong-baud line (default 19200)\n"
+               "  --sender NAME       who encodes the flight on the hub line: frsky (FrSky's own sensors,\n"
+               "                      default), or a flight controller with its own schedule and\n"
+               "                      conventions: betaflight, inav, ardupilot (ArduPlane)\n"
+               "  --no-gps            the flight controller has no GPS (Betaflight and iNav then send\n"
+               "                      a fake position 1 N 1 E)\n"
+               "  --esc-sensor        Betaflight: RPM and Temp1 from ESC telemetry, not throttle/baro\n"
+               "  --no-capacity       no battery capacity set: fuel is sent as mAh drawn\n"
+               "\n"
+               "With a flight controller, each truth line starts with t=<seconds> and names what\n"
+               "its group's frames mean; a name is there only when the group carries it:\n"
+               "  mode=angle|althold|rth armed=0|1 failsafe=0|1 throttle=<0..1> sats=<n>\n"
+               "  fix=<0 no GPS, 1 no fix, 2 2D, 3 3D> hdop= pdop= home=0|1 (home set)\n"
+               "  cell=<V per cell> cells=<n> pack=<V> current=<A> drawn=<mAh from this pack>\n"
+               "  capacity=<mAh, 0 if not set> alt=<m above launch> vario=<m/s> heading=<deg>\n"
+               "  fake=0|1 (the position sent is the fake one) speed=<km/h> course=<deg>\n"
+               "  gps_alt=<m above sea> lat= lon=<degrees> home_dist=<m> uptime=<s since boot>\n"
+               "  temp1=<C> rpm=<rev/min> (Betaflight). Groups: betaflight cycle (one per\n"
+               "  125 ms), inav fast, alt, slow, uptime, ardupilot fast, gps. ArduPilot closes no\n"
+               "  group with 0x5E, so its group's last frame follows the truth line.\n",
                to);
 }
 
@@ -73,6 +94,12 @@ bool parse(int argc, char **argv, Options &o)
             o.fast = true;
         } else if (arg == "--walk-away") {
             o.walkAway = true;
+        } else if (arg == "--no-gps") {
+            o.sender.gps = false;
+        } else if (arg == "--esc-sensor") {
+            o.sender.escSensor = true;
+        } else if (arg == "--no-capacity") {
+            o.sender.capacitySet = false;
         } else if (arg == "--help" || arg == "-h") {
             usage(stdout);
             std::exit(0);
@@ -101,6 +128,13 @@ bool parse(int argc, char **argv, Options &o)
                 return false;
             }
             o.fault = *fault;
+        } else if (arg == "--sender") {
+            const std::optional<dtsim::Sender> sender = dtsim::senderNamed(argv[++i]);
+            if (!sender) {
+                std::fprintf(stderr, "dtelemetry-sim: unknown sender: %s\n", argv[i]);
+                return false;
+            }
+            o.sender.sender = *sender;
         } else if (arg == "--line-baud") {
             char *end = nullptr;
             o.lineBaud = int(std::strtol(argv[++i], &end, 10));
@@ -151,6 +185,10 @@ public:
             return;
         *m_truth << "truth " << t.group;
         for (const dtsim::TruthValue &v : t.values) {
+            if (!v.text.empty()) {
+                *m_truth << ' ' << v.name << '=' << v.text;
+                continue;
+            }
             char number[48];
             std::snprintf(number, sizeof number, "%.7f", v.value);
             *m_truth << ' ' << v.name << '=' << number;
@@ -174,7 +212,7 @@ int writeCapture(const Options &o, std::ostream *truth)
         return 1;
     }
     Sink sink(&file, nullptr, truth);
-    dtsim::FaultySimulator sim(o.seed, o.fault, o.lineBaud);
+    dtsim::FaultySimulator sim(o.seed, o.fault, o.lineBaud, o.sender);
     sim.setWalkAway(o.walkAway);
     sim.runUntil(std::int64_t(o.duration.value_or(60) * 1e6), sink);
     sim.finish(sink);
@@ -206,7 +244,7 @@ int runPty(const Options &o, std::ostream *truth)
     std::fflush(stdout);
 
     Sink sink(nullptr, &pty, truth);
-    dtsim::FaultySimulator sim(o.seed, o.fault, o.lineBaud);
+    dtsim::FaultySimulator sim(o.seed, o.fault, o.lineBaud, o.sender);
     sim.setWalkAway(o.walkAway);
     const std::optional<std::int64_t> endUs =
         o.duration ? std::optional<std::int64_t>(std::int64_t(*o.duration * 1e6)) : std::nullopt;
