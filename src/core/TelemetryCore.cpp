@@ -53,7 +53,10 @@ void TelemetryCore::decodeChunk(QByteArrayView chunk)
 void TelemetryCore::decodeChunk(QByteArrayView chunk, qint64 receivedMs)
 {
     const ChunkTime stamp(m_chunkTimeMs, receivedMs);
-    m_decoder.decodeChunk(chunk);
+    if (m_quiet)
+        m_decoder.decodeChunkQuietly(chunk);
+    else
+        m_decoder.decodeChunk(chunk);
 }
 
 qint64 TelemetryCore::msCounter() const
