@@ -40,7 +40,7 @@ void BatchCore::FrameSink::frameComplete(const LinkFrame &frame)
         core.linkFrame(frame[2], frame[3], frame[4], frame[5]);
     } else if (type == LinkFrame::TypeUserData) {
         HubSink sink{core};
-        core.m_hub.decodeUserDataTo(frame, sink);
+        core.m_hub.decodeUserData(frame, sink);
     }
     core.linkFrameDone();
 }
@@ -69,7 +69,8 @@ void BatchCore::decodeChunk(QByteArrayView chunk, qint64 receivedMs)
     FrameSink sink{*this};
     // A failing byte drops the rest of the chunk, as TelemetryDecoder::decodeChunk does.
     try {
-        FrameLoop::run(m_assembler, chunk, sink);
+        // Nothing here reads what a frame leaves behind.
+        FrameLoop::run<FrameSink, false>(m_assembler, chunk, sink);
     } catch (const RangeCheckError &error) {
         m_view.AddLogLine(QStringLiteral("ERR ON READING: ") + QString::fromUtf8(error.what()));
     }

@@ -2,7 +2,7 @@
 
 #include "LocalClock.h"
 #include "TelemetryCore.h"
-#include "decode/HubDecoder.h"
+#include "decode/HubBatchDecoder.h"
 #include "decode/LinkFrameAssembler.h"
 #include "decode/LinkStatus.h"
 #include "output/OutputFile.h"
@@ -64,7 +64,7 @@ public:
     // Null unless kept.
     const TelemetryTableModel *table() const { return m_table.get(); }
     const OutputFile &outputFile() const { return m_outputFile; }
-    int hubFrameCount() const { return m_hub.HubFrameCount(); }
+    int hubFrameCount() const { return m_hub.hubFrameCount(); }
 
 private:
     struct FrameSink;
@@ -83,7 +83,7 @@ private:
     TelemetryView &m_view;
     Clock m_monotonic;
     LinkFrameAssembler m_assembler;
-    HubDecoder m_hub;
+    HubBatchDecoder m_hub;
     LinkStatus m_linkStatus;
     std::array<int, 4> m_link{}; // a1, a2, RSSI TX, RSSI RX of the last link status frame
     bool m_linkPending = false;  // ... not yet in m_linkStatus's texts

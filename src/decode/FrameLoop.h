@@ -5,11 +5,18 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // The link layer's byte loop for decoding nobody watches byte by byte: the
 // assembler's rules, with its state held in registers for the length of a
 // chunk and nothing called but for a note or a complete frame. The sink has
 // note(note, byte) and frameComplete(frame); the frame is cleared after
-// frameComplete returns.
+// frameComplete returns, unless Clear is false for a sink that never looks
+// at what a frame leaves behind (no packet dump).
 //
 // frameComplete may throw RangeCheckError; the assembler is then left as
 // LinkFrameAssembler leaves it, the failing byte not committed and the frame
@@ -17,7 +24,7 @@
 class FrameLoop
 {
 public:
-    template <typename Sink> static void run(LinkFrameAssembler &assembler, QByteArrayView chunk, Sink &sink)
+    template <typename Sink, bool Clear = true> static void run(LinkFrameAssembler &assembler, QByteArrayView chunk, Sink &sink)
     {
         const quint8 *p = reinterpret_cast<const quint8 *>(chunk.data());
         const quint8 *const end = p + chunk.size();
@@ -25,6 +32,19 @@ public:
         int prev = assembler.m_prevByte;
         int pos = assembler.m_linkPos;
         while (p != end) {
+            // Right after a frame's type, with the frame whole in the chunk:
+            // eight payload bytes free of 0x7D and 0x7E are stored as they
+            // are, and the ninth closes the frame.
+            if (pos == FirstPayload && end - p >= PayloadBytes + 1 && isPlain(p)) {
+                widen(p, cell + FirstPayload);
+                const int b = p[PayloadBytes];
+                p += PayloadBytes + 1;
+                cell[FrameLength - 1] = b;
+                pos = 0;
+                complete<Clear>(assembler, prev, b, sink);
+                prev = b;
+                continue;
+            }
             const int b = *p++;
             // The usual byte: inside a frame or not, neither marked nor closing.
             if (Q_LIKELY(prev != Delimiter && prev != Escape && pos != FrameLength - 1)) {
@@ -48,18 +68,7 @@ public:
                     cell[pos++] = b;
                     if (pos == FrameLength) {
                         pos = 0;
-                        if (b != Delimiter) {
-                            cell[0] = 0;
-                            cell[1] = 0;
-                            cell[2] = 0;
-                            cell[11] = 0;
-                            sink.note(LinkFrameAssembler::Note::BadFormat, quint8(b));
-                        }
-                        // What a throw must find: the position reset, this byte not committed.
-                        assembler.m_linkPos = 0;
-                        assembler.m_prevByte = prev;
-                        sink.frameComplete(assembler.m_frame);
-                        assembler.m_frame.clear();
+                        complete<Clear>(assembler, prev, b, sink);
                     }
                 }
             }
@@ -70,7 +79,57 @@ public:
     }
 
 private:
+    // The closing byte `b` has been stored.
+    template <bool Clear, typename Sink>
+    static void complete(LinkFrameAssembler &assembler, int prev, int b, Sink &sink)
+    {
+        int *const cell = assembler.m_frame.m_slots.data();
+        if (b != Delimiter) {
+            cell[0] = 0;
+            cell[1] = 0;
+            cell[2] = 0;
+            cell[11] = 0;
+            sink.note(LinkFrameAssembler::Note::BadFormat, quint8(b));
+        }
+        // What a throw must find: the position reset, this byte not committed.
+        assembler.m_linkPos = 0;
+        assembler.m_prevByte = prev;
+        sink.frameComplete(assembler.m_frame);
+        if (Clear)
+            assembler.m_frame.clear();
+    }
+
+    // The eight bytes at `p` into eight cells.
+    static void widen(const quint8 *p, int *cells)
+    {
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(cells), _mm_unpacklo_epi16(words, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + 4), _mm_unpackhi_epi16(words, zero));
+#else
+        for (int i = 0; i < PayloadBytes; ++i)
+            cells[i] = p[i];
+#endif
+    }
+
+    // True when none of the eight bytes at `p` is 0x7D or 0x7E, the only
+    // bytes that change how the byte after them is taken.
+    static bool isPlain(const quint8 *p)
+    {
+        quint64 word;
+        std::memcpy(&word, p, sizeof word);
+        constexpr quint64 Ones = 0x0101010101010101ULL;
+        constexpr quint64 Highs = 0x8080808080808080ULL;
+        const quint64 delimiters = word ^ (Ones * Delimiter);
+        const quint64 escapes = word ^ (Ones * Escape);
+        // A zero byte in either, exactly.
+        return (((delimiters - Ones) & ~delimiters) | ((escapes - Ones) & ~escapes)) & Highs ? false : true;
+    }
+
     static constexpr int Delimiter = 0x7E;
     static constexpr int Escape = 0x7D;
     static constexpr int FrameLength = 11;
+    static constexpr int FirstPayload = 2;
+    static constexpr int PayloadBytes = 8;
 };

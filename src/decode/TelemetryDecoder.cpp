@@ -151,7 +151,6 @@ void TelemetryDecoder::decodeChunk(QByteArrayView chunk)
 struct TelemetryDecoder::QuietSink
 {
     TelemetryDecoder &decoder;
-    int countBefore = 0; // the hub counter before the frame being completed
 
     void note(LinkFrameAssembler::Note note, quint8 b) { decoder.logNote(note, b); }
     void frameComplete(const LinkFrame &frame)
@@ -165,7 +164,6 @@ struct TelemetryDecoder::QuietSink
             events.linkStatusChanged(decoder.m_linkStatus);
             events.linkFrame(frame[2], frame[3], frame[4], frame[5]);
         } else if (type == LinkFrame::TypeUserData) {
-            countBefore = decoder.m_hub.HubFrameCount();
             HubSink sink{events};
             decoder.m_hub.decodeUserDataTo(frame, sink);
         }
@@ -185,8 +183,8 @@ void TelemetryDecoder::decodeChunkQuietly(QByteArrayView chunk)
     try {
         FrameLoop::run(m_assembler, chunk, sink);
     } catch (const RangeCheckError &error) {
-        // The counter as the byte before the failing one left it.
-        m_events.hubFrameCount(sink.countBefore);
+        // A frame that overflows closed none, so the counter is as the byte before left it.
+        m_events.hubFrameCount(m_hub.HubFrameCount());
         m_events.logLine(QStringLiteral("ERR ON READING: ") + QString::fromUtf8(error.what()));
         return;
     }
