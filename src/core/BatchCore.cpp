@@ -33,7 +33,7 @@ struct BatchCore::HubSink
     void hubLogLine(const QString &line) { core.m_view.AddLogLine(line); }
 };
 
-void BatchCore::FrameSink::frameComplete(const LinkFrame &frame)
+Q_ALWAYS_INLINE void BatchCore::FrameSink::frameComplete(const LinkFrame &frame)
 {
     const int type = frame.type();
     if (type == LinkFrame::TypeLinkStatus) {
@@ -42,7 +42,8 @@ void BatchCore::FrameSink::frameComplete(const LinkFrame &frame)
         HubSink sink{core};
         core.m_hub.decodeUserData(frame, sink);
     }
-    core.linkFrameDone();
+    if (!core.m_records.startedRecords().empty())
+        core.linkFrameDone();
 }
 
 BatchCore::BatchCore(TelemetryView &view, Clock clock) : m_view(view), m_monotonic(std::move(clock)) {}
@@ -96,7 +97,8 @@ void BatchCore::logNote(LinkFrameAssembler::Note note, quint8 b)
     }
 }
 
-void BatchCore::linkFrame(int a1, int a2, int uplinkRssi, int downlinkRssi)
+// Inlined into the frame loop, as hubFrame, sensorFrame and frameComplete: a call costs about what they do.
+Q_ALWAYS_INLINE void BatchCore::linkFrame(int a1, int a2, int uplinkRssi, int downlinkRssi)
 {
     m_link = {a1, a2, uplinkRssi, downlinkRssi};
     m_linkPending = true;
@@ -107,7 +109,7 @@ void BatchCore::linkFrame(int a1, int a2, int uplinkRssi, int downlinkRssi)
         subscriber->linkFrame(sample);
 }
 
-void BatchCore::hubFrame(int dataId, qint16 value)
+Q_ALWAYS_INLINE void BatchCore::hubFrame(int dataId, qint16 value)
 {
     if (m_subscribers.empty())
         return;
@@ -120,12 +122,18 @@ void BatchCore::sensorFrame(int dataId, int value)
 {
     if (!m_recordsKept)
         return;
-    // A text depends on the last value only, so the frames between two records need no texts.
+    // The texts are made from the last link frame's values when a record takes them.
+    // A text depends on its value only: the same values give the same texts.
+    bool linkChanged = false;
     if (m_linkPending) {
-        m_linkStatus.apply(m_link[0], m_link[1], m_link[2], m_link[3]);
         m_linkPending = false;
+        linkChanged = m_link != m_applied;
+        if (linkChanged) {
+            m_linkStatus.apply(m_link[0], m_link[1], m_link[2], m_link[3]);
+            m_applied = m_link;
+        }
     }
-    m_records.StoreSensorValue(dataId, value, m_linkStatus.texts());
+    m_records.StoreSensorValue(dataId, value, m_linkStatus.texts(), linkChanged);
 }
 
 bool BatchCore::presents() const

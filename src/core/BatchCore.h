@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <array>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -86,7 +87,8 @@ private:
     HubBatchDecoder m_hub;
     LinkStatus m_linkStatus;
     std::array<int, 4> m_link{}; // a1, a2, RSSI TX, RSSI RX of the last link status frame
-    bool m_linkPending = false;  // ... not yet in m_linkStatus's texts
+    bool m_linkPending = false;  // ... not yet looked at by a sensor frame
+    std::array<int, 4> m_applied{INT_MIN, INT_MIN, INT_MIN, INT_MIN}; // the values m_linkStatus's texts show
     TelemetryRecordStore m_records;
     std::unique_ptr<TelemetryTableModel> m_table;
     TemplateOutputWriter m_writer;

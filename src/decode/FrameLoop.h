@@ -24,7 +24,8 @@
 class FrameLoop
 {
 public:
-    template <typename Sink, bool Clear = true> static void run(LinkFrameAssembler &assembler, QByteArrayView chunk, Sink &sink)
+    template <typename Sink, bool Clear = true>
+    Q_ALWAYS_INLINE static void run(LinkFrameAssembler &assembler, QByteArrayView chunk, Sink &sink)
     {
         const quint8 *p = reinterpret_cast<const quint8 *>(chunk.data());
         const quint8 *const end = p + chunk.size();
@@ -32,16 +33,28 @@ public:
         int prev = assembler.m_prevByte;
         int pos = assembler.m_linkPos;
         while (p != end) {
+            // A whole plain frame at once, the usual case: a chunk seldom ends inside one.
+            if (pos == 0 && end - p >= FrameLength && p[0] == Delimiter && isType(p[1]) && isPlain(p + 2)) {
+                cell[0] = Delimiter;
+                cell[1] = p[1];
+                widen(p + FirstPayload, cell + FirstPayload);
+                const int b = p[FrameLength - 1];
+                cell[FrameLength - 1] = b;
+                complete<Clear>(assembler, p[FrameLength - 2], b, sink);
+                p += FrameLength;
+                prev = b;
+                continue;
+            }
             // Right after a frame's type, with the frame whole in the chunk:
             // eight payload bytes free of 0x7D and 0x7E are stored as they
             // are, and the ninth closes the frame.
             if (pos == FirstPayload && end - p >= PayloadBytes + 1 && isPlain(p)) {
                 widen(p, cell + FirstPayload);
                 const int b = p[PayloadBytes];
-                p += PayloadBytes + 1;
                 cell[FrameLength - 1] = b;
                 pos = 0;
-                complete<Clear>(assembler, prev, b, sink);
+                complete<Clear>(assembler, p[PayloadBytes - 1], b, sink);
+                p += PayloadBytes + 1;
                 prev = b;
                 continue;
             }
@@ -53,7 +66,7 @@ public:
                 prev = b;
                 continue;
             }
-            if (prev == Delimiter && (b == LinkFrame::TypeLinkStatus || b == LinkFrame::TypeUserData)) {
+            if (prev == Delimiter && isType(b)) {
                 cell[0] = Delimiter;
                 pos = 1;
             }
@@ -79,7 +92,7 @@ public:
     }
 
 private:
-    // The closing byte `b` has been stored.
+    // The closing byte `b` has been stored; `prev` is the byte before it.
     template <bool Clear, typename Sink>
     static void complete(LinkFrameAssembler &assembler, int prev, int b, Sink &sink)
     {
@@ -98,6 +111,8 @@ private:
         if (Clear)
             assembler.m_frame.clear();
     }
+
+    static bool isType(int b) { return b == LinkFrame::TypeLinkStatus || b == LinkFrame::TypeUserData; }
 
     // The eight bytes at `p` into eight cells.
     static void widen(const quint8 *p, int *cells)

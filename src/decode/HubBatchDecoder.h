@@ -7,39 +7,52 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
 
 // HubDecoder's rules for a decoder nobody watches byte by byte: the same
 // sensor frames, subscriber frames, log lines and overflow for the same user
-// bytes, with the state (HubDecoder's and HubFrameFinder's) held in locals
-// for the length of a link frame. The sink has HubDecoder's three calls.
+// bytes. Both of HubDecoder's frames (the record path's and its
+// HubFrameFinder's) are one state of a table made from those rules, so a byte
+// costs a lookup; and as both close on a delimiter right after three bytes,
+// one register of the last three bytes holds the data ID and value for both.
+// The sink has HubDecoder's three calls.
 class HubBatchDecoder
 {
 public:
     // Throws RangeCheckError as HubDecoder does, leaving the state as it leaves its own.
     template <typename Sink> void decodeUserData(const LinkFrame &frame, Sink &sink)
     {
-        State s = m_state;
+        // In locals, so that they stay in registers between the sink's calls.
+        int at = m_state.at;
+        quint32 last = m_state.last;
+        bool escapePending = m_state.escapePending;
         const int valid = std::min(frame[2], UserBytesPerFrame);
         for (int i = 0; i < valid; ++i) {
-            const int byte = frame[FirstUserSlot + i];
-            if (Q_UNLIKELY(s.escapePending)) {
-                s.escapePending = false;
+            const int byte = quint8(frame[FirstUserSlot + i]);
+            if (Q_UNLIKELY(escapePending || byte == HubEscape)) {
+                if (!escapePending) {
+                    escapePending = true;
+                    continue;
+                }
+                escapePending = false;
                 if (byte == 0x3E || byte == 0x3D) {
                     sink.hubLogLine(byte == 0x3E ? QStringLiteral("получена последовательность 5D3E")
                                                  : QStringLiteral("получена последовательность 5D3D"));
-                    data(s, byte ^ 0x60);
+                    // A data byte, though its value may be a delimiter's.
+                    step(at, last, byte ^ 0x60, OtherData, sink);
                     continue;
                 }
-                data(s, HubEscape);
+                step(at, last, HubEscape, OtherData, sink);
+                if (byte == HubEscape) {
+                    escapePending = true;
+                    continue;
+                }
             }
-            if (byte == HubEscape)
-                s.escapePending = true;
-            else if (byte == Delimiter)
-                delimiter(s, sink);
-            else
-                data(s, byte);
+            step(at, last, byte, Table.classOf[byte], sink);
         }
-        m_state = s;
+        m_state.at = at;
+        m_state.last = last;
+        m_state.escapePending = escapePending;
     }
 
     int hubFrameCount() const { return m_state.hubFrameCount; }
@@ -49,72 +62,62 @@ private:
     static constexpr int HubEscape = 0x5D;
     static constexpr int FirstUserSlot = 4;
     static constexpr int UserBytesPerFrame = 6;
-    static constexpr int FirstNonDataId = 0x32;
-    static constexpr int LastFinderId = 0x3F;
-    static constexpr int ClosingPos = 5;
-    static constexpr int HubFrameSize = 45;
 
-    // Both frames close on a delimiter right after three bytes, which are
-    // then the last three unstuffed bytes; so one register holds them for
-    // both, and each frame keeps only its position.
     struct State
     {
-        quint32 last = 0;  // the last three unstuffed bytes, the newest lowest
-        int hubPos = 0;    // the record path's frame: bytes taken, 0 outside one
-        int finderPos = -1; // the subscribers' finder: -1 outside a frame, 0 after a delimiter, then bytes taken
+        int at = 0;       // the table's state (times ClassCount): both frames' positions and the delimiter before
+        quint32 last = 0; // the last three bytes, the newest lowest
         int hubFrameCount = -1;
-        bool prevWasDelimiter = false;
         bool escapePending = false;
     };
 
-    static int dataId(quint32 last) { return int((last >> 16) & 0xFF); }
-    static qint16 value(quint32 last) { return qint16(((last >> 8) & 0xFF) | ((last & 0xFF) << 8)); }
+    // The byte classes the rules tell apart: data IDs of the record path, of
+    // the finder only, any other data byte, and a delimiter.
+    enum Class : quint8 { RecordId, FinderId, OtherData, DelimiterByte, ClassCount };
+    // A table entry: the next state and what happens on the way.
+    static constexpr quint16 StateMask = 0x7FF;
+    static constexpr quint16 Found = 0x800;     // the finder's frame is complete
+    static constexpr quint16 Closed = 0x1000;   // the record path's frame is complete
+    static constexpr quint16 Overflow = 0x2000; // the record path's frame outgrew HubFrame
 
-    Q_ALWAYS_INLINE void data(State &s, int byte)
+    struct Tables
     {
-        s.last = (s.last << 8) | quint8(byte);
-        if (unsigned(s.finderPos) < 3)
-            s.finderPos = s.finderPos == 0 && byte > LastFinderId ? -1 : s.finderPos + 1;
-        else
-            s.finderPos = -1;
-        if (byte < FirstNonDataId && s.prevWasDelimiter)
-            s.hubPos = 1;
-        if (s.hubPos > 0)
-            store(s);
-        s.prevWasDelimiter = false;
-    }
+        std::array<quint8, 256> classOf{};
+        std::array<quint16, 512 * ClassCount> next{};
+    };
+    static const Tables Table;
+    static quint16 transition(int state, int byteClass);
 
-    template <typename Sink> Q_ALWAYS_INLINE void delimiter(State &s, Sink &sink)
+    // HubDecoder's order: the finder's frame, then the overflow or the record.
+    template <typename Sink>
+    Q_ALWAYS_INLINE void step(int &at, quint32 &last, int byte, int byteClass, Sink &sink)
     {
-        const bool found = s.finderPos == 3;
-        s.finderPos = 0;
-        if (found)
-            sink.hubFrameFound(dataId(s.last), value(s.last));
-        if (s.hubPos > 0)
-            store(s);
-        s.prevWasDelimiter = true;
-        if (s.hubPos == ClosingPos) {
-            s.hubPos = 0;
-            ++s.hubFrameCount;
-            sink.sensorFrame(dataId(s.last), value(s.last));
+        const quint16 entry = Table.next[at + byteClass];
+        const quint32 before = last;
+        at = entry & StateMask;
+        last = (last << 8) | quint32(byte);
+        if (Q_LIKELY(!(entry & (Found | Closed | Overflow))))
+            return;
+        if (entry & Found)
+            sink.hubFrameFound(dataId(before), value(before));
+        if (entry & Closed) {
+            ++m_state.hubFrameCount;
+            sink.sensorFrame(dataId(before), value(before));
         }
-        s.last = (s.last << 8) | Delimiter;
+        if (Q_UNLIKELY(entry & Overflow))
+            overflow(at, last);
     }
 
-    Q_ALWAYS_INLINE void store(State &s)
+    [[noreturn]] Q_NEVER_INLINE void overflow(int at, quint32 last)
     {
-        if (Q_UNLIKELY(s.hubPos >= HubFrameSize))
-            overflow(s);
-        ++s.hubPos;
-    }
-
-    // Nothing but a new start would ever close this frame.
-    [[noreturn]] Q_NEVER_INLINE void overflow(State &s)
-    {
-        s.hubPos = 0;
-        m_state = s;
+        m_state.at = at;
+        m_state.last = last;
+        m_state.escapePending = false;
         throw RangeCheckError();
     }
+
+    static int dataId(quint32 last) { return int((last >> 16) & 0xFF); }
+    static qint16 value(quint32 last) { return qint16(((last >> 8) & 0xFF) | ((last & 0xFF) << 8)); }
 
     State m_state;
 };
