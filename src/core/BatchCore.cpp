@@ -118,7 +118,7 @@ Q_ALWAYS_INLINE void BatchCore::hubFrame(int dataId, qint16 value)
         subscriber->hubFrame(sample);
 }
 
-void BatchCore::sensorFrame(int dataId, int value)
+Q_ALWAYS_INLINE void BatchCore::sensorFrame(int dataId, int value)
 {
     if (!m_recordsKept)
         return;

@@ -8,6 +8,8 @@ struct Frames
     static constexpr int MaxHubPos = 45; // HubDecoder::HubFrameSize: a store at it overflows
     static constexpr int FinderStates = 5;
     static constexpr int Count = (MaxHubPos + 1) * FinderStates * 2;
+    // With the pending 0x5D: state * 2 + 1 while one is.
+    static constexpr int WithEscape = Count * 2;
 
     int hubPos = 0;     // 0 to 45
     int finderPos = -1; // -1 to 3
@@ -26,11 +28,15 @@ constexpr int ClosingPos = 5;
 
 } // namespace
 
-quint16 HubBatchDecoder::transition(int state, int byteClass)
+quint32 HubBatchDecoder::transition(int state, int byteClass)
 {
-    Frames f = Frames::of(state);
-    quint16 flags = 0;
-    const auto entry = [&] { return quint16(f.state() * ClassCount | flags); };
+    if (state % 2 == 1)
+        return AfterEscape;
+    if (byteClass == EscapeByte)
+        return quint32((state + 1) * ClassCount) | EscapeOpen;
+    Frames f = Frames::of(state / 2);
+    quint32 flags = 0;
+    const auto entry = [&] { return quint32(f.state() * 2 * ClassCount) | flags; };
     // A store that would overflow drops the frame and throws before anything after it.
     const auto store = [&] {
         if (f.hubPos >= Frames::MaxHubPos) {
@@ -68,15 +74,16 @@ quint16 HubBatchDecoder::transition(int state, int byteClass)
 }
 
 const HubBatchDecoder::Tables HubBatchDecoder::Table = [] {
-    static_assert(Frames::Count * ClassCount <= StateMask + 1);
+    static_assert(Frames::WithEscape * ClassCount <= StateMask + 1);
     Tables made;
     for (int b = 0; b < 256; ++b) {
         made.classOf[b] = b == Delimiter        ? DelimiterByte
+                          : b == HubEscape      ? EscapeByte
                           : b < FirstNonDataId ? RecordId
                           : b <= LastFinderId  ? FinderId
                                                : OtherData;
     }
-    for (int state = 0; state < Frames::Count; ++state) {
+    for (int state = 0; state < Frames::WithEscape; ++state) {
         for (int c = 0; c < ClassCount; ++c)
             made.next[state * ClassCount + c] = transition(state, c);
     }
