@@ -148,11 +148,18 @@ template <typename Measure> qint64 pass(const Run &run, const Stream &stream, co
         core.setBufferedOutput(run.path != Path::Live);
         core.startOutput(outputPath, templateText);
     }
-    core.setQuietDecoding(run.path == Path::Seek);
     measure([&] {
-        for (const SimulatedFlight::Chunk &chunk : stream.chunks) {
-            clockMs = chunk.ms;
-            core.decodeChunk(chunk.bytes, chunk.ms);
+        // Two loops, so that the live one is the loop the live core always had.
+        if (run.path == Path::Seek) {
+            for (const SimulatedFlight::Chunk &chunk : stream.chunks) {
+                clockMs = chunk.ms;
+                core.decodeChunkQuietly(chunk.bytes, chunk.ms);
+            }
+        } else {
+            for (const SimulatedFlight::Chunk &chunk : stream.chunks) {
+                clockMs = chunk.ms;
+                core.decodeChunk(chunk.bytes, chunk.ms);
+            }
         }
         core.flushOutput();
     });

@@ -53,10 +53,13 @@ void TelemetryCore::decodeChunk(QByteArrayView chunk)
 void TelemetryCore::decodeChunk(QByteArrayView chunk, qint64 receivedMs)
 {
     const ChunkTime stamp(m_chunkTimeMs, receivedMs);
-    if (m_quiet)
-        m_decoder.decodeChunkQuietly(chunk);
-    else
-        m_decoder.decodeChunk(chunk);
+    m_decoder.decodeChunk(chunk);
+}
+
+void TelemetryCore::decodeChunkQuietly(QByteArrayView chunk, qint64 receivedMs)
+{
+    const ChunkTime stamp(m_chunkTimeMs, receivedMs);
+    m_decoder.decodeChunkQuietly(chunk);
 }
 
 qint64 TelemetryCore::msCounter() const

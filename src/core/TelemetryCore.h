@@ -54,9 +54,9 @@ public:
     // clock's now, or the time a recording gives.
     void decodeChunk(QByteArrayView chunk);
     void decodeChunk(QByteArrayView chunk, qint64 receivedMs);
-    // While nobody watches byte by byte (a replay's seek), chunks are decoded
-    // by TelemetryDecoder::decodeChunkQuietly: the hub counter comes once a chunk.
-    void setQuietDecoding(bool quiet) { m_quiet = quiet; }
+    // The same for a chunk nobody watches byte by byte (a replay's seek),
+    // through TelemetryDecoder::decodeChunkQuietly: the hub counter comes once a chunk.
+    void decodeChunkQuietly(QByteArrayView chunk, qint64 receivedMs);
 
     // Output start of a connection whose port is set up: the output file is
     // re-created and the template captured.
@@ -120,5 +120,4 @@ private:
     std::vector<TelemetrySubscriber *> m_subscribers;
     RecordObserver *m_recordObserver = nullptr;
     qint64 m_chunkTimeMs = -1; // the receive time of the chunk being decoded, -1 outside one
-    bool m_quiet = false;
 };

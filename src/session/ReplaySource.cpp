@@ -187,8 +187,10 @@ bool ReplaySource::decodeNext(qint64 limitMs)
     m_pending.reset();
     m_clockMs = record.receivedMs;
     m_positionMs = std::max(m_positionMs, record.receivedMs);
-    m_session.core().setQuietDecoding(m_target.has_value());
-    m_session.decodeRecorded(record.bytes, record.receivedMs);
+    if (m_target)
+        m_session.decodeRecordedQuietly(record.bytes, record.receivedMs);
+    else
+        m_session.decodeRecorded(record.bytes, record.receivedMs);
     return true;
 }
 

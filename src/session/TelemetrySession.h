@@ -102,6 +102,8 @@ public:
     void decodeStampedChunk(const QByteArray &chunk, qint64 receivedMs) override;
     // A replay's record, through the same path as the port's bytes.
     void decodeRecorded(QByteArrayView chunk, qint64 receivedMs);
+    // The same while nobody watches byte by byte (a replay's seek).
+    void decodeRecordedQuietly(QByteArrayView chunk, qint64 receivedMs);
 
 signals:
     void connectionStateChanged(const QString &text);

@@ -267,10 +267,12 @@ std::unique_ptr<Outcome> decode(Path path, const Chunks &chunks, const QString &
         core.setTelemetryFileName(outputPath);
         core.setBufferedOutput(true);
         core.startOutput(outputPath, templateText, start);
-        core.setQuietDecoding(path == Path::Quiet);
         for (const SimulatedFlight::Chunk &chunk : chunks) {
             clockMs = chunk.ms;
-            core.decodeChunk(chunk.bytes, chunk.ms);
+            if (path == Path::Quiet)
+                core.decodeChunkQuietly(chunk.bytes, chunk.ms);
+            else
+                core.decodeChunk(chunk.bytes, chunk.ms);
             r.chunkDone();
         }
         core.flushOutput();
