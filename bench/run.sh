@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-deps.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" --target bench_core bench_window bench_idle_cpu bench_cli bench_instruments bench_diagnosis bench_series bench_alarms bench_capture
+cmake --build "$root/build" --target bench_core bench_window bench_idle_cpu bench_cli bench_instruments bench_diagnosis bench_series bench_alarms bench_capture bench_decodepath
 export QT_QPA_PLATFORM=offscreen
 if [ "${1:-}" = "--quick" ]; then
   "$root/build/bench/core/bench_core" --records 20000
@@ -19,6 +19,7 @@ if [ "${1:-}" = "--quick" ]; then
   "$root/build/bench/series/bench_series" --big 1000000 --frames 20 --charts-frames 3 --live-seconds 5
   "$root/build/bench/alarms/bench_alarms" --runs 3 --cycles 10
   "$root/build/bench/capture/bench_capture" --seconds 600 --runs 3
+  "$root/build/bench/decodepath/bench_decodepath" --seconds 120 --passes 1
 else
   "$root/build/bench/core/bench_core"
   "$root/build/bench/window/bench_window"
@@ -29,4 +30,5 @@ else
   "$root/build/bench/series/bench_series"
   "$root/build/bench/alarms/bench_alarms"
   "$root/build/bench/capture/bench_capture"
+  "$root/build/bench/decodepath/bench_decodepath"
 fi

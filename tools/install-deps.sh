@@ -7,7 +7,8 @@
 #            with espeak-ng); without it the alarms sound as tones
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqcustomplot-dev qt6-charts-dev libgl-dev
-  qt6-speech-dev qt6-declarative-dev qt6-multimedia-dev fonts-dejavu-core desktop-file-utils libxml2-utils)
+  qt6-speech-dev qt6-declarative-dev qt6-multimedia-dev fonts-dejavu-core desktop-file-utils libxml2-utils
+  valgrind)
 for set in "$@"; do
   case "$set" in
     fuzz) packages+=(clang libclang-rt-14-dev) ;;

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -56,6 +57,19 @@ public:
                 complete<Clear>(assembler, p[PayloadBytes - 1], b, sink);
                 p += PayloadBytes + 1;
                 prev = b;
+                continue;
+            }
+            // Inside a frame cut by the chunk's end or a marker: the plain
+            // bytes up to the closing one, in a loop of their own.
+            if (pos > 0 && pos < FrameLength - 1 && prev != Delimiter && prev != Escape) {
+                const quint8 *const stop = p + std::min<qsizetype>(FrameLength - 1 - pos, end - p);
+                while (p != stop) {
+                    prev = *p++;
+                    cell[pos++] = prev;
+                    // The byte after a marker is taken below.
+                    if (prev == Delimiter || prev == Escape)
+                        break;
+                }
                 continue;
             }
             const int b = *p++;
