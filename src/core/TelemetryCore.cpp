@@ -56,6 +56,12 @@ void TelemetryCore::decodeChunk(QByteArrayView chunk, qint64 receivedMs)
     m_decoder.decodeChunk(chunk);
 }
 
+void TelemetryCore::decodeChunkQuietly(QByteArrayView chunk, qint64 receivedMs)
+{
+    const ChunkTime stamp(m_chunkTimeMs, receivedMs);
+    m_decoder.decodeChunkQuietly(chunk);
+}
+
 qint64 TelemetryCore::msCounter() const
 {
     if (m_msCounterStart < 0)

@@ -54,6 +54,9 @@ public:
     // clock's now, or the time a recording gives.
     void decodeChunk(QByteArrayView chunk);
     void decodeChunk(QByteArrayView chunk, qint64 receivedMs);
+    // The same for a chunk nobody watches byte by byte (a replay's seek),
+    // through TelemetryDecoder::decodeChunkQuietly: the hub counter comes once a chunk.
+    void decodeChunkQuietly(QByteArrayView chunk, qint64 receivedMs);
 
     // Output start of a connection whose port is set up: the output file is
     // re-created and the template captured.

@@ -31,6 +31,7 @@ public:
 
 private:
     friend class LinkFrameAssembler;
+    friend class FrameLoop;
 
     static void check(int slot)
     {

@@ -77,6 +77,8 @@ public:
     int prevByte() const { return m_prevByte; }
 
 private:
+    friend class FrameLoop;
+
     static constexpr int Delimiter = 0x7E;
     static constexpr int LinkEscape = 0x7D;
     static constexpr int FrameLength = 11;

@@ -1,6 +1,7 @@
 #include "TelemetryDecoder.h"
 
 #include "DecoderEvents.h"
+#include "FrameLoop.h"
 #include "PacketDump.h"
 #include "RangeCheckError.h"
 
@@ -144,4 +145,48 @@ void TelemetryDecoder::decodeChunk(QByteArrayView chunk)
     } catch (const RangeCheckError &error) {
         m_events.logLine(QStringLiteral("ERR ON READING: ") + QString::fromUtf8(error.what()));
     }
+}
+
+// FrameLoop's sink: what completeFrame does, less the packet dump, which is off.
+struct TelemetryDecoder::QuietSink
+{
+    TelemetryDecoder &decoder;
+
+    void note(LinkFrameAssembler::Note note, quint8 b) { decoder.logNote(note, b); }
+    void frameComplete(const LinkFrame &frame)
+    {
+        DecoderEvents &events = decoder.m_events;
+        if (!decoder.m_packetDumpLine.isEmpty())
+            decoder.m_packetDumpLine.truncate(0);
+        const int type = frame.type();
+        if (type == LinkFrame::TypeLinkStatus) {
+            decoder.m_linkStatus.apply(frame[2], frame[3], frame[4], frame[5]);
+            events.linkStatusChanged(decoder.m_linkStatus);
+            events.linkFrame(frame[2], frame[3], frame[4], frame[5]);
+        } else if (type == LinkFrame::TypeUserData) {
+            HubSink sink{events};
+            decoder.m_hub.decodeUserDataTo(frame, sink);
+        }
+        events.linkFrameDone();
+    }
+};
+
+void TelemetryDecoder::decodeChunkQuietly(QByteArrayView chunk)
+{
+    if (m_streamEnabled || m_filters.any()) {
+        decodeChunk(chunk);
+        return;
+    }
+    if (chunk.isEmpty())
+        return;
+    QuietSink sink{*this};
+    try {
+        FrameLoop::run(m_assembler, chunk, sink);
+    } catch (const RangeCheckError &error) {
+        // A frame that overflows closed none, so the counter is as the byte before left it.
+        m_events.hubFrameCount(m_hub.HubFrameCount());
+        m_events.logLine(QStringLiteral("ERR ON READING: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    m_events.hubFrameCount(m_hub.HubFrameCount());
 }

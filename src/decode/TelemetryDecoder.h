@@ -24,6 +24,11 @@ public:
     // Decodes a chunk; a byte failing its range check drops the rest of the
     // chunk and is logged. Any other exception is a fault and passes through.
     void decodeChunk(QByteArrayView chunk);
+    // The same for a chunk nobody watches byte by byte: the hub counter is
+    // reported once, after the chunk, rather than after every byte; every
+    // other event comes as decodeChunk gives it. With the stream text or a
+    // packet dump on, it is decodeChunk.
+    void decodeChunkQuietly(QByteArrayView chunk);
 
     void setStreamEnabled(bool enabled) { m_streamEnabled = enabled; }
     void setPacketFilters(const PacketFilters &filters) { m_filters = filters; }
@@ -35,6 +40,7 @@ public:
 
 private:
     struct HubSink;
+    struct QuietSink;
 
     void processByte(quint8 b, int count);
     void processMarkedByte(quint8 b, int count);

@@ -1,8 +1,8 @@
 #include "CaptureSurvey.h"
 
 #include "capture/CaptureReader.h"
+#include "core/BatchCore.h"
 #include "core/SilentView.h"
-#include "core/TelemetryCore.h"
 #include "decode/TelemetrySubscriber.h"
 #include "diagnosis/LinkDiagnosis.h"
 
@@ -22,7 +22,7 @@ CaptureSurvey CaptureSurvey::of(CaptureReader &reader)
 {
     SilentView view;
     qint64 clockMs = 0;
-    TelemetryCore core(view, [&clockMs] { return clockMs; });
+    BatchCore core(view, [&clockMs] { return clockMs; });
     FrameCounter counter;
     core.addSubscriber(&counter);
     LinkDiagnosis diagnosis;

@@ -7,7 +7,7 @@
 #include "TrackCollector.h"
 #include "base/SystemMessage.h"
 #include "capture/RecordingStart.h"
-#include "core/TelemetryCore.h"
+#include "core/BatchCore.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -31,7 +31,7 @@ ExportJob::ExportJob(std::unique_ptr<CaptureReader> reader, const QString &sourc
                      ExportFormat::Kind format, const QString &templateText)
     : m_reader(std::move(reader)), m_sourcePath(sourcePath), m_format(format), m_templateText(templateText),
       m_startUtcMs(RecordingStart::utcMs(*m_reader, sourcePath)),
-      m_core(std::make_unique<TelemetryCore>(m_view, [this] { return m_clockMs; }))
+      m_core(std::make_unique<BatchCore>(m_view, [this] { return m_clockMs; }))
 {
     m_core->setLocalClock(LocalClock([this] { return m_startUtcMs + m_clockMs; }, &utcOffsetSeconds));
     m_core->addSubscriber(&m_flight);
@@ -93,10 +93,12 @@ bool ExportJob::begin(const QString &target, QString *error)
         m_core->setRecordObserver(m_csv.get());
         break;
     case ExportFormat::Jsonl:
+        m_core->setRecordsKept(false);
         m_jsonl = std::make_unique<JsonlExporter>(m_file, m_startUtcMs);
         m_core->addSubscriber(m_jsonl.get());
         break;
     default:
+        m_core->setRecordsKept(false);
         m_track = std::make_unique<TrackCollector>(m_flight, m_startUtcMs);
         m_core->addSubscriber(m_track.get());
         break;

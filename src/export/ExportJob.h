@@ -12,7 +12,7 @@
 
 class CsvExporter;
 class JsonlExporter;
-class TelemetryCore;
+class BatchCore;
 class TrackCollector;
 
 // One recording decoded into one export file, through a core of its own with
@@ -63,7 +63,7 @@ private:
     SilentView m_view;
     qint64 m_clockMs = 0;
     FlightState m_flight;
-    std::unique_ptr<TelemetryCore> m_core;
+    std::unique_ptr<BatchCore> m_core;
     std::unique_ptr<CsvExporter> m_csv;
     std::unique_ptr<JsonlExporter> m_jsonl;
     std::unique_ptr<TrackCollector> m_track;

@@ -131,6 +131,18 @@ bool TelemetryRecordStore::StoreSensorValue(int dataId, int value, const LinkTex
     return started;
 }
 
+bool TelemetryRecordStore::StoreSensorValue(int dataId, int value, const LinkTexts &link, bool linkChanged)
+{
+    // Since the last call, in the same record, the link slots hold these
+    // texts and are marked changed, unless this frame's data ID is one of them.
+    if (linkChanged || !m_hasRecords || (dataId >= RecordSlots::RssiTx && dataId <= RecordSlots::A2) ||
+        (isTrigger(dataId) && !m_current.isEmpty(dataId)))
+        return StoreSensorValue(dataId, value, link);
+    m_current.setSlotNumber(dataId, value);
+    TTelemetryRecord::addSlot(m_changed, dataId);
+    return false;
+}
+
 void TelemetryRecordStore::StartNewRecord()
 {
     const bool keyframe = m_frozen.size() % KeyframeInterval == 0;

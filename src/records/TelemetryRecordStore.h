@@ -20,6 +20,10 @@ public:
 
     // Stores one sensor frame; returns true when it started a new record.
     bool StoreSensorValue(int dataId, int value, const LinkTexts &link);
+    // The same for a caller that knows whether the link texts may have
+    // changed since its last call: texts that cannot have changed are not
+    // copied into the record again.
+    bool StoreSensorValue(int dataId, int value, const LinkTexts &link, bool linkChanged);
 
     bool isEmpty() const { return !m_hasRecords; }
     qint64 recordCount() const { return m_hasRecords ? m_frozen.size() + 1 : 0; }

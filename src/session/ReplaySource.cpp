@@ -210,7 +210,10 @@ bool ReplaySource::decodeNext(qint64 limitMs)
     m_pending.reset();
     m_clockMs = record.receivedMs;
     m_positionMs = std::max(m_positionMs, record.receivedMs);
-    m_sink.decodeRecorded(record.bytes, record.receivedMs);
+    if (m_target)
+        m_sink.decodeRecordedQuietly(record.bytes, record.receivedMs);
+    else
+        m_sink.decodeRecorded(record.bytes, record.receivedMs);
     return true;
 }
 

@@ -236,3 +236,9 @@ void TelemetrySession::decodeRecorded(QByteArrayView chunk, qint64 receivedMs)
     m_diagnosis.bytesReceived(chunk, receivedMs);
     m_core->decodeChunk(chunk, receivedMs);
 }
+
+void TelemetrySession::decodeRecordedQuietly(QByteArrayView chunk, qint64 receivedMs)
+{
+    m_diagnosis.bytesReceived(chunk, receivedMs);
+    m_core->decodeChunkQuietly(chunk, receivedMs);
+}

@@ -111,6 +111,7 @@ public:
     void decodeStampedChunk(const QByteArray &chunk, qint64 receivedMs) override;
     // A replay's record, through the same path as the port's bytes.
     void decodeRecorded(QByteArrayView chunk, qint64 receivedMs) override;
+    void decodeRecordedQuietly(QByteArrayView chunk, qint64 receivedMs) override;
 
 signals:
     void connectionStateChanged(const QString &text);

@@ -18,4 +18,6 @@ public:
     virtual TelemetryCore &core() = 0;
     virtual const QString &templateText() const = 0;
     virtual void decodeRecorded(QByteArrayView chunk, qint64 receivedMs) = 0;
+    // The same while nobody watches byte by byte (a replay's seek).
+    virtual void decodeRecordedQuietly(QByteArrayView chunk, qint64 receivedMs) = 0;
 };
