@@ -151,8 +151,13 @@ std::optional<RawPace> RawPaceEstimator::fit(const std::vector<Sample> &samples,
     pace.source = gps ? RawPace::Source::GpsTime : RawPace::Source::Uptime;
     const QDate date(year < 100 ? 2000 + year : year, month, day);
     if (gps && date.isValid()) {
-        const qint64 dayMs = date.startOfDay(Qt::UTC).toMSecsSinceEpoch();
-        pace.startUtcMs = dayMs + run.front().seconds * 1000 - pace.msAt(run.front().offset);
+        // Each sample says when the file began; their median is what one
+        // late frame cannot move.
+        std::vector<qint64> starts;
+        for (const Point &p : run)
+            starts.push_back(p.seconds * 1000 - pace.msAt(p.offset));
+        std::nth_element(starts.begin(), starts.begin() + qsizetype(starts.size() / 2), starts.end());
+        pace.startUtcMs = date.startOfDay(Qt::UTC).toMSecsSinceEpoch() + starts[starts.size() / 2];
     }
     return pace;
 }
