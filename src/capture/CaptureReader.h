@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RawPace.h"
+#include "RawTiming.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -26,14 +25,4 @@ struct RawPace
     qint64 msAt(qint64 offset) const { return qint64(double(offset) * 1000.0 / bytesPerSecond); }
     // "по времени GPS, 829 байт/с"
     QString text() const;
-};
-
-// What the user says about raw bytes; unset fields are left to the stream.
-struct RawTiming
-{
-    double bytesPerSecond = 0; // 0: estimated
-    // Invalid: from the stream, else the file's time. Without a date only its
-    // time of day counts, on the day the recording is otherwise dated.
-    QDateTime start;
-    bool startHasDate = true;
 };

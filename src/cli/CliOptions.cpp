@@ -1,7 +1,5 @@
 #include "CliOptions.h"
 
-#include "RawTimingOption.h"
-
 namespace {
 
 struct CommandName
@@ -120,12 +118,12 @@ bool CliOptions::takeOption(const QString &option, const QString &value)
     } else if (option == QLatin1String("--alarms")) {
         m_alarmSettingsFile = value;
     } else if (option == QLatin1String("--rate")) {
-        if (!RawTimingOption::takeRate(value, m_rawTiming)) {
+        if (!m_rawTiming.takeRate(value)) {
             m_error = QStringLiteral("неверный темп (байт в секунду): ") + value;
             return false;
         }
     } else if (option == QLatin1String("--start")) {
-        if (!RawTimingOption::takeStart(value, m_rawTiming)) {
+        if (!m_rawTiming.takeStart(value)) {
             m_error = QStringLiteral("неверное время начала (нужно ISO 8601): ") + value;
             return false;
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/RawPace.h"
+#include "capture/RawTiming.h"
 #include "export/ExportFormat.h"
 
 #include <QString>

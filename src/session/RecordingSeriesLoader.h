@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RecordingSeries.h"
-#include "capture/RawPace.h"
+#include "capture/RawTiming.h"
 
 #include <QObject>
 #include <QString>
