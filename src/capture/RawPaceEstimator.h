@@ -8,11 +8,16 @@
 #include <vector>
 
 // Works out the pace of raw received bytes from the clock the sender puts in
-// its hub frames: FrSky's GPS time (0x17 hour and minute, 0x18 second, 0x15
-// and 0x16 date) or, from Betaflight and iNav, the uptime in the same frames
-// with the hour byte 0. The clock counts whole seconds, so the pace is taken
-// over spans of half the recording, and the median of those spans stands
-// against a garbled time now and then.
+// its hub frames: FrSky's GPS time (0x17 hour in the low byte and minute in
+// the high, 0x18 second, 0x15 day and month, 0x16 year; EdgeTX
+// radio/src/telemetry/frsky_d.cpp, commit e2bcbd6c7f2f81a5305b3e8983c420661bfccbe5)
+// or the uptime Betaflight and iNav send in the same frames every 5 s, minutes
+// mod 60 in the high byte and the hour byte 0 (Betaflight
+// src/main/telemetry/frsky_hub.c, commit 301d01abc40c2b4cde45a07d86a9c102948ad1f2;
+// iNav src/main/telemetry/frsky_d.c, commit 064a8eec7c8aff9276054fdf9367f374ec695a78).
+// The clock counts whole seconds, so the pace is taken over spans of half the
+// recording, and the median of those spans stands against a garbled time now
+// and then.
 class RawPaceEstimator
 {
 public:

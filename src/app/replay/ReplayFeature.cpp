@@ -131,7 +131,9 @@ void ReplayFeature::exportRecording()
                                                QStringLiteral("CSV (*.csv);;GPX (*.gpx);;KML (*.kml)"));
     if (!chosen)
         return;
-    const QString error = ExportRunner::run(&m_frame.window(), source, *chosen, session.templateText());
+    // A replayed .bin exports at the pace it plays.
+    const QString error = ExportRunner::run(&m_frame.window(), source, *chosen, session.templateText(),
+                                            replay ? replay->reader().rawTiming() : RawTiming{});
     if (!error.isEmpty()) {
         m_frame.showError(error);
         return;
