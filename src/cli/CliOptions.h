@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/RawTiming.h"
 #include "export/ExportFormat.h"
 
 #include <QString>
@@ -31,6 +32,8 @@ public:
     const QString &alarmSettingsFile() const { return m_alarmSettingsFile; }
     // Empty: standard output.
     const QString &outputFile() const { return m_output; }
+    // decode and info: --rate and --start for raw bytes.
+    const RawTiming &rawTiming() const { return m_rawTiming; }
 
 private:
     bool takeOption(const QString &option, const QString &value);
@@ -45,4 +48,5 @@ private:
     bool m_alarmJournal = false;
     QString m_alarmSettingsFile;
     QString m_output;
+    RawTiming m_rawTiming;
 };

@@ -19,9 +19,10 @@ QString perSecond(qint64 count, qint64 ms)
 
 QString format(const CaptureReader &reader)
 {
+    if (reader.isRaw() && reader.rawPace().source == RawPace::Source::LineRate)
+        return QStringLiteral("сырые байты (время по темпу линии, %1 байт/с)").arg(RawPace::LineBytesPerSecond);
     if (reader.isRaw())
-        return QStringLiteral("сырые байты (время по темпу линии, %1 байт/с)")
-            .arg(CaptureReader::RawBytesPerSecond);
+        return QStringLiteral("сырые байты (время по темпу ниже)");
     QByteArray start;
     IsoTime::append(start, reader.startUtcMs());
     return QStringLiteral("захват .dtlog, порт ") + reader.portName() + QStringLiteral(", начало ") +
@@ -53,6 +54,8 @@ QString InfoCommand::report(const QString &path, const CaptureReader &reader, co
     QStringList out;
     out << QStringLiteral("файл: ") + path;
     out << QStringLiteral("формат: ") + format(reader);
+    if (reader.isRaw())
+        out << QStringLiteral("темп: ") + reader.rawPace().text();
     out << QStringLiteral("длительность: ") + duration(s.durationMs);
     out << QStringLiteral("байт: %1").arg(s.bytes);
     out << QStringLiteral("чтений: %1").arg(s.records);
@@ -80,7 +83,7 @@ QString InfoCommand::report(const QString &path, const CaptureReader &reader, co
 int InfoCommand::run(const CliOptions &options)
 {
     QString error;
-    std::unique_ptr<CaptureReader> reader = InputFile::open(options.target(), &error, true);
+    std::unique_ptr<CaptureReader> reader = InputFile::open(options.target(), &error, true, options.rawTiming());
     if (!reader) {
         std::fprintf(stderr, "dtelemetry-cli: %s\n", qUtf8Printable(error));
         return 1;

@@ -141,9 +141,9 @@ void TelemetrySession::startLiveCoreAfresh()
     m_series.clear();
 }
 
-bool TelemetrySession::startReplay(const QString &path, QString *error)
+bool TelemetrySession::startReplay(const QString &path, QString *error, const RawTiming &timing)
 {
-    auto reader = std::make_unique<CaptureReader>(path);
+    auto reader = std::make_unique<CaptureReader>(path, CaptureReader::Format::Detect, timing);
     if (!reader->isValid()) {
         if (error)
             *error = reader->errorText();
@@ -165,7 +165,7 @@ void TelemetrySession::loadRecordingSeries(CaptureReader &reader, const QString 
     if (reader.summary().bytes < m_backgroundLoadFromBytes)
         m_recordingSeries = RecordingSeries::load(reader);
     else
-        m_seriesLoader.start(path);
+        m_seriesLoader.start(path, reader.rawTiming());
 }
 
 void TelemetrySession::endReplay()

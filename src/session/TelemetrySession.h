@@ -94,7 +94,8 @@ public:
 
     // Plays a recording instead of the port, which is closed first; false
     // with the reader's reason when the file cannot be read.
-    bool startReplay(const QString &path, QString *error);
+    // `timing` for raw bytes, over what their stream shows.
+    bool startReplay(const QString &path, QString *error, const RawTiming &timing = {});
     void endReplay();
     // The running replay, or null.
     ReplaySource *replay() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/RawTiming.h"
+
 #include <QString>
 
 class QWidget;
@@ -13,7 +15,7 @@ public:
     static constexpr int ShowAfterMs = 2000;
 
     // The format follows the target's suffix (csv for any other). Returns an
-    // error text, empty on success or when cancelled.
+    // error text, empty on success or when cancelled. `timing` for raw bytes.
     static QString run(QWidget *parent, const QString &source, const QString &target,
-                       const QString &templateText);
+                       const QString &templateText, const RawTiming &timing = {});
 };
