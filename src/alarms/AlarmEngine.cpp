@@ -136,9 +136,8 @@ void AlarmEngine::lookAtTime(qint64 nowMs, bool staleToo)
     if (m_lastLinkMs >= 0 && (nowMs - m_lastLinkMs > m_lostMs || active(AlarmId::TelemetryLost)))
         feed(AlarmId::TelemetryLost, elapsedReading(AlarmId::TelemetryLost, m_lastLinkMs, nowMs), nowMs);
     // Silence counts from the link's return: sensors cannot speak without it.
-    // A hub silent from the link's first frame is silent too.
     const qint64 hubSinceMs = std::max(m_lastHubMs, m_linkSinceMs);
-    if (hubSinceMs >= 0 && (nowMs - hubSinceMs > m_hubSilentMs || active(AlarmId::HubSilent))) {
+    if (m_lastHubMs >= 0 && (nowMs - hubSinceMs > m_hubSilentMs || active(AlarmId::HubSilent))) {
         Reading hub = elapsedReading(AlarmId::HubSilent, hubSinceMs, nowMs);
         if (!linkAlive(nowMs))
             hub.level = Level::Unknown; // the lost link says it already
