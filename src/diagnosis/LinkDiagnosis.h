@@ -46,7 +46,7 @@ public:
     const LinkCounts &totals() const { return m_totals; }
 
     // The fault `counts` show: `silent` when no byte came for a while,
-    // `msWithoutHub` since the last sensor frame or the start.
+    // `msWithoutHub` since the last sensor frame or the port's opening.
     static LinkFault judge(const LinkCounts &counts, bool silent, qint64 msWithoutHub);
     // The fault a whole recording of `durationMs`, fed from its start, shows:
     // bytes that stop before its end lost the link at the last one.

@@ -68,10 +68,10 @@ void ReplaySource::stop()
 
 void ReplaySource::restart()
 {
-    // Between reads the replay's now is its position; the table's time of day is the read's own.
     // The fresh core's now is the start already: the session counts the link from it.
     m_clockMs = 0;
     m_positionMs = 0;
+    // Between reads the replay's now is its position; the table's time of day is the read's own.
     emit freshCoreNeeded([this] { return m_positionMs; });
     TelemetryCore &core = m_sink.core();
     core.setLocalClock(LocalClock([this] { return m_startUtcMs + m_clockMs; }, &utcOffsetSeconds));
