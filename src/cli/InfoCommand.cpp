@@ -4,9 +4,12 @@
 #include "InputFile.h"
 #include "base/Duration.h"
 #include "capture/CaptureReader.h"
+#include "capture/RecordingStart.h"
 #include "diagnosis/LinkDiagnosis.h"
 #include "export/CaptureSurvey.h"
 #include "export/IsoTime.h"
+
+#include <QDateTime>
 
 #include <cstdio>
 
@@ -46,6 +49,15 @@ QString duration(qint64 ms)
     return Duration::text(ms, Duration::Hours::TwoDigits, Duration::Fraction::Milliseconds);
 }
 
+// The recording's own time of day of its link's loss, as its replay tells it.
+QTime lostAt(const QString &path, const CaptureReader &reader, const CaptureSurvey &survey)
+{
+    if (survey.linkLostAtMs < 0)
+        return {};
+    const qint64 startUtcMs = RecordingStart::utcMs(reader, path);
+    return QDateTime::fromMSecsSinceEpoch(startUtcMs + survey.linkLostAtMs).toLocalTime().time();
+}
+
 } // namespace
 
 QString InfoCommand::report(const QString &path, const CaptureReader &reader, const CaptureSurvey &survey)
@@ -76,7 +88,7 @@ QString InfoCommand::report(const QString &path, const CaptureReader &reader, co
         out << QStringLiteral("  ") + line;
     // Only a link that gave no values gets a line: a healthy one reads as before.
     if (survey.linkFault != LinkFault::None)
-        out << QStringLiteral("диагноз: ") + LinkDiagnosis::text(survey.linkFault);
+        out << QStringLiteral("диагноз: ") + LinkDiagnosis::text(survey.linkFault, lostAt(path, reader, survey));
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

@@ -2,6 +2,7 @@
 
 #include "LinkFault.h"
 
+#include <QTime>
 #include <QtGlobal>
 
 // The link as of one moment: rates over the last seconds, ages, and the fault
@@ -15,4 +16,8 @@ struct LinkFigures
     qint64 msSinceByte = -1; // -1: none yet
     qint64 msSinceFrame = -1;
     LinkFault fault = LinkFault::None;
+    // LinkFault::LinkLost: the last byte, on the clock of the counts, and its
+    // time of day, which whoever knows the clock fills in.
+    qint64 lostAtMs = -1;
+    QTime lostAt;
 };

@@ -4,6 +4,8 @@
 #include "capture/CaptureReader.h"
 #include "core/TelemetryView.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 
 TelemetrySession::TelemetrySession(TelemetryView &view, QObject *parent)
@@ -56,7 +58,11 @@ void TelemetrySession::resetCore(TelemetryCore::Clock clock)
     m_flight.reset();
     m_series.clear();
     m_core.swap(fresh);
-    m_diagnosis.reset(m_core->now());
+    // A recording is its own port, open from its start.
+    if (m_source && m_source->ownsCore())
+        m_diagnosis.reset(m_core->now());
+    else
+        m_diagnosis.clear(m_core->now());
     emit coreReplaced();
 }
 
@@ -64,6 +70,23 @@ void TelemetrySession::setOutputFileName(const QString &fileName)
 {
     m_outputFileName = fileName;
     m_core->setTelemetryFileName(fileName);
+}
+
+LinkFigures TelemetrySession::linkFigures()
+{
+    LinkFigures f = m_diagnosis.figures(m_core->now());
+    if (f.lostAtMs >= 0)
+        f.lostAt = timeOfDay(f.lostAtMs);
+    return f;
+}
+
+// A recording's moments are its own time of day, also once its replay has stopped.
+QTime TelemetrySession::timeOfDay(qint64 coreMs) const
+{
+    const auto *recording = qobject_cast<const ReplaySource *>(m_source.get());
+    if (recording && recording->startUtcMs() != 0)
+        return QDateTime::fromMSecsSinceEpoch(recording->startUtcMs() + coreMs).toLocalTime().time();
+    return QDateTime::currentDateTime().addMSecs(coreMs - m_core->now()).time();
 }
 
 QString TelemetrySession::captureFileName() const
@@ -137,7 +160,7 @@ void TelemetrySession::startLiveCoreAfresh()
 {
     m_core->setMsCounter(0);
     m_flight.reset();
-    m_diagnosis.reset(m_core->now());
+    m_diagnosis.clear(m_core->now());
     m_series.clear();
 }
 
@@ -201,16 +224,19 @@ void TelemetrySession::outputStartAt(qint64 startedMs)
 {
     m_core->startOutput(m_outputFileName, m_templateText);
     m_core->startMsCounter(startedMs);
+    m_diagnosis.portOpened(startedMs);
     emit outputStarted();
 }
 
 void TelemetrySession::portLost(const QString &reason)
 {
+    m_diagnosis.portLost(m_core->now());
     emit connectionLost(reason);
 }
 
 void TelemetrySession::portBack()
 {
+    m_diagnosis.portBack(m_core->now());
     emit connectionRestored();
 }
 

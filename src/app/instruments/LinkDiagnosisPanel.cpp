@@ -82,7 +82,7 @@ void LinkDiagnosisPanel::refresh()
     m_badFrames->setText(rate(f.badFramesPerSecond));
     m_sinceByte->setText(age(f.msSinceByte));
     m_sinceFrame->setText(age(f.msSinceFrame));
-    const QString text = LinkDiagnosis::text(f.fault);
+    const QString text = LinkDiagnosis::text(f);
     if (m_diagnosis->text() != text)
         m_diagnosis->setText(text);
 }
