@@ -10,6 +10,7 @@
 // voltage is the better source: each cell is the pack voltage over the cell
 // count, the count the pilot set or, in auto, the one the first pack voltage
 // of the connection fits. Without it the frames' values stay, doubtful.
+// Frames once found wrong against the pack stay unbelieved for the connection.
 class CellReading
 {
 public:
@@ -46,5 +47,6 @@ private:
     qint64 m_cellsMs = -1;
     qint64 m_packMs = -1;
     bool m_framesDoubtful = false;
+    bool m_framesRefuted = false;
     bool m_derived = false;
 };
