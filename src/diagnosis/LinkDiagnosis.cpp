@@ -106,6 +106,7 @@ LinkFigures LinkDiagnosis::figures(qint64 nowMs) const
     f.badFramesPerSecond = perSecond(counts.badFrames, spanMs);
     f.msSinceByte = m_lastByteMs < 0 ? -1 : nowMs - m_lastByteMs;
     f.msSinceFrame = m_lastFrameMs < 0 ? -1 : nowMs - m_lastFrameMs;
+    f.doubtfulValues = m_doubtfulCount ? m_doubtfulCount() : 0;
     const bool silent = nowMs - (m_lastByteMs < 0 ? m_startMs : m_lastByteMs) >= SilenceMs;
     f.fault = judge(counts, silent, nowMs - (m_lastHubMs < 0 ? m_startMs : m_lastHubMs));
     return f;

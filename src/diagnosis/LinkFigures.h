@@ -14,5 +14,6 @@ struct LinkFigures
     double badFramesPerSecond = 0;
     qint64 msSinceByte = -1; // -1: none yet
     qint64 msSinceFrame = -1;
+    qint64 doubtfulValues = 0; // over the connection: values outside what a model sends
     LinkFault fault = LinkFault::None;
 };

@@ -13,6 +13,7 @@ TelemetrySession::TelemetrySession(TelemetryView &view, QObject *parent)
       m_connection(std::make_unique<CommConnection>(*this))
 {
     m_connection->setReopenOnLoss(true);
+    m_diagnosis.setDoubtfulCount([this] { return m_flight.doubtfulValues(); });
     subscribeOwn(*m_core);
     connect(&m_seriesLoader, &RecordingSeriesLoader::progress, this, &TelemetrySession::recordingSeriesProgress);
     connect(&m_seriesLoader, &RecordingSeriesLoader::loaded, this,

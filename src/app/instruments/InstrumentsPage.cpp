@@ -540,7 +540,7 @@ void InstrumentsPage::showCells(qint64 now)
             newest = &cell;
         anyStale = anyStale || cell.isStale(now);
         if (cell.isDoubtful() && doubt.isEmpty())
-            doubt = DoubtText::of(Measure::LowestCell, cell.doubt());
+            doubt = DoubtText::of(Measure::LowestCell, Doubt::CellRange);
         volts << fixed(cell.value(), 2);
     }
     if (m_flight.cellReading().isDerived()) {
