@@ -35,14 +35,15 @@ void CellReading::frameTaken(const CellVoltages &cells, const Quantity &packVolt
 
 void CellReading::takeCells(const CellVoltages &cells, const Quantity &packVolts, qint64 timeMs)
 {
-    // Cells that once disagreed with the pack are not believed again: a
-    // wrapped value may land near a true one by chance.
-    const Doubt doubt = m_framesRefuted ? Doubt::CellSum : judge(cells, packVolts, timeMs);
+    // Cells once out of range beside a good pack voltage are not believed
+    // again: a wrapped value may land near a true one by chance. A sum off
+    // the pack alone may be a sag between the two readings, and passes.
+    const Doubt doubt = m_framesRefuted ? Doubt::CellRange : judge(cells, packVolts, timeMs);
     m_framesDoubtful = doubt != Doubt::None;
     m_derived = false;
     if (m_framesDoubtful)
         derive(packVolts, timeMs);
-    m_framesRefuted = m_framesRefuted || m_derived;
+    m_framesRefuted = m_framesRefuted || (m_derived && doubt == Doubt::CellRange);
     if (!m_derived) {
         m_lowest.update(cells.lowest().value(), timeMs, doubt);
         m_sum.update(cells.sum().value(), timeMs, doubt);

@@ -10,7 +10,8 @@
 // voltage is the better source: each cell is the pack voltage over the cell
 // count, the count the pilot set or, in auto, the one the first pack voltage
 // of the connection fits. Without it the frames' values stay, doubtful.
-// Frames once found wrong against the pack stay unbelieved for the connection.
+// Frames with a cell out of range beside a good pack voltage stay unbelieved
+// for the connection.
 class CellReading
 {
 public:

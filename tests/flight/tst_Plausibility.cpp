@@ -105,6 +105,7 @@ private slots:
     void cellCountFromThePackAtTheStart_data();
     void cellCountFromThePackAtTheStart();
     void wrappedBetaflightCellsRaiseNoCellAlarm();
+    void cellsBelievedAgainAfterASag();
     void cellCountIsLearnedAgainOnlyFromAWholeRound();
     void gpsValuesCountOnlyWhileTheFixIsCurrent();
 };
@@ -294,6 +295,22 @@ void TestPlausibility::wrappedBetaflightCellsRaiseNoCellAlarm()
     QVERIFY(rig.flight.cellReading().isDerived());
     QVERIFY2(rig.raised.isEmpty(), qPrintable(rig.raised.join(u' ')));
     QVERIFY(rig.flight.summaryText().contains(QStringLiteral("Наименьшее напряжение банки: 3.5")));
+}
+
+// A sum off the pack may be the pack sagging between the readings: the pack
+// stands in while it lasts, the cells count again once they agree.
+void TestPlausibility::cellsBelievedAgainAfterASag()
+{
+    Rig rig;
+    rig.feed("39:156 " + cells({3.9, 3.9, 3.9, 3.9}));
+    QVERIFY(!rig.flight.cellReading().isDerived());
+    rig.feed("39:136 " + cells({3.9, 3.9, 3.9, 3.9}, 1000));
+    QVERIFY(rig.flight.cellReading().isDerived());
+    QCOMPARE(rig.flight.quantity(Measure::LowestCell).value(), 3.4);
+    rig.feed("39:154 " + cells({3.85, 3.8, 3.9, 3.9}, 2000));
+    QVERIFY(!rig.flight.cellReading().isDerived());
+    QVERIFY(std::abs(rig.flight.quantity(Measure::LowestCell).value() - 3.8) < 1e-9);
+    QVERIFY(!rig.flight.quantity(Measure::LowestCell).isDoubtful());
 }
 
 void TestPlausibility::cellCountIsLearnedAgainOnlyFromAWholeRound()
