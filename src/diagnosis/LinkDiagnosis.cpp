@@ -125,6 +125,7 @@ LinkFigures LinkDiagnosis::figures(qint64 nowMs) const
     f.badFramesPerSecond = perSecond(counts.badFrames, spanMs);
     f.msSinceByte = m_lastByteMs < 0 ? -1 : nowMs - m_lastByteMs;
     f.msSinceFrame = m_lastFrameMs < 0 ? -1 : nowMs - m_lastFrameMs;
+    f.doubtfulValues = m_doubtfulCount ? m_doubtfulCount() : 0;
     if (m_openMs < 0)
         return f;
     const bool silent = m_portLost || nowMs - std::max(m_lastByteMs, m_openMs) >= SilenceMs;

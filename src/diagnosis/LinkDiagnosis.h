@@ -11,6 +11,7 @@
 #include <QTime>
 
 #include <array>
+#include <functional>
 
 // Counts what a connection receives and tells why it gives no values: no
 // bytes, the wrong protocol, an inverted line, the wrong rate, no hub, the
@@ -42,6 +43,9 @@ public:
     void hubFrame(const HubFrameSample &sample) override;
     void linkFrame(const LinkFrameSample &sample) override;
 
+    // The doubtful values of the connection, counted by whoever judges them.
+    void setDoubtfulCount(std::function<qint64()> count) { m_doubtfulCount = std::move(count); }
+
     LinkFigures figures(qint64 nowMs) const;
     const LinkCounts &totals() const { return m_totals; }
 
@@ -67,6 +71,7 @@ private:
     std::array<LinkCounts, Buckets> m_buckets{};
     std::array<qint64, Buckets> m_bucketSlots{};
     FrameScanner m_scanner;
+    std::function<qint64()> m_doubtfulCount;
     LinkCounts m_totals;
     qint64 m_startMs = 0;
     qint64 m_openMs = -1; // the port's last opening; -1: not open

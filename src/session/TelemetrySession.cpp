@@ -11,6 +11,7 @@
 TelemetrySession::TelemetrySession(TelemetryView &view, QObject *parent)
     : QObject(parent), m_view(view), m_core(std::make_unique<TelemetryCore>(view))
 {
+    m_diagnosis.setDoubtfulCount([this] { return m_flight.doubtfulValues(); });
     subscribeOwn(*m_core);
     connect(&m_seriesLoader, &RecordingSeriesLoader::progress, this, &TelemetrySession::recordingSeriesProgress);
     connect(&m_seriesLoader, &RecordingSeriesLoader::loaded, this,
@@ -110,6 +111,12 @@ bool TelemetrySession::hasReader() const
 {
     const PortSource *current = port();
     return current && current->connection().hasReader();
+}
+
+bool TelemetrySession::isPortOpen() const
+{
+    const PortSource *current = port();
+    return current && current->connection().isPortOpen();
 }
 
 ReplaySource *TelemetrySession::replay() const

@@ -95,6 +95,8 @@ public:
     void close();
     // A port's reader exists, also when it has ended on its own.
     bool hasReader() const;
+    // A port source whose port is open now (not lost, not closed).
+    bool isPortOpen() const;
     // The source of the core on show, or null before the first; it may have ended.
     TelemetrySource *source() const { return m_source.get(); }
 

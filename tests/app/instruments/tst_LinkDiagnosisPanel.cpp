@@ -44,6 +44,14 @@ QByteArray hubFrame()
                                "7e");
 }
 
+// Temperature 1 at 2000 °C, more than any model sends.
+QByteArray doubtfulHubFrame()
+{
+    return QByteArray::fromHex("7efd0500"
+                               "5e02d0075e00"
+                               "7e");
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(LinkFault)
@@ -100,8 +108,10 @@ void TestLinkDiagnosisPanel::panelShowsFiguresAndFault()
     figures.msSinceByte = sinceByte;
     figures.fault = fault;
     figures.lostAt = lostAt;
+    figures.doubtfulValues = qint64(bytes) / 10;
     LinkDiagnosisPanel panel([&] { return figures; });
     panel.refresh();
+    QCOMPARE(panel.counterText("doubtfulValues"), QString::number(qint64(bytes) / 10));
     QCOMPARE(panel.counterText("bytesPerSecond"), bytesText);
     QCOMPARE(panel.counterText("sinceByte"), sinceByteText);
     QCOMPARE(panel.counterText("sinceFrame"), QStringLiteral("не было"));
@@ -181,6 +191,12 @@ void TestLinkDiagnosisPanel::windowOnASilentPortSaysSo()
     panel->refresh();
     QCOMPARE(panel->diagnosisText(), QString());
     QVERIFY(panel->counterText("sinceFrame").endsWith(QStringLiteral(" с назад")));
+    QCOMPARE(panel->counterText("doubtfulValues"), QStringLiteral("0"));
+
+    // The flight state's doubtful values are the diagnosis's to count.
+    QVERIFY(pty.write(doubtfulHubFrame() + doubtfulHubFrame() + doubtfulHubFrame()));
+    QTRY_COMPARE_WITH_TIMEOUT((panel->refresh(), panel->counterText("doubtfulValues")), QStringLiteral("3"),
+                              3000);
     window.close();
 }
 
