@@ -10,6 +10,7 @@
 #include "QuantityId.h"
 #include "QuantitySet.h"
 #include "RateCounter.h"
+#include "SenderConventions.h"
 #include "TwoPartPairing.h"
 #include "decode/TelemetrySubscriber.h"
 
@@ -74,6 +75,10 @@ public:
     // The hub sends revolutions per second: 60 by the protocol; a sensor
     // counting several pulses a turn needs 60 / pulses.
     void setRpmMultiplier(double multiplier) { m_rpmMultiplier = multiplier; }
+    // Whose conventions the hub frames follow; Auto recognises the sender. A
+    // new choice starts the connection's values again.
+    void setSender(Sender choice);
+    const SenderConventions &sender() const { return m_sender; }
     int linkFramesPerSecond(qint64 nowMs) const { return m_linkRate.perSecond(nowMs); }
     bool linkLost(qint64 nowMs) const;
 
@@ -93,7 +98,7 @@ private:
     void takeSingle(int id, qint16 value, qint64 timeMs);
     void takeBaro(double metres, qint64 timeMs);
     void takeGpsAltitude(double metres, qint64 timeMs);
-    void takeGroundSpeed(double knots, qint64 timeMs);
+    void takeGroundSpeed(double kmh, qint64 timeMs);
     void takeCourse(double degrees, qint64 timeMs);
     void takeCurrent(double amps, qint64 timeMs);
     void takeCoordinate(GpsFixAssembler::Part part, qint16 whole, qint16 tenThousandths, double maxDegrees,
@@ -119,6 +124,7 @@ private:
     std::optional<qint64> m_firstMovingMs;
     qint64 m_lastMovingMs = 0;
     QuantitySet m_frameQuantities;
+    SenderConventions m_sender;
     bool m_gpsFix = false;
     double m_a1Ratio = 1.0;
     double m_a2Ratio = 1.0;
