@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/ExportFormat.h"
+#include "flight/Sender.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,8 @@ public:
     const QString &alarmSettingsFile() const { return m_alarmSettingsFile; }
     // Empty: standard output.
     const QString &outputFile() const { return m_output; }
+    // --sender: whose conventions the hub frames follow; auto recognises it.
+    Sender sender() const { return m_sender; }
 
 private:
     bool takeOption(const QString &option, const QString &value);
@@ -45,4 +48,5 @@ private:
     bool m_alarmJournal = false;
     QString m_alarmSettingsFile;
     QString m_output;
+    Sender m_sender = Sender::Auto;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diagnosis/LinkFault.h"
+#include "flight/SenderConventions.h"
 
 #include <QStringList>
 #include <QtGlobal>
@@ -19,7 +20,12 @@ public:
     QStringList firstStreamErrors;
     // Why the link gave no values, judged over the whole recording.
     LinkFault linkFault = LinkFault::None;
+    // The sender in effect at the end, on what evidence, and what only a
+    // controller sends, as the flight state read it.
+    SenderConventions sender;
 
-    // Decodes the reader's records from the start.
-    static CaptureSurvey of(CaptureReader &reader);
+    // Decodes the reader's records from the start, read as `sender` sends.
+    static CaptureSurvey of(CaptureReader &reader, Sender sender = Sender::Auto);
+    // The sender recognised within the first `ms` of the recording; the reader is rewound.
+    static Sender recognise(CaptureReader &reader, qint64 ms);
 };
