@@ -17,6 +17,7 @@ class ConnectionDisplay;
 class InstrumentsFeature;
 class PlotsFeature;
 class PortChoice;
+class SenderFeature;
 class QCheckBox;
 class QLineEdit;
 class ReplayFeature;
@@ -96,5 +97,6 @@ private:
     std::unique_ptr<ReplayFeature> m_replay;
     std::unique_ptr<AlarmsFeature> m_alarms;
     std::unique_ptr<PortChoice> m_ports;
+    std::unique_ptr<SenderFeature> m_sender;
     QCheckBox *m_captureBox = nullptr;
 };
