@@ -1,5 +1,9 @@
 #include "SenderFeature.h"
 
+#include "ControllerPanel.h"
+#include "app/instruments/InstrumentsPage.h"
+#include "app/widgets/ShownPageTimer.h"
+
 #include "app/frame/MainWindowUi.h"
 #include "app/frame/WindowFrame.h"
 #include "flight/Sender.h"
@@ -11,7 +15,7 @@
 #include <QLabel>
 #include <QTabWidget>
 
-SenderFeature::SenderFeature(WindowFrame &frame, QObject *parent) : QObject(parent)
+SenderFeature::SenderFeature(WindowFrame &frame, InstrumentsPage &instruments, QObject *parent) : QObject(parent)
 {
     MainWindowUi &ui = frame.ui();
     auto *box = new QWidget(ui.pgPages);
@@ -42,6 +46,10 @@ SenderFeature::SenderFeature(WindowFrame &frame, QObject *parent) : QObject(pare
         settings.setSender(s);
         session.flight().setSender(s);
     });
+
+    m_panel = new ControllerPanel(session.flight(), [&session] { return session.core().now(); });
+    instruments.addPanel(m_panel);
+    new ShownPageTimer(instruments, InstrumentsPage::RedrawIntervalMs, [this] { m_panel->refresh(); });
 
     const auto showWithSettings = [box, &ui] { box->setVisible(ui.pgPages->currentWidget() == ui.pgPagesSettings); };
     connect(ui.pgPages, &QTabWidget::currentChanged, box, showWithSettings);

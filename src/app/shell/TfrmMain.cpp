@@ -69,7 +69,7 @@ TfrmMain::TfrmMain(AppSettings &settings, std::unique_ptr<SaveFileChooser> choos
     createCaptureBox();
     m_alarms = std::make_unique<AlarmsFeature>(*m_frame, m_instruments->page());
     m_ports = std::make_unique<PortChoice>(*m_frame);
-    m_sender = std::make_unique<SenderFeature>(*m_frame);
+    m_sender = std::make_unique<SenderFeature>(*m_frame, m_instruments->page());
 
     statusBar()->setSizeGripEnabled(true);
     resize(client.width(), client.height() + statusBar()->sizeHint().height());
