@@ -116,6 +116,17 @@ void TestSenderConventions::frames_data()
     row("ETX: 0x21 tenths until one above 9", Sender::FrSkySensors, "10:12 21:5", Measure::BaroAltitude, 12.5);
     row("ETX: hundredths for good after one above 9", Sender::FrSkySensors, "10:12 21:50 10:12 21:5",
         Measure::BaroAltitude, 12.05);
+    // Unchosen, no sign of a controller: hundredths, as before, until a long run shows tenths.
+    row("auto: hundredths at first", Sender::Auto, "10:12 21:5", Measure::BaroAltitude, 12.05);
+    row("auto: 49 parts at 9 or below are still hundredths", Sender::Auto,
+        senderframes::repeated(QStringLiteral("10:12 21:5"), SenderConventions::TenthsAfterParts - 1),
+        Measure::BaroAltitude, 12.05);
+    row("auto: a run of 50 at 9 or below is tenths", Sender::Auto,
+        senderframes::repeated(QStringLiteral("10:12 21:5"), SenderConventions::TenthsAfterParts),
+        Measure::BaroAltitude, 12.5);
+    row("auto: one above 9 first keeps hundredths", Sender::Auto,
+        "10:12 21:50 " + senderframes::repeated(QStringLiteral("10:12 21:5"), SenderConventions::TenthsAfterParts),
+        Measure::BaroAltitude, 12.05);
     row("ETX: Temp1 a signed temperature", Sender::FrSkySensors, "02:-25531", Measure::Temperature1, -25531);
     row("ETX: 0x11/0x19 knots and hundredths", Sender::FrSkySensors, HomeFix + " 11:19 19:50",
         Measure::GroundSpeed, 19.5 * 1.852);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "flight/Sender.h"
+
 #include <QString>
 
 class QWidget;
@@ -15,5 +17,5 @@ public:
     // The format follows the target's suffix (csv for any other). Returns an
     // error text, empty on success or when cancelled.
     static QString run(QWidget *parent, const QString &source, const QString &target,
-                       const QString &templateText);
+                       const QString &templateText, Sender sender = Sender::Auto);
 };

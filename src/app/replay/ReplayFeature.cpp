@@ -109,7 +109,8 @@ void ReplayFeature::exportRecording()
                                                QStringLiteral("CSV (*.csv);;GPX (*.gpx);;KML (*.kml)"));
     if (!chosen)
         return;
-    const QString error = ExportRunner::run(&m_frame.window(), source, *chosen, session.templateText());
+    const QString error = ExportRunner::run(&m_frame.window(), source, *chosen, session.templateText(),
+                                              session.flight().sender().choice());
     if (!error.isEmpty()) {
         m_frame.showError(error);
         return;
