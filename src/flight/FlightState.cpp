@@ -82,7 +82,7 @@ void FlightState::takePair(const TwoPartPairing::Pair &p)
             takeGpsAltitude(*v, p.timeMs);
         break;
     case HubDataId::BaroAltitudeWhole:
-        if (const auto v = decimal(p, m_sender.altitudePartsPerUnit(p.part)))
+        if (const auto v = decimal(p, p.hasPart ? m_sender.altitudePartsPerUnit(p.part) : 100))
             takeBaro(*v, p.timeMs);
         break;
     case HubDataId::GpsSpeedWhole:
