@@ -21,6 +21,8 @@ public:
 
     // False with the reader's reason when the recording cannot be replayed.
     bool open(const QString &path, QString *error, const RawTiming &timing = {});
+    // Before open(): whose conventions the hub frames follow.
+    void setSender(Sender sender) { m_session.flight().setSender(sender); }
     // Replays about `ms` more of the recording; false once it is at its end.
     bool step(qint64 ms);
     qint64 positionMs() const;

@@ -30,11 +30,13 @@ QString CliOptions::usageText()
         "      формат по умолчанию template: те же байты, что файл записи окна;\n"
         "      alarms: журнал тревог, который поднимает воспроизведение записи в окне\n"
         "  dtelemetry-cli info ФАЙЛ\n"
-        "      длительность, байты, кадры, перерывы и ошибки записи\n"
+        "      длительность, байты, кадры, отправитель, перерывы и ошибки записи\n"
         "Сырые байты .bin идут в темпе часов отправителя в потоке (время GPS или время работы\n"
         "полётного контроллера), без них — 960 байт/с; decode и info принимают\n"
         "--rate БАЙТ_В_СЕКУНДУ (свой темп) и --start ВРЕМЯ (начало записи по ISO 8601:\n"
         "2024-06-14T11:58:40, с поясом или без, или только время суток 11:58:40).\n"
+        "--sender auto|frsky|betaflight|inav|ardupilot (у каждой команды): чьи правила у кадров\n"
+        "хаба; по умолчанию auto — отправитель узнаётся по данным, без признаков — датчики FrSky.\n"
         "Без --template берётся шаблон, с которым открывается окно.\n"
         "--alarms: пороги тревог из ini-файла (группа alarms, как в настройках окна);\n"
         "без него — пороги по умолчанию.\n"
@@ -83,6 +85,8 @@ CliOptions CliOptions::parse(const QStringList &arguments)
 
 bool CliOptions::allows(const QString &option) const
 {
+    if (option == QLatin1String("--sender"))
+        return true;
     if (option == QLatin1String("--template") || option == QLatin1String("--alarms"))
         return m_command == Command::Record || m_command == Command::Decode;
     if (option == QLatin1String("--dir"))
@@ -111,6 +115,14 @@ bool CliOptions::takeOption(const QString &option, const QString &value)
             return false;
         }
         m_format = *format;
+    } else if (option == QLatin1String("--sender")) {
+        const std::optional<Sender> sender = SenderNames::fromKey(value);
+        if (!sender) {
+            m_error = QStringLiteral("неизвестный отправитель: ") + value +
+                      QStringLiteral(" (есть: auto, frsky, betaflight, inav, ardupilot)");
+            return false;
+        }
+        m_sender = *sender;
     } else if (option == QLatin1String("--template")) {
         m_templateFile = value;
     } else if (option == QLatin1String("--dir")) {

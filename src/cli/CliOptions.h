@@ -2,6 +2,7 @@
 
 #include "capture/RawTiming.h"
 #include "export/ExportFormat.h"
+#include "flight/Sender.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,8 @@ public:
     const QString &outputFile() const { return m_output; }
     // decode and info: --rate and --start for raw bytes.
     const RawTiming &rawTiming() const { return m_rawTiming; }
+    // --sender: whose conventions the hub frames follow; auto recognises it.
+    Sender sender() const { return m_sender; }
 
 private:
     bool takeOption(const QString &option, const QString &value);
@@ -49,4 +52,5 @@ private:
     QString m_alarmSettingsFile;
     QString m_output;
     RawTiming m_rawTiming;
+    Sender m_sender = Sender::Auto;
 };

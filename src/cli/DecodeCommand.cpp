@@ -57,6 +57,7 @@ int DecodeCommand::run(const CliOptions &options)
         return runAlarms(options, output);
 
     ExportJob job(std::move(reader), input, options.format(), templateText);
+    job.setSender(options.sender());
     if (!job.begin(output, &error))
         return fail(error);
     TerminalProgress progress(QStringLiteral("разбор ") + input);
@@ -78,6 +79,7 @@ int DecodeCommand::runAlarms(const CliOptions &options, const QString &output)
     if (!warning.isEmpty())
         std::fprintf(stderr, "dtelemetry-cli: %s\n", qUtf8Printable(warning));
     RecordingAlarms alarms(settings);
+    alarms.setSender(options.sender());
     if (!alarms.open(options.target(), &error, options.rawTiming()))
         return fail(error);
     TerminalProgress progress(QStringLiteral("разбор ") + options.target());

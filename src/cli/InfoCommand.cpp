@@ -8,6 +8,7 @@
 #include "diagnosis/LinkDiagnosis.h"
 #include "export/CaptureSurvey.h"
 #include "export/IsoTime.h"
+#include "flight/QuantityCatalog.h"
 
 #include <QDateTime>
 
@@ -58,6 +59,38 @@ QTime lostAt(const QString &path, const CaptureReader &reader, const CaptureSurv
     return QDateTime::fromMSecsSinceEpoch(startUtcMs + survey.linkLostAtMs).toLocalTime().time();
 }
 
+QString number(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+// The sender and, for a controller, the last of what only it sends, with its range.
+QStringList senderLines(const SenderConventions &sender)
+{
+    QStringList lines{QStringLiteral("отправитель: ") + sender.evidenceText()};
+    for (int i = 0; i < SenderConventions::OwnCount; ++i) {
+        const QuantityId id = QuantityId(int(SenderConventions::First) + i);
+        const Quantity &q = sender.quantity(id);
+        if (!q.hasValue())
+            continue;
+        const QuantityCatalog::Entry &e = QuantityCatalog::entry(id);
+        QString text;
+        if (id == QuantityId::FlightMode)
+            text = sender.flightModeText();
+        else if (id == QuantityId::GpsFixType)
+            text = SenderConventions::fixTypeText(int(q.value()));
+        else if (id == QuantityId::Armed || id == QuantityId::HomeSet)
+            text = q.value() != 0 ? QStringLiteral("да") : QStringLiteral("нет");
+        else
+            text = number(q.value(), e.csvDecimals) +
+                   QStringLiteral(" (%1–%2)").arg(number(q.min(), e.csvDecimals), number(q.max(), e.csvDecimals));
+        if (*e.unit)
+            text += QLatin1Char(' ') + QString::fromUtf8(e.unit);
+        lines << QString::fromUtf8(e.csvName) + QStringLiteral(": ") + text;
+    }
+    return lines;
+}
+
 } // namespace
 
 QString InfoCommand::report(const QString &path, const CaptureReader &reader, const CaptureSurvey &survey)
@@ -78,6 +111,7 @@ QString InfoCommand::report(const QString &path, const CaptureReader &reader, co
                .arg(survey.hubFrames)
                .arg(perSecond(survey.hubFrames, s.durationMs));
     out << QStringLiteral("записей: %1").arg(survey.records);
+    out << senderLines(survey.sender);
     out << QStringLiteral("перерывов дольше 1 с: %1").arg(s.gaps.size());
     for (const CaptureReader::Gap &gap : s.gaps)
         out << QStringLiteral("  после %1 — %2 с")
@@ -100,7 +134,7 @@ int InfoCommand::run(const CliOptions &options)
         std::fprintf(stderr, "dtelemetry-cli: %s\n", qUtf8Printable(error));
         return 1;
     }
-    const CaptureSurvey survey = CaptureSurvey::of(*reader);
+    const CaptureSurvey survey = CaptureSurvey::of(*reader, options.sender());
     std::fputs(qUtf8Printable(report(options.target(), *reader, survey)), stdout);
     std::fflush(stdout);
     if (reader->damageOffset() >= 0) {

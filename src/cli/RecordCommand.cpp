@@ -59,6 +59,7 @@ bool RecordCommand::prepare(QString *error)
     connect(m_signals.get(), &SignalWatcher::received, this, [this] { stop(0); });
 
     m_session = std::make_unique<TelemetrySession>(m_view);
+    m_session->flight().setSender(m_options.sender());
     m_view.setRecordLine([this]() -> const QString & { return m_session->core().outputLine(); });
     m_session->setTemplateText(templateText);
     m_session->setOutputFileName(QDir(folder).filePath(QStringLiteral("telemetry.csv")));

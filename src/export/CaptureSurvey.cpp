@@ -5,6 +5,7 @@
 #include "core/SilentView.h"
 #include "decode/TelemetrySubscriber.h"
 #include "diagnosis/LinkDiagnosis.h"
+#include "flight/FlightState.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ struct FrameCounter : TelemetrySubscriber
 
 } // namespace
 
-CaptureSurvey CaptureSurvey::of(CaptureReader &reader)
+CaptureSurvey CaptureSurvey::of(CaptureReader &reader, Sender sender)
 {
     SilentView view;
     qint64 clockMs = 0;
@@ -27,6 +28,9 @@ CaptureSurvey CaptureSurvey::of(CaptureReader &reader)
     core.addSubscriber(&counter);
     LinkDiagnosis diagnosis;
     core.addSubscriber(&diagnosis);
+    FlightState flight;
+    flight.setSender(sender);
+    core.addSubscriber(&flight);
     reader.rewind();
     CaptureReader::Record record;
     while (reader.next(record)) {
@@ -45,5 +49,23 @@ CaptureSurvey CaptureSurvey::of(CaptureReader &reader)
     const LinkFigures judged = diagnosis.recordingFigures(reader.summary().durationMs);
     survey.linkFault = judged.fault;
     survey.linkLostAtMs = judged.lostAtMs;
+    survey.sender = flight.sender();
     return survey;
+}
+
+Sender CaptureSurvey::recognise(CaptureReader &reader, qint64 ms)
+{
+    SilentView view;
+    qint64 clockMs = 0;
+    TelemetryCore core(view, [&clockMs] { return clockMs; });
+    FlightState flight;
+    core.addSubscriber(&flight);
+    reader.rewind();
+    CaptureReader::Record record;
+    while (flight.sender().sender() == Sender::FrSkySensors && reader.next(record) && record.receivedMs <= ms) {
+        clockMs = record.receivedMs;
+        core.decodeChunk(record.bytes, record.receivedMs);
+    }
+    reader.rewind();
+    return flight.sender().sender();
 }

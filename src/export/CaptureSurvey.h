@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diagnosis/LinkFault.h"
+#include "flight/SenderConventions.h"
 
 #include <QStringList>
 #include <QtGlobal>
@@ -21,7 +22,12 @@ public:
     LinkFault linkFault = LinkFault::None;
     // LinkFault::LinkLost: the last byte, in ms from the recording's start.
     qint64 linkLostAtMs = -1;
+    // The sender in effect at the end, on what evidence, and what only a
+    // controller sends, as the flight state read it.
+    SenderConventions sender;
 
-    // Decodes the reader's records from the start.
-    static CaptureSurvey of(CaptureReader &reader);
+    // Decodes the reader's records from the start, read as `sender` sends.
+    static CaptureSurvey of(CaptureReader &reader, Sender sender = Sender::Auto);
+    // The sender recognised within the first `ms` of the recording; the reader is rewound.
+    static Sender recognise(CaptureReader &reader, qint64 ms);
 };

@@ -29,6 +29,11 @@ constexpr std::size_t OthersAt = std::size_t(
     std::find_if(FlightColumns.begin(), FlightColumns.end(),
                  [](const QuantityCatalog::Entry &e) { return e.id == Measure::LowestCell; }) -
     FlightColumns.begin());
+// What only a flight controller sends closes the row, and only when asked for.
+constexpr std::size_t SenderColumnsAt = std::size_t(
+    std::find_if(FlightColumns.begin(), FlightColumns.end(),
+                 [](const QuantityCatalog::Entry &e) { return e.id == Measure::FlightMode; }) -
+    FlightColumns.begin());
 constexpr const char *OtherCaptions[] = {"GPS фикс", "израсходовано, мА·ч", "элементов"};
 
 // "name, unit", or the name alone for a bare number.
@@ -142,16 +147,18 @@ void appendSlot(QByteArray &out, const TTelemetryRecord &record, int slot)
 
 } // namespace
 
-CsvExporter::CsvExporter(QIODevice &device, const FlightState &flight, qint64 startUtcMs)
-    : m_device(device), m_flight(flight), m_startUtcMs(startUtcMs)
+CsvExporter::CsvExporter(QIODevice &device, const FlightState &flight, qint64 startUtcMs, bool senderColumns)
+    : m_device(device), m_flight(flight), m_startUtcMs(startUtcMs),
+      m_columnCount(senderColumns ? FlightColumns.size() : SenderColumnsAt)
 {
     m_buffer.reserve(FlushBytes + RowRoom);
     for (std::size_t i = 0; i < FlightColumns.size(); ++i)
         m_columns[i] = &flight.quantity(FlightColumns[i].id);
 }
 
-QByteArray CsvExporter::header()
+QByteArray CsvExporter::header(bool senderColumns)
 {
+    const std::size_t count = senderColumns ? FlightColumns.size() : SenderColumnsAt;
     QByteArray line;
     Row row(line, 0);
     row.put("время,мс,Номер пакета");
@@ -159,7 +166,7 @@ QByteArray CsvExporter::header()
         row.put(",");
         row.field(value.caption);
     }
-    for (std::size_t i = 0; i < FlightColumns.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (i == OthersAt) {
             for (const char *caption : OtherCaptions) {
                 row.put(",");
@@ -176,7 +183,7 @@ QByteArray CsvExporter::header()
 void CsvExporter::writeHeader()
 {
     Row row(m_buffer, m_used);
-    row.put(header());
+    row.put(header(m_columnCount > SenderColumnsAt));
     row.put("\n");
     m_used = row.used();
 }
@@ -233,7 +240,7 @@ void CsvExporter::appendFlightValues(Row &row)
     row.put(',');
     if (m_flight.cells().count() > 0)
         row.integer(m_flight.cells().count());
-    for (std::size_t i = OthersAt; i < FlightColumns.size(); ++i)
+    for (std::size_t i = OthersAt; i < m_columnCount; ++i)
         row.quantity(*m_columns[i], FlightColumns[i].csvDecimals, *number++);
 }
 

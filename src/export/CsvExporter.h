@@ -15,13 +15,16 @@ class TTelemetryRecord;
 // Writes a comma-separated UTF-8 table: a header line, then one row per
 // presented record with its time (ISO 8601, UTC), the table's values and
 // the flight state's quantities in their units as they stand at that moment.
+// What only a flight controller sends (mode, satellites, uptime …) comes in
+// columns of its own after all the others, only when asked for, so a FrSky
+// sensors' table keeps its columns.
 class CsvExporter : public RecordObserver
 {
 public:
-    CsvExporter(QIODevice &device, const FlightState &flight, qint64 startUtcMs);
+    CsvExporter(QIODevice &device, const FlightState &flight, qint64 startUtcMs, bool senderColumns = false);
 
     // The header line, without its line end.
-    static QByteArray header();
+    static QByteArray header(bool senderColumns = false);
 
     void writeHeader();
     void recordPresented(const PresentedRecord &presented) override;
@@ -39,7 +42,7 @@ private:
         quint8 size = 0;
         char text[40];
     };
-    static constexpr int NumberCount = 32;
+    static constexpr int NumberCount = 40;
 
     void appendRecordValues(Row &row, const TTelemetryRecord &record);
     void appendFlightValues(Row &row);
@@ -52,5 +55,6 @@ private:
     std::array<Number, NumberCount> m_numbers{};
     // The flight state's quantities in column order: they keep their place as it takes frames.
     std::array<const Quantity *, QuantityCatalog::CsvCount> m_columns{};
+    const std::size_t m_columnCount;
     bool m_failed = false;
 };

@@ -1,5 +1,6 @@
 #include "ExportJob.h"
 
+#include "CaptureSurvey.h"
 #include "CsvExporter.h"
 #include "GpxWriter.h"
 #include "JsonlExporter.h"
@@ -88,7 +89,7 @@ bool ExportJob::begin(const QString &target, QString *error)
     }
     switch (m_format) {
     case ExportFormat::Csv:
-        m_csv = std::make_unique<CsvExporter>(m_file, m_flight, m_startUtcMs);
+        m_csv = std::make_unique<CsvExporter>(m_file, m_flight, m_startUtcMs, controllerColumns());
         m_csv->writeHeader();
         m_core->setRecordObserver(m_csv.get());
         break;
@@ -104,6 +105,19 @@ bool ExportJob::begin(const QString &target, QString *error)
         break;
     }
     return true;
+}
+
+void ExportJob::setSender(Sender sender)
+{
+    m_sender = sender;
+    m_flight.setSender(sender);
+}
+
+bool ExportJob::controllerColumns()
+{
+    constexpr qint64 RecognitionMs = 60'000;
+    const Sender sender = m_sender == Sender::Auto ? CaptureSurvey::recognise(*m_reader, RecognitionMs) : m_sender;
+    return sender != Sender::FrSkySensors;
 }
 
 bool ExportJob::step(int records)

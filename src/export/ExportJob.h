@@ -34,6 +34,10 @@ public:
     ExportJob &operator=(const ExportJob &) = delete;
 
     const CaptureReader &reader() const { return *m_reader; }
+    // Before begin(): whose conventions the frames follow. A csv gets the
+    // controllers' own columns when the sender is one, chosen or recognised
+    // in the recording's first minute.
+    void setSender(Sender sender);
     // Creates the temporary file; false with a message naming the target.
     bool begin(const QString &target, QString *error);
     // Decodes up to `records` more reads; false once all are decoded.
@@ -48,6 +52,7 @@ public:
     const SilentView &view() const { return m_view; }
 
 private:
+    bool controllerColumns();
     bool writeTrack();
     bool completeOutput(QString *error);
     bool commit(QString *error);
@@ -59,6 +64,7 @@ private:
     const ExportFormat::Kind m_format;
     const QString m_templateText;
     const qint64 m_startUtcMs;
+    Sender m_sender = Sender::Auto;
 
     SilentView m_view;
     qint64 m_clockMs = 0;

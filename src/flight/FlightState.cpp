@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr double KmhPerKnot = 1.852;
-// The FAS sends the pack voltage times 110/210 (its divider), tenths after the point.
-constexpr double FasScale = 210.0 / 110.0;
 // A VFAS value at or above this carries hundredths of a volt plus it.
 constexpr int VfasHundredthsOffset = 2000;
 
@@ -50,19 +47,32 @@ const Quantity &FlightState::besideQuantity(Measure m) const
     case Measure::Longitude:
         return m_longitude;
     case Measure::LowestCell:
-        return m_cellReading.lowest();
+    case Measure::CellSum:
+        if (const Quantity *average = m_sender.cells(m))
+            return *average;
+        return m == Measure::LowestCell ? m_cellReading.lowest() : m_cellReading.sum();
     default:
-        return m_cellReading.sum();
+        return m_sender.quantity(m);
     }
 }
 
 void FlightState::hubFrame(const HubFrameSample &sample)
 {
+    if (m_sender.recognise(sample)) {
+        // What came before was read as another sender's.
+        m_cells.reset();
+        m_dateTime.reset();
+        for (std::size_t i = 0; i < m_quantities.size(); ++i) {
+            if (m_sender.rereads().contains(Measure(i)))
+                m_quantities[i].reset();
+        }
+    }
     m_frameQuantities = QuantityCatalog::carriedBy(sample.dataId);
     if (const std::optional<TwoPartPairing::Pair> pair =
             m_pairing.feed(sample.dataId, sample.value, sample.timeMs))
         takePair(*pair);
-    takeSingle(sample.dataId, sample.value, sample.timeMs);
+    if (!m_sender.takeOwn(sample, q(Measure::BatteryVoltage)))
+        takeSingle(sample.dataId, sample.value, sample.timeMs);
     m_cellReading.frameTaken(m_cells, q(Measure::BatteryVoltage), sample.timeMs);
 }
 
@@ -74,12 +84,12 @@ void FlightState::takePair(const TwoPartPairing::Pair &p)
             takeGpsAltitude(*v, p.timeMs);
         break;
     case HubDataId::BaroAltitudeWhole:
-        if (const auto v = decimal(p, 100))
+        if (const auto v = decimal(p, p.hasPart ? m_sender.altitudePartsPerUnit(p.part) : 100))
             takeBaro(*v, p.timeMs);
         break;
     case HubDataId::GpsSpeedWhole:
-        if (const auto v = decimal(p, 100))
-            takeGroundSpeed(*v, p.timeMs);
+        if (const auto v = m_sender.speedPartIsNoise() ? std::optional<double>(p.whole) : decimal(p, 100))
+            takeGroundSpeed(*v * m_sender.kmhPerSpeedUnit(), p.timeMs);
         break;
     case HubDataId::LongitudeWhole:
         takeCoordinate(Part::Longitude, p.whole, p.part, 180, p.timeMs);
@@ -95,12 +105,13 @@ void FlightState::takePair(const TwoPartPairing::Pair &p)
         m_dateTime.setDate(p.whole, p.part, p.timeMs);
         break;
     case HubDataId::HourMinute:
-        m_dateTime.setTime(p.whole, p.part, p.timeMs);
+        if (!m_sender.takeUptime(p.whole, p.part, p.timeMs))
+            m_dateTime.setTime(p.whole, p.part, p.timeMs);
         break;
     case HubDataId::FasVoltageWhole:
         // Betaflight rounds the tenths up to 10.
         if (p.whole >= 0 && p.part >= 0 && p.part <= 10)
-            q(Measure::BatteryVoltage).update((p.whole + p.part / 10.0) * FasScale, p.timeMs);
+            q(Measure::BatteryVoltage).update(m_sender.fasVolts(p.whole, p.part), p.timeMs);
         break;
     }
 }
@@ -112,7 +123,7 @@ void FlightState::takeSingle(int id, qint16 value, qint64 timeMs)
         q(Measure::Temperature1).update(value, timeMs);
         break;
     case HubDataId::Rpm:
-        q(Measure::Rpm).update(quint16(value) * m_rpmMultiplier, timeMs);
+        q(Measure::Rpm).update(m_sender.rpm(quint16(value), m_rpmMultiplier), timeMs);
         break;
     case HubDataId::Fuel:
         if (value >= 0 && value <= 100)
@@ -172,11 +183,10 @@ void FlightState::takeGpsAltitude(double metres, qint64 timeMs)
         q(Measure::AltitudeAboveHome).update(metres - *m_homeAltitude, timeMs);
 }
 
-void FlightState::takeGroundSpeed(double knots, qint64 timeMs)
+void FlightState::takeGroundSpeed(double kmh, qint64 timeMs)
 {
-    if (!gpsFixCurrent(timeMs) || knots < 0)
+    if (!gpsFixCurrent(timeMs) || kmh < 0)
         return;
-    const double kmh = knots * KmhPerKnot;
     q(Measure::GroundSpeed).update(kmh, timeMs);
     if (kmh >= MovingKmh && !q(Measure::GroundSpeed).isDoubtful())
         moving(timeMs);
@@ -217,6 +227,9 @@ void FlightState::takeHemisphere(Part part, qint16 value, char positive, char ne
 
 void FlightState::takeGpsResult(GpsFixAssembler::Result result, qint64 timeMs)
 {
+    if (result == GpsFixAssembler::Result::Fix &&
+        SenderConventions::isPlaceholderPosition(m_gps.latitude(), m_gps.longitude()))
+        result = GpsFixAssembler::Result::NoFix;
     if (result == GpsFixAssembler::Result::NoFix)
         m_gpsFix = false;
     if (result != GpsFixAssembler::Result::Fix)
@@ -261,11 +274,19 @@ void FlightState::reset()
     const double a2Ratio = m_a2Ratio;
     const double rpmMultiplier = m_rpmMultiplier;
     const BatteryPack pack = m_cellReading.pack();
+    const Sender sender = m_sender.choice();
     *this = FlightState();
     m_cellReading.setPack(pack);
+    m_sender.setChoice(sender);
     m_a1Ratio = a1Ratio;
     m_a2Ratio = a2Ratio;
     m_rpmMultiplier = rpmMultiplier;
+}
+
+void FlightState::setSender(Sender choice)
+{
+    m_sender.setChoice(choice);
+    reset();
 }
 
 std::optional<GeoPoint> FlightState::position() const

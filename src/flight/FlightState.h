@@ -12,6 +12,7 @@
 #include "QuantityId.h"
 #include "QuantitySet.h"
 #include "RateCounter.h"
+#include "SenderConventions.h"
 #include "TwoPartPairing.h"
 #include "decode/TelemetrySubscriber.h"
 
@@ -85,6 +86,10 @@ public:
     // The hub sends revolutions per second: 60 by the protocol; a sensor
     // counting several pulses a turn needs 60 / pulses.
     void setRpmMultiplier(double multiplier) { m_rpmMultiplier = multiplier; }
+    // Whose conventions the hub frames follow; Auto recognises the sender. A
+    // new choice starts the connection's values again.
+    void setSender(Sender choice);
+    const SenderConventions &sender() const { return m_sender; }
     int linkFramesPerSecond(qint64 nowMs) const { return m_linkRate.perSecond(nowMs); }
     bool linkLost(qint64 nowMs) const;
 
@@ -104,7 +109,7 @@ private:
     void takeSingle(int id, qint16 value, qint64 timeMs);
     void takeBaro(double metres, qint64 timeMs);
     void takeGpsAltitude(double metres, qint64 timeMs);
-    void takeGroundSpeed(double knots, qint64 timeMs);
+    void takeGroundSpeed(double kmh, qint64 timeMs);
     void takeCourse(double degrees, qint64 timeMs);
     void takeCurrent(double amps, qint64 timeMs);
     void takeCoordinate(GpsFixAssembler::Part part, qint16 whole, qint16 tenThousandths, double maxDegrees,
@@ -131,6 +136,7 @@ private:
     std::optional<qint64> m_firstMovingMs;
     qint64 m_lastMovingMs = 0;
     QuantitySet m_frameQuantities;
+    SenderConventions m_sender;
     bool m_gpsFix = false;
     double m_a1Ratio = 1.0;
     double m_a2Ratio = 1.0;

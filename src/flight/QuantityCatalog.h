@@ -38,7 +38,7 @@ public:
     };
 
     static constexpr int PlotCount = 20;
-    static constexpr int CsvCount = 26;
+    static constexpr int CsvCount = 33;
 
 private:
     static constexpr quint64 ids(std::initializer_list<int> dataIds)
@@ -123,6 +123,14 @@ inline constexpr std::array<QuantityCatalog::Entry, QuantityCatalog::Count> Quan
     {Q::Longitude,         "flight.longitude",         "°",      "Долгота",                       6,  false, -1,  nullptr,                  23,  "долгота",                 7,  nullptr,            Usual, Position},
     {Q::LowestCell,        "flight.lowestCell",        "В",      "Мин. банка",                    2,  false, 18,  "Мин. банка",             24,  "мин. элемент",            3,  nullptr,            Usual, ids({HubDataId::CellVolts})},
     {Q::CellSum,           "flight.cellSum",           "В",      "Сумма банок",                   2,  false, 19,  "Сумма банок",            25,  "сумма элементов",         3,  nullptr,            Usual, ids({HubDataId::CellVolts})},
+    // What only a flight controller sends (SenderConventions); csv columns after all the others.
+    {Q::FlightMode,        "flight.flightMode",        "",       "Режим",                         0,  false, -1,  nullptr,                  26,  "режим полёта",            0,  nullptr,            Usual, ids({HubDataId::Temperature1})},
+    {Q::Armed,             "flight.armed",             "",       "Взведён",                       0,  false, -1,  nullptr,                  27,  "взведён",                 0,  nullptr,            Usual, ids({HubDataId::Temperature1})},
+    {Q::Satellites,        "flight.satellites",        "",       "Спутники",                      0,  false, -1,  nullptr,                  28,  "спутников",               0,  nullptr,            Usual, ids({HubDataId::Temperature2})},
+    {Q::GpsFixType,        "flight.gpsFixType",        "",       "Фиксация GPS",                  0,  false, -1,  nullptr,                  29,  "тип фиксации GPS",        0,  nullptr,            Usual, ids({HubDataId::Temperature2})},
+    {Q::Dop,               "flight.dop",               "",       "Точность GPS (DOP)",            1,  false, -1,  nullptr,                  30,  "DOP",                     2,  nullptr,            Usual, ids({HubDataId::Temperature2})},
+    {Q::HomeSet,           "flight.homeSet",           "",       "Дом записан",                   0,  false, -1,  nullptr,                  31,  "дом записан",             0,  nullptr,            Usual, ids({HubDataId::Temperature2})},
+    {Q::Uptime,            "flight.uptime",            "с",      "Время работы контроллера",      0,  false, -1,  nullptr,                  32, "время работы контроллера", 0, nullptr,            Usual, ids({HubDataId::HourMinute, HubDataId::Second})},
 }};
 // clang-format on
 

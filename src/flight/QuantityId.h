@@ -1,8 +1,8 @@
 #pragma once
 
 // The flight's quantities, in pilot units. The first ones up to DownlinkRssi
-// are FlightState's own; the rest live beside them (position, cells) but are
-// asked for alike.
+// are FlightState's own; the rest live beside them (position, cells, what
+// only a flight controller sends) but are asked for alike.
 enum class QuantityId {
     BatteryVoltage,    // V: FAS whole and part, or VFAS
     Current,           // A
@@ -30,5 +30,12 @@ enum class QuantityId {
     Longitude,         // degrees, east positive
     LowestCell,        // V
     CellSum,           // V
+    FlightMode,        // the controller's own number or digits
+    Armed,             // 1 armed, 0 not
+    Satellites,        // count
+    GpsFixType,        // 0 no GPS, 1 no fix, 2 2D, 3 3D, 4 DGPS, 5 RTK float, 6 RTK fixed
+    Dop,               // HDOP (iNav, its grade's upper bound) or PDOP (Betaflight)
+    HomeSet,           // 1 the controller has its home, 0 not
+    Uptime,            // s since the controller started
     Count
 };

@@ -24,8 +24,8 @@ public:
     constexpr bool operator==(const QuantitySet &) const = default;
 
 private:
-    static_assert(int(QuantityId::Count) <= 32);
-    static constexpr quint32 bit(QuantityId id) { return quint32(1) << int(id); }
+    static_assert(int(QuantityId::Count) <= 64);
+    static constexpr quint64 bit(QuantityId id) { return quint64(1) << int(id); }
 
-    quint32 m_bits = 0;
+    quint64 m_bits = 0;
 };

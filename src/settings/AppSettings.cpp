@@ -1,5 +1,7 @@
 #include "AppSettings.h"
 
+#include "SenderSettings.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -97,6 +99,23 @@ void AppSettings::setPlots(const PlotSettings &settings)
         for (int p = 0; p < PlotSettings::MaxPlots; ++p)
             m_settings.setValue(plotKey(p), settings.layout->series[std::size_t(p)]);
     }
+    m_settings.sync();
+}
+
+Sender AppSettings::sender()
+{
+    const QString name = QLatin1String(SenderSettings::Key);
+    if (!m_settings.contains(name))
+        return Sender::Auto;
+    if (const std::optional<Sender> sender = SenderNames::fromKey(m_settings.value(name).toString()))
+        return *sender;
+    report(SenderSettings::Key, QLatin1String(SenderNames::key(Sender::Auto)));
+    return Sender::Auto;
+}
+
+void AppSettings::setSender(Sender sender)
+{
+    write(SenderSettings::Key, QLatin1String(SenderNames::key(sender)));
     m_settings.sync();
 }
 

@@ -5,6 +5,7 @@
 #include "InstrumentSettings.h"
 #include "PlotSettings.h"
 #include "alarms/AlarmSettings.h"
+#include "flight/Sender.h"
 
 #include <QObject>
 #include <QSettings>
@@ -40,6 +41,10 @@ public:
     PlotSettings plots();
     // The span always, the plots once the user has chosen them.
     void setPlots(const PlotSettings &settings);
+
+    // "Отправитель телеметрии": auto unless a sender's key is stored.
+    Sender sender();
+    void setSender(Sender sender);
 
     bool captureEnabled();
     void setCaptureEnabled(bool on);

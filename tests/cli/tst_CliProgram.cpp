@@ -87,6 +87,7 @@ private slots:
     void decodeWritesFilesAndStandardOutputAlike();
     void timeGoingBackIsReportedAndPlayedInFileOrder();
     void infoTellsWhatTheRecordingHolds();
+    void senderOfEveryCommand();
     void recordedCaptureDecodesToTheOutputFile_data();
     void recordedCaptureDecodesToTheOutputFile();
 
@@ -175,6 +176,10 @@ void TestCliProgram::badInputIsRefused_data()
     QTest::newRow("alarm settings that are a folder")
         << QStringList{"record", "{dir}/no-tty", "--dir", "{dir}/rec", "--alarms", "{dir}"} << 1
         << "файл настроек тревог {dir} — это каталог";
+    QTest::newRow("unknown sender") << QStringList{"info", good, "--sender", "px4"} << 2
+                                    << "неизвестный отправитель: px4 (есть: auto, frsky, betaflight, inav, ardupilot)";
+    QTest::newRow("unknown sender of record") << QStringList{"record", "{dir}/no-tty", "--sender", "Auto"} << 2
+                                              << "неизвестный отправитель: Auto";
     QTest::newRow("alarm settings of info") << QStringList{"info", good, "--alarms", "{dir}/a.ini"} << 2
                                             << "неизвестный параметр для этой команды: --alarms";
     QTest::newRow("alarm journal into a folder")
@@ -307,6 +312,34 @@ void TestCliProgram::infoTellsWhatTheRecordingHolds()
                                ", смещение 47: время идёт назад на 50 мс; записи "
                                "воспроизводятся в порядке файла\n"),
              gaps.out.constData());
+}
+
+// The simulator's sensors give no controller's sign; a chosen sender is
+// said as chosen, and its own csv columns close every row.
+void TestCliProgram::senderOfEveryCommand()
+{
+    const Run recognised = cli({QStringLiteral("info"), m_good});
+    QVERIFY(recognised.out.contains("\nотправитель: датчики FrSky: признаков контроллера нет\n"));
+    const Run chosen = cli({QStringLiteral("info"), m_good, QStringLiteral("--sender"), QStringLiteral("betaflight")});
+    QCOMPARE(chosen.exitCode, 0);
+    QVERIFY(chosen.out.contains("\nотправитель: Betaflight: задан в настройках\n"));
+
+    const auto csvLines = [&](const QString &sender) {
+        QStringList args{QStringLiteral("decode"), m_good, QStringLiteral("--format"), QStringLiteral("csv")};
+        if (!sender.isEmpty())
+            args << QStringLiteral("--sender") << sender;
+        const Run run = cli(args);
+        return QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts);
+    };
+    const QStringList plain = csvLines(QString());
+    const QStringList inav = csvLines(QStringLiteral("inav"));
+    QVERIFY(plain.size() > 10);
+    QCOMPARE(inav.size(), plain.size());
+    QVERIFY(plain.first().endsWith(QStringLiteral("\"сумма элементов, В\"")));
+    QVERIFY2(inav.first().startsWith(plain.first() + QStringLiteral(",режим полёта,взведён,спутников,")),
+             qPrintable(inav.first()));
+    QVERIFY(inav.first().endsWith(QStringLiteral("\"время работы контроллера, с\"")));
+    QCOMPARE(csvLines(QStringLiteral("frsky")), plain);
 }
 
 void TestCliProgram::recordedCaptureDecodesToTheOutputFile_data()

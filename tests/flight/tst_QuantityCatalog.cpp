@@ -136,12 +136,20 @@ void TestQuantityCatalog::everyChangeComesWithAFrameThatCarriesIt_data()
 {
     QTest::addColumn<quint64>("seed");
     QTest::addColumn<QString>("frames");
-    QTest::newRow("simulated flight, seed 1") << quint64(1) << QString();
-    QTest::newRow("simulated flight, seed 42") << quint64(42) << QString();
+    QTest::addColumn<Sender>("sender");
+    QTest::newRow("simulated flight, seed 1") << quint64(1) << QString() << Sender::Auto;
+    QTest::newRow("simulated flight, seed 42") << quint64(42) << QString() << Sender::Auto;
     // What the simulator does not send: VFAS in tenths and in hundredths,
     // and FAS whole parts left alone, completed by the next frame.
     QTest::newRow("VFAS and lone FAS parts")
-        << quint64(0) << QStringLiteral("39:125 39:2125 3A:12 28:50 3A:11 02:20 3A:13 3B:5");
+        << quint64(0) << QStringLiteral("39:125 39:2125 3A:12 28:50 3A:11 02:20 3A:13 3B:5") << Sender::Auto;
+    // What only a flight controller sends, as each sends it.
+    QTest::newRow("Betaflight") << quint64(0)
+                                << QStringLiteral("39:148 06:2080 06:2096 06:2080 05:8 05:350 17:1280 18:7")
+                                << Sender::Betaflight;
+    QTest::newRow("iNav") << quint64(0) << QStringLiteral("39:148 02:-25531 05:3912 06:1984 17:1280 18:7")
+                          << Sender::INav;
+    QTest::newRow("ArduPilot") << quint64(0) << QStringLiteral("05:123 02:6 04:80 39:148") << Sender::ArduPilot;
 }
 
 // The alarms and the track look at a quantity on the frames said to carry
@@ -152,8 +160,10 @@ void TestQuantityCatalog::everyChangeComesWithAFrameThatCarriesIt()
 {
     QFETCH(quint64, seed);
     QFETCH(QString, frames);
+    QFETCH(Sender, sender);
 
     FlightState state;
+    state.setSender(sender);
     QuantitySet previous;
     QSet<int> changedSomewhere;
     std::array<Seen, QuantityCatalog::Count> before{};
@@ -178,9 +188,12 @@ void TestQuantityCatalog::everyChangeComesWithAFrameThatCarriesIt()
         }
         previous = carried;
     }
-    // The flight moves every quantity, or the check above saw too little.
+    // The flight moves every quantity FrSky's sensors send, or the check
+    // above saw too little; the controllers' own come in the rows after it.
     if (seed)
-        QCOMPARE(changedSomewhere.size(), QuantityCatalog::Count);
+        QCOMPARE(changedSomewhere.size(), QuantityCatalog::Count - SenderConventions::OwnCount);
+    else if (sender != Sender::Auto)
+        QVERIFY(changedSomewhere.contains(int(Measure::Satellites)));
     else
         QVERIFY(changedSomewhere.contains(int(Measure::BatteryVoltage)));
 }

@@ -31,6 +31,8 @@ QVariant readField(AppSettings &settings, const QString &field)
     }
     if (field == u"capture")
         return settings.captureEnabled();
+    if (field == u"sender")
+        return QString::fromLatin1(SenderNames::key(settings.sender()));
     return {};
 }
 
@@ -50,6 +52,7 @@ private slots:
     void storedValueRead_data();
     void storedValueRead();
     void nothingStoredIsEveryDefault();
+    void senderWrittenAndReadBack();
     void writtenAndReadBack();
     void fileOfEarlierVersionsReads();
     void alarmsNameTheirKeysToTheCaller();
@@ -124,6 +127,12 @@ void TestAppSettings::storedValueRead_data()
     bad("capture a digit", "capture/enabled", "0", "capture", true, "true");
     bad("capture empty", "capture/enabled", "", "capture", true, "true");
     good("capture off", "capture/enabled", "false", "capture", false);
+    const char *sender = "telemetry/sender";
+    bad("sender unknown", sender, "px4", "sender", "auto", "auto");
+    bad("sender in capitals", sender, "INAV", "sender", "auto", "auto");
+    bad("sender empty", sender, "", "sender", "auto", "auto");
+    good("sender Betaflight", sender, "betaflight", "sender", "betaflight");
+    good("sender FrSky sensors", sender, "frsky", "sender", "frsky");
 }
 
 void TestAppSettings::storedValueRead()
@@ -150,6 +159,16 @@ void TestAppSettings::storedValueRead()
     }
     // Reading never rewrites: the file keeps what it had.
     QCOMPARE(file.stored(key), stored);
+}
+
+void TestAppSettings::senderWrittenAndReadBack()
+{
+    TemporarySettings file;
+    QVERIFY(file.settings().sender() == Sender::Auto);
+    file.settings().setSender(Sender::ArduPilot);
+    QCOMPARE(file.stored(QStringLiteral("telemetry/sender")), QVariant(QStringLiteral("ardupilot")));
+    AppSettings next(file.fileName());
+    QVERIFY(next.sender() == Sender::ArduPilot);
 }
 
 void TestAppSettings::nothingStoredIsEveryDefault()

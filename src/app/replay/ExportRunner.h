@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/RawTiming.h"
+#include "flight/Sender.h"
 
 #include <QString>
 
@@ -17,5 +18,6 @@ public:
     // The format follows the target's suffix (csv for any other). Returns an
     // error text, empty on success or when cancelled. `timing` for raw bytes.
     static QString run(QWidget *parent, const QString &source, const QString &target,
-                       const QString &templateText, const RawTiming &timing = {});
+                       const QString &templateText, const RawTiming &timing = {},
+                       Sender sender = Sender::Auto);
 };

@@ -133,7 +133,8 @@ void ReplayFeature::exportRecording()
         return;
     // A replayed .bin exports at the pace it plays.
     const QString error = ExportRunner::run(&m_frame.window(), source, *chosen, session.templateText(),
-                                            replay ? replay->reader().rawTiming() : RawTiming{});
+                                            replay ? replay->reader().rawTiming() : RawTiming{},
+                                            session.flight().sender().choice());
     if (!error.isEmpty()) {
         m_frame.showError(error);
         return;

@@ -9,6 +9,7 @@
 #include "app/plots/PlotsFeature.h"
 #include "app/ports/PortChoice.h"
 #include "app/replay/ReplayFeature.h"
+#include "app/sender/SenderFeature.h"
 #include "app/widgets/CompactTextView.h"
 #include "app/widgets/OpenFileChooser.h"
 #include "app/widgets/QMessageBoxErrorBox.h"
@@ -67,6 +68,7 @@ TfrmMain::TfrmMain(AppSettings &settings, std::unique_ptr<SaveFileChooser> choos
     m_capture = std::make_unique<CaptureChoice>(*m_frame);
     m_alarms = std::make_unique<AlarmsFeature>(*m_frame, m_instruments->page());
     m_ports = std::make_unique<PortChoice>(*m_frame);
+    m_sender = std::make_unique<SenderFeature>(*m_frame, m_instruments->page());
 
     statusBar()->setSizeGripEnabled(true);
     resize(client.width(), client.height() + statusBar()->sizeHint().height());

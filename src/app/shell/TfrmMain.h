@@ -17,6 +17,7 @@ class ConnectionDisplay;
 class InstrumentsFeature;
 class PlotsFeature;
 class PortChoice;
+class SenderFeature;
 class QCheckBox;
 class QLineEdit;
 class ReplayFeature;
@@ -94,4 +95,5 @@ private:
     std::unique_ptr<AlarmsFeature> m_alarms;
     std::unique_ptr<CaptureChoice> m_capture;
     std::unique_ptr<PortChoice> m_ports;
+    std::unique_ptr<SenderFeature> m_sender;
 };

@@ -1,0 +1,57 @@
+#include "SenderFeature.h"
+
+#include "ControllerPanel.h"
+#include "app/instruments/InstrumentsPage.h"
+#include "app/widgets/ShownPageTimer.h"
+
+#include "app/frame/MainWindowUi.h"
+#include "app/frame/WindowFrame.h"
+#include "flight/Sender.h"
+#include "session/TelemetrySession.h"
+#include "settings/AppSettings.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTabWidget>
+
+SenderFeature::SenderFeature(WindowFrame &frame, InstrumentsPage &instruments, QObject *parent) : QObject(parent)
+{
+    MainWindowUi &ui = frame.ui();
+    auto *box = new QWidget(ui.pgPages);
+    box->setObjectName(QStringLiteral("senderBox"));
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(2, 0, 0, 0);
+    layout->setSpacing(3);
+    auto *label = new QLabel(QStringLiteral("Отправитель:"), box);
+    label->setToolTip(QStringLiteral("Отправитель телеметрии"));
+    m_choice = new QComboBox(box);
+    m_choice->setObjectName(QStringLiteral("cmbSender"));
+    label->setBuddy(m_choice);
+    for (const Sender s : {Sender::Auto, Sender::FrSkySensors, Sender::Betaflight, Sender::INav, Sender::ArduPilot})
+        m_choice->addItem(SenderNames::text(s), int(s));
+    m_choice->setToolTip(QStringLiteral("Чьи правила у кадров хаба: датчики FrSky или полётный контроллер. "
+                                        "В режиме «авто» отправитель узнаётся по данным"));
+    layout->addWidget(label);
+    layout->addWidget(m_choice);
+    ui.pgPages->setCornerWidget(box, Qt::TopRightCorner);
+
+    TelemetrySession &session = frame.session();
+    AppSettings &settings = frame.settings();
+    const Sender stored = settings.sender();
+    m_choice->setCurrentIndex(m_choice->findData(int(stored)));
+    session.flight().setSender(stored);
+    connect(m_choice, &QComboBox::activated, this, [this, &session, &settings](int index) {
+        const Sender s = Sender(m_choice->itemData(index).toInt());
+        settings.setSender(s);
+        session.flight().setSender(s);
+    });
+
+    m_panel = new ControllerPanel(session.flight(), [&session] { return session.core().now(); });
+    instruments.addPanel(m_panel);
+    new ShownPageTimer(instruments, InstrumentsPage::RedrawIntervalMs, [this] { m_panel->refresh(); });
+
+    const auto showWithSettings = [box, &ui] { box->setVisible(ui.pgPages->currentWidget() == ui.pgPagesSettings); };
+    connect(ui.pgPages, &QTabWidget::currentChanged, box, showWithSettings);
+    showWithSettings();
+}
