@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/CsvDialect.h"
 #include "export/ExportFormat.h"
 
 #include <QString>
@@ -24,6 +25,8 @@ public:
     const QString &folder() const { return m_folder; }
     const QString &templateFile() const { return m_templateFile; }
     ExportFormat::Kind format() const { return m_format; }
+    // decode --csv-dialect: how a csv export separates and writes decimals.
+    CsvDialect csvDialect() const { return m_csvDialect; }
     // decode --format alarms: the alarm journal instead of an export.
     bool alarmJournal() const { return m_alarmJournal; }
     // The alarm settings in an ini file, under "alarms/" as the window keeps
@@ -42,6 +45,7 @@ private:
     QString m_folder = QStringLiteral(".");
     QString m_templateFile;
     ExportFormat::Kind m_format = ExportFormat::Template;
+    CsvDialect m_csvDialect;
     bool m_alarmJournal = false;
     QString m_alarmSettingsFile;
     QString m_output;

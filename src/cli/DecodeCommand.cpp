@@ -57,6 +57,7 @@ int DecodeCommand::run(const CliOptions &options)
         return runAlarms(options, output);
 
     ExportJob job(std::move(reader), input, options.format(), templateText);
+    job.setCsvDialect(options.csvDialect());
     if (!job.begin(output, &error))
         return fail(error);
     TerminalProgress progress(QStringLiteral("разбор ") + input);

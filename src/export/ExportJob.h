@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CsvDialect.h"
 #include "ExportFormat.h"
 #include "capture/CaptureReader.h"
 #include "core/SilentView.h"
@@ -34,6 +35,8 @@ public:
     ExportJob &operator=(const ExportJob &) = delete;
 
     const CaptureReader &reader() const { return *m_reader; }
+    // How a csv export is written; before begin().
+    void setCsvDialect(CsvDialect dialect) { m_csvDialect = dialect; }
     // Creates the temporary file; false with a message naming the target.
     bool begin(const QString &target, QString *error);
     // Decodes up to `records` more reads; false once all are decoded.
@@ -59,6 +62,7 @@ private:
     const ExportFormat::Kind m_format;
     const QString m_templateText;
     const qint64 m_startUtcMs;
+    CsvDialect m_csvDialect;
 
     SilentView m_view;
     qint64 m_clockMs = 0;
