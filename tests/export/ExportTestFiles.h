@@ -20,7 +20,7 @@ inline QByteArray readAll(const QString &path)
 }
 
 // One csv line into its fields, quotes undone.
-inline QStringList csvFields(const QString &line)
+inline QStringList csvFields(const QString &line, QChar separator = u',')
 {
     QStringList fields;
     QString field;
@@ -36,7 +36,7 @@ inline QStringList csvFields(const QString &line)
                 field += c;
         } else if (c == u'"') {
             quoted = true;
-        } else if (c == u',') {
+        } else if (c == separator) {
             fields << field;
             field.clear();
         } else {
