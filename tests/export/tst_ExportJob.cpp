@@ -33,56 +33,6 @@ constexpr qint64 FlightMs = 610'000;
 constexpr double DegreeTolerance = 2e-6;
 constexpr double HundredthTolerance = 0.0101;
 
-struct Point
-{
-    double lat = 0;
-    double lon = 0;
-    std::optional<double> ele;
-    qint64 utcMs = 0;
-    QString name;
-};
-
-struct Gpx
-{
-    QList<Point> waypoints;
-    QList<QList<Point>> segments;
-};
-
-Point readPoint(QXmlStreamReader &xml)
-{
-    Point p;
-    p.lat = xml.attributes().value(QStringLiteral("lat")).toDouble();
-    p.lon = xml.attributes().value(QStringLiteral("lon")).toDouble();
-    const QString element = xml.name().toString();
-    while (xml.readNextStartElement()) {
-        const QString text = xml.readElementText();
-        if (xml.name() == QLatin1String("ele"))
-            p.ele = text.toDouble();
-        else if (xml.name() == QLatin1String("time"))
-            p.utcMs = QDateTime::fromString(text, Qt::ISODateWithMs).toMSecsSinceEpoch();
-        else if (xml.name() == QLatin1String("name"))
-            p.name = text;
-    }
-    return p;
-}
-
-Gpx readGpx(const QByteArray &bytes)
-{
-    Gpx gpx;
-    QXmlStreamReader xml(bytes);
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == QLatin1String("wpt"))
-            gpx.waypoints << readPoint(xml);
-        else if (xml.name() == QLatin1String("trkseg"))
-            gpx.segments << QList<Point>();
-        else if (xml.name() == QLatin1String("trkpt"))
-            gpx.segments.last() << readPoint(xml);
-    }
-    return gpx;
-}
-
 // The GPS updates the simulator sent with a fix, each marked when it follows one without.
 struct Fix
 {
