@@ -11,13 +11,14 @@ constexpr int RecordsPerStep = 2048;
 } // namespace
 
 QString ExportRunner::run(QWidget *parent, const QString &source, const QString &target,
-                          const QString &templateText)
+                          const QString &templateText, CsvDialect dialect)
 {
     auto reader = std::make_unique<CaptureReader>(source);
     if (!reader->isValid())
         return reader->errorText();
     // A capture still being written may end inside a record; what is whole is exported.
     ExportJob job(std::move(reader), source, ExportFormat::fromFileName(target), templateText);
+    job.setCsvDialect(dialect);
     QString error;
     if (!job.begin(target, &error))
         return error;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/CsvDialect.h"
+
 #include <QString>
 
 class QWidget;
@@ -12,8 +14,8 @@ public:
     // The dialog appears once the work looks to take this long.
     static constexpr int ShowAfterMs = 2000;
 
-    // The format follows the target's suffix (csv for any other). Returns an
-    // error text, empty on success or when cancelled.
+    // The format follows the target's suffix (csv for any other), a csv
+    // written in `dialect`. Returns an error text, empty on success or when cancelled.
     static QString run(QWidget *parent, const QString &source, const QString &target,
-                       const QString &templateText);
+                       const QString &templateText, CsvDialect dialect = {});
 };
