@@ -3,6 +3,7 @@
 //
 //   bench_alarms [--seconds S] [--runs N] [--cycles C]
 //   bench_alarms --flight S
+//   bench_alarms --core-once S
 //
 // 1. The core's CPU time per byte over S seconds (default 600) of the
 //    simulated receiver's stream, stamped at the link's pace, with the flight
@@ -19,6 +20,10 @@
 //    the critical threshold (debounce set to 0 here, so the crossing is the
 //    condition), and the last link frame written plus the 1.5 s of silence
 //    that make the link lost.
+//
+// With --core-once, instead: one core run with the flight state alone over S
+// seconds, for an instruction counter to compare builds by:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*coreRun*'
 //
 // With --flight, instead: what a pilot hears over S seconds of the simulated
 // flight with the link cut for 5 s a third of the way in, the battery
@@ -383,6 +388,14 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QLatin1String("--flight")) {
         listFlight(args[2].toDouble());
+        return 0;
+    }
+    if (args.size() == 3 && args[1] == QLatin1String("--core-once")) {
+        const QByteArray stream = simulatedStream(args[2].toDouble());
+        int events = 0;
+        const double cpu = coreRun(stream, false, &events);
+        std::printf("bytes %lld, core and flight state %.1f ns a byte\n", qlonglong(stream.size()),
+                    cpu * 1e9 / double(stream.size()));
         return 0;
     }
     for (int i = 1; i + 1 < args.size(); i += 2) {

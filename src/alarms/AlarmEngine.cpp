@@ -172,7 +172,7 @@ AlarmEngine::Sample AlarmEngine::sampleOf(AlarmId id, qint64 nowMs) const
         return signalStrength(nowMs);
     case AlarmId::CellLow:
     case AlarmId::CellCritical:
-        return fresh(m_flight.cells().lowest(), nowMs);
+        return fresh(m_flight.quantity(Measure::LowestCell), nowMs);
     case AlarmId::BatteryLow:
         return fresh(m_flight.quantity(Measure::BatteryVoltage), nowMs);
     case AlarmId::ChargeUsed:
@@ -191,7 +191,8 @@ AlarmEngine::Sample AlarmEngine::sampleOf(AlarmId id, qint64 nowMs) const
 // A value out of date is unknown from the moment it went stale, however late that is noticed.
 AlarmEngine::Sample AlarmEngine::fresh(const Quantity &q, qint64 nowMs) const
 {
-    if (!q.hasValue())
+    // A doubtful value tells nothing either way.
+    if (!q.hasValue() || q.isDoubtful())
         return {std::nullopt, nowMs};
     // Nothing is stale sooner than this; the usual period needs no median here.
     if (nowMs - q.timeMs() <= q.staleRule().minMs)

@@ -29,7 +29,7 @@ QString PeriodicCallout::due(const AlarmSettings &settings, const FlightState &f
     if (!settings.calloutEnabled)
         return QString();
     const Quantity &q = quantityFor(settings.calloutValue, flight);
-    if (q.isStale(nowMs))
+    if (q.isStale(nowMs) || q.isDoubtful())
         return QString();
     if (m_lastMs >= 0 && nowMs - m_lastMs < qint64(settings.calloutSeconds) * 1000)
         return QString();

@@ -7,9 +7,9 @@ RecordingAlarms::RecordingAlarms(const AlarmSettings &settings)
     m_monitor.setSettings(settings);
 }
 
-bool RecordingAlarms::open(const QString &path, QString *error)
+bool RecordingAlarms::open(const QString &path, QString *error, const RawTiming &timing)
 {
-    if (!m_session.startReplay(path, error))
+    if (!m_session.startReplay(path, error, timing))
         return false;
     m_session.replay()->pause();
     return true;

@@ -20,7 +20,7 @@ public:
     explicit RecordingAlarms(const AlarmSettings &settings);
 
     // False with the reader's reason when the recording cannot be replayed.
-    bool open(const QString &path, QString *error);
+    bool open(const QString &path, QString *error, const RawTiming &timing = {});
     // Replays about `ms` more of the recording; false once it is at its end.
     bool step(qint64 ms);
     qint64 positionMs() const;

@@ -1,6 +1,7 @@
 #include "CaptureReader.h"
 
 #include "CaptureFormat.h"
+#include "RawPaceEstimator.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -59,7 +60,8 @@ qint64 addMs(qint64 timeMs, qint64 deltaMs)
 
 } // namespace
 
-CaptureReader::CaptureReader(const QString &path, Format format) : m_name(path)
+CaptureReader::CaptureReader(const QString &path, Format format, const RawTiming &timing)
+    : m_name(path), m_timing(timing)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -77,8 +79,9 @@ CaptureReader::CaptureReader(const QString &path, Format format) : m_name(path)
     load(format);
 }
 
-CaptureReader::CaptureReader(const QByteArray &content, const QString &name, Format format)
-    : m_name(name), m_data(content)
+CaptureReader::CaptureReader(const QByteArray &content, const QString &name, Format format,
+                             const RawTiming &timing)
+    : m_name(name), m_data(content), m_timing(timing)
 {
     load(format);
 }
@@ -199,7 +202,13 @@ void CaptureReader::scanRaw()
     m_recordsEnd = m_data.size();
     m_summary.bytes = m_data.size();
     m_summary.records = (m_data.size() + RawChunkBytes - 1) / RawChunkBytes;
-    m_summary.durationMs = qint64(m_data.size()) * 1000 / RawBytesPerSecond;
+    if (m_timing.bytesPerSecond > 0) {
+        m_pace.bytesPerSecond = m_timing.bytesPerSecond;
+        m_pace.source = RawPace::Source::Given;
+    } else if (const std::optional<RawPace> estimate = RawPaceEstimator::estimate(m_data)) {
+        m_pace = *estimate;
+    }
+    m_summary.durationMs = m_pace.msAt(m_data.size());
     rewind();
 }
 
@@ -207,7 +216,7 @@ CaptureReader::Record CaptureReader::rawRecord(qint64 offset) const
 {
     const qint64 chunkStart = offset - offset % RawChunkBytes;
     const qint64 chunkEnd = std::min<qint64>(chunkStart + RawChunkBytes, m_data.size());
-    return {chunkEnd * 1000 / RawBytesPerSecond,
+    return {m_pace.msAt(chunkEnd),
             QByteArrayView(m_data.constData() + chunkStart, chunkEnd - chunkStart)};
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "RawPace.h"
+#include "RawTiming.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -13,7 +16,8 @@
 // (a wrong version is an error); a file without it is raw bytes when its name
 // ends in .bin or Format::Raw is asked for, and an error otherwise. Raw bytes
 // come as reads of 10 bytes, each stamped when its last byte would have
-// arrived at 960 bytes/s.
+// arrived at the pace given, else at the pace of the sender's clock in the
+// stream, else at 960 bytes/s (rawPace() says which).
 //
 // The whole file is read at once and checked on opening: errors() says why
 // nothing can be read (unreadable, wrong magic or version); anything wrong
@@ -56,10 +60,11 @@ public:
     // Past this many, steps back in time are only counted.
     static constexpr int MaxBackwardWarnings = 10;
 
-    explicit CaptureReader(const QString &path, Format format = Format::Detect);
+    explicit CaptureReader(const QString &path, Format format = Format::Detect, const RawTiming &timing = {});
     // Reads `content` as if it were a file called `name`; the name decides
     // raw files and appears in the messages.
-    CaptureReader(const QByteArray &content, const QString &name, Format format = Format::Detect);
+    CaptureReader(const QByteArray &content, const QString &name, Format format = Format::Detect,
+                  const RawTiming &timing = {});
 
     bool isValid() const { return m_error.isEmpty(); }
     const QString &errorText() const { return m_error; }
@@ -74,6 +79,9 @@ public:
     const QString &portName() const { return m_portName; }
     qint64 startUtcMs() const { return m_startUtcMs; }
     const Summary &summary() const { return m_summary; }
+    // For raw bytes: how they are timed; and what the user said about it.
+    const RawPace &rawPace() const { return m_pace; }
+    const RawTiming &rawTiming() const { return m_timing; }
 
     // The next record in file order; false at the end.
     bool next(Record &record);
@@ -100,6 +108,8 @@ private:
     QString m_portName;
     qint64 m_startUtcMs = 0;
     Summary m_summary;
+    RawTiming m_timing;
+    RawPace m_pace;
 
     qint64 m_firstRecord = 0;
     // Where the whole records end; next() trusts everything before it.

@@ -33,6 +33,10 @@ QString CliOptions::usageText()
         "      и десятичная запятая; оба с меткой UTF-8, чтобы файл открывался сразу\n"
         "  dtelemetry-cli info ФАЙЛ\n"
         "      длительность, байты, кадры, перерывы и ошибки записи\n"
+        "Сырые байты .bin идут в темпе часов отправителя в потоке (время GPS или время работы\n"
+        "полётного контроллера), без них — 960 байт/с; decode и info принимают\n"
+        "--rate БАЙТ_В_СЕКУНДУ (свой темп) и --start ВРЕМЯ (начало записи по ISO 8601:\n"
+        "2024-06-14T11:58:40, с поясом или без, или только время суток 11:58:40).\n"
         "Без --template берётся шаблон, с которым открывается окно.\n"
         "--alarms: пороги тревог из ini-файла (группа alarms, как в настройках окна);\n"
         "без него — пороги по умолчанию.\n"
@@ -91,6 +95,8 @@ bool CliOptions::allows(const QString &option) const
     if (option == QLatin1String("--format") || option == QLatin1String("-o") ||
         option == QLatin1String("--csv-dialect"))
         return m_command == Command::Decode;
+    if (option == QLatin1String("--rate") || option == QLatin1String("--start"))
+        return m_command == Command::Decode || m_command == Command::Info;
     return false;
 }
 
@@ -125,6 +131,16 @@ bool CliOptions::takeOption(const QString &option, const QString &value)
         m_folder = value;
     } else if (option == QLatin1String("--alarms")) {
         m_alarmSettingsFile = value;
+    } else if (option == QLatin1String("--rate")) {
+        if (!m_rawTiming.takeRate(value)) {
+            m_error = QStringLiteral("неверный темп (байт в секунду): ") + value;
+            return false;
+        }
+    } else if (option == QLatin1String("--start")) {
+        if (!m_rawTiming.takeStart(value)) {
+            m_error = QStringLiteral("неверное время начала (нужно ISO 8601): ") + value;
+            return false;
+        }
     } else {
         m_output = value;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/RawTiming.h"
 #include "export/CsvDialect.h"
 #include "export/ExportFormat.h"
 
@@ -34,6 +35,8 @@ public:
     const QString &alarmSettingsFile() const { return m_alarmSettingsFile; }
     // Empty: standard output.
     const QString &outputFile() const { return m_output; }
+    // decode and info: --rate and --start for raw bytes.
+    const RawTiming &rawTiming() const { return m_rawTiming; }
 
 private:
     bool takeOption(const QString &option, const QString &value);
@@ -49,4 +52,5 @@ private:
     bool m_alarmJournal = false;
     QString m_alarmSettingsFile;
     QString m_output;
+    RawTiming m_rawTiming;
 };

@@ -43,7 +43,7 @@ int DecodeCommand::run(const CliOptions &options)
         !TemplateFile::read(options.templateFile(), &templateText, &error))
         return fail(error);
     const QString &input = options.target();
-    std::unique_ptr<CaptureReader> reader = InputFile::open(input, &error);
+    std::unique_ptr<CaptureReader> reader = InputFile::open(input, &error, false, options.rawTiming());
     if (!reader)
         return fail(error);
     InputFile::printWarnings(*reader);
@@ -79,7 +79,7 @@ int DecodeCommand::runAlarms(const CliOptions &options, const QString &output)
     if (!warning.isEmpty())
         std::fprintf(stderr, "dtelemetry-cli: %s\n", qUtf8Printable(warning));
     RecordingAlarms alarms(settings);
-    if (!alarms.open(options.target(), &error))
+    if (!alarms.open(options.target(), &error, options.rawTiming()))
         return fail(error);
     TerminalProgress progress(QStringLiteral("разбор ") + options.target());
     while (alarms.step(ReplayStepMs))

@@ -4,9 +4,12 @@
 #include "InputFile.h"
 #include "base/Duration.h"
 #include "capture/CaptureReader.h"
+#include "capture/RecordingStart.h"
 #include "diagnosis/LinkDiagnosis.h"
 #include "export/CaptureSurvey.h"
 #include "export/IsoTime.h"
+
+#include <QDateTime>
 
 #include <cstdio>
 
@@ -19,9 +22,10 @@ QString perSecond(qint64 count, qint64 ms)
 
 QString format(const CaptureReader &reader)
 {
+    if (reader.isRaw() && reader.rawPace().source == RawPace::Source::LineRate)
+        return QStringLiteral("сырые байты (время по темпу линии, %1 байт/с)").arg(RawPace::LineBytesPerSecond);
     if (reader.isRaw())
-        return QStringLiteral("сырые байты (время по темпу линии, %1 байт/с)")
-            .arg(CaptureReader::RawBytesPerSecond);
+        return QStringLiteral("сырые байты (время по темпу ниже)");
     QByteArray start;
     IsoTime::append(start, reader.startUtcMs());
     return QStringLiteral("захват .dtlog, порт ") + reader.portName() + QStringLiteral(", начало ") +
@@ -45,6 +49,15 @@ QString duration(qint64 ms)
     return Duration::text(ms, Duration::Hours::TwoDigits, Duration::Fraction::Milliseconds);
 }
 
+// The recording's own time of day of its link's loss, as its replay tells it.
+QTime lostAt(const QString &path, const CaptureReader &reader, const CaptureSurvey &survey)
+{
+    if (survey.linkLostAtMs < 0)
+        return {};
+    const qint64 startUtcMs = RecordingStart::utcMs(reader, path);
+    return QDateTime::fromMSecsSinceEpoch(startUtcMs + survey.linkLostAtMs).toLocalTime().time();
+}
+
 } // namespace
 
 QString InfoCommand::report(const QString &path, const CaptureReader &reader, const CaptureSurvey &survey)
@@ -53,6 +66,8 @@ QString InfoCommand::report(const QString &path, const CaptureReader &reader, co
     QStringList out;
     out << QStringLiteral("файл: ") + path;
     out << QStringLiteral("формат: ") + format(reader);
+    if (reader.isRaw())
+        out << QStringLiteral("темп: ") + reader.rawPace().text();
     out << QStringLiteral("длительность: ") + duration(s.durationMs);
     out << QStringLiteral("байт: %1").arg(s.bytes);
     out << QStringLiteral("чтений: %1").arg(s.records);
@@ -73,14 +88,14 @@ QString InfoCommand::report(const QString &path, const CaptureReader &reader, co
         out << QStringLiteral("  ") + line;
     // Only a link that gave no values gets a line: a healthy one reads as before.
     if (survey.linkFault != LinkFault::None)
-        out << QStringLiteral("диагноз: ") + LinkDiagnosis::text(survey.linkFault);
+        out << QStringLiteral("диагноз: ") + LinkDiagnosis::text(survey.linkFault, lostAt(path, reader, survey));
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 int InfoCommand::run(const CliOptions &options)
 {
     QString error;
-    std::unique_ptr<CaptureReader> reader = InputFile::open(options.target(), &error, true);
+    std::unique_ptr<CaptureReader> reader = InputFile::open(options.target(), &error, true, options.rawTiming());
     if (!reader) {
         std::fprintf(stderr, "dtelemetry-cli: %s\n", qUtf8Printable(error));
         return 1;

@@ -4,14 +4,15 @@
 
 #include <cstdio>
 
-std::unique_ptr<CaptureReader> InputFile::open(const QString &path, QString *error, bool allowDamage)
+std::unique_ptr<CaptureReader> InputFile::open(const QString &path, QString *error, bool allowDamage,
+                                               const RawTiming &timing)
 {
     const QFileInfo info(path);
     if (info.isDir()) {
         *error = path + QStringLiteral(": это каталог, а не файл записи");
         return nullptr;
     }
-    auto reader = std::make_unique<CaptureReader>(path);
+    auto reader = std::make_unique<CaptureReader>(path, CaptureReader::Format::Detect, timing);
     if (!reader->isValid()) {
         *error = reader->errorText();
         return nullptr;

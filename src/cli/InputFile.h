@@ -13,7 +13,8 @@ class InputFile
 {
 public:
     // Null with `error` set when the file cannot be used.
-    static std::unique_ptr<CaptureReader> open(const QString &path, QString *error, bool allowDamage = false);
+    static std::unique_ptr<CaptureReader> open(const QString &path, QString *error, bool allowDamage = false,
+                                               const RawTiming &timing = {});
     // The reader's warnings besides the damage, to standard error.
     static void printWarnings(const CaptureReader &reader);
 };

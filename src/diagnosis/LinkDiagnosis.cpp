@@ -33,16 +33,35 @@ LinkFault patternFault(const LinkCounts &c)
 
 } // namespace
 
-void LinkDiagnosis::reset(qint64 startMs)
+void LinkDiagnosis::clear(qint64 fromMs)
 {
     m_buckets.fill({});
-    m_bucketSlots.fill(slotOf(startMs, BucketMs) - Buckets);
+    m_bucketSlots.fill(slotOf(fromMs, BucketMs) - Buckets);
     m_scanner = {};
     m_totals = {};
-    m_startMs = startMs;
+    m_startMs = fromMs;
+    m_openMs = -1;
+    m_portLost = false;
     m_lastByteMs = -1;
     m_lastFrameMs = -1;
     m_lastHubMs = -1;
+}
+
+void LinkDiagnosis::reset(qint64 startMs)
+{
+    clear(startMs);
+    portOpened(startMs);
+}
+
+void LinkDiagnosis::portOpened(qint64 ms)
+{
+    m_openMs = ms;
+    m_portLost = false;
+}
+
+void LinkDiagnosis::portLost(qint64 /*ms*/)
+{
+    m_portLost = m_openMs >= 0;
 }
 
 LinkCounts &LinkDiagnosis::bucketAt(qint64 ms)
@@ -106,9 +125,24 @@ LinkFigures LinkDiagnosis::figures(qint64 nowMs) const
     f.badFramesPerSecond = perSecond(counts.badFrames, spanMs);
     f.msSinceByte = m_lastByteMs < 0 ? -1 : nowMs - m_lastByteMs;
     f.msSinceFrame = m_lastFrameMs < 0 ? -1 : nowMs - m_lastFrameMs;
-    const bool silent = nowMs - (m_lastByteMs < 0 ? m_startMs : m_lastByteMs) >= SilenceMs;
-    f.fault = judge(counts, silent, nowMs - (m_lastHubMs < 0 ? m_startMs : m_lastHubMs));
+    f.doubtfulValues = m_doubtfulCount ? m_doubtfulCount() : 0;
+    if (m_openMs < 0)
+        return f;
+    const bool silent = m_portLost || nowMs - std::max(m_lastByteMs, m_openMs) >= SilenceMs;
+    // Sensors cannot be missed before the port could carry them.
+    f.fault = silent ? silenceFault() : judge(counts, false, nowMs - std::max(m_lastHubMs, m_openMs));
+    if (f.fault == LinkFault::LinkLost)
+        f.lostAtMs = m_lastByteMs;
     return f;
+}
+
+// Frames that came through the port and stopped are the radio link's; none
+// at all, or a port that hung up, point at the port and the wiring.
+LinkFault LinkDiagnosis::silenceFault() const
+{
+    if (!m_portLost && m_lastFrameMs >= m_openMs && m_lastByteMs >= m_openMs)
+        return LinkFault::LinkLost;
+    return LinkFault::NoData;
 }
 
 LinkFault LinkDiagnosis::judge(const LinkCounts &c, bool silent, qint64 msWithoutHub)
@@ -124,18 +158,29 @@ LinkFault LinkDiagnosis::judge(const LinkCounts &c, bool silent, qint64 msWithou
     return LinkFault::None;
 }
 
-LinkFault LinkDiagnosis::judgeRecording(const LinkCounts &totals, qint64 durationMs)
+LinkFigures LinkDiagnosis::recordingFigures(qint64 durationMs) const
 {
-    return judge(totals, totals.bytes == 0, totals.hubFrames == 0 ? durationMs : 0);
+    LinkFigures f;
+    f.fault = judge(m_totals, m_totals.bytes == 0, m_totals.hubFrames == 0 ? durationMs : 0);
+    const bool stopped = m_lastFrameMs >= 0 && m_startMs + durationMs - m_lastByteMs >= SilenceMs;
+    if (f.fault == LinkFault::None && stopped) {
+        f.fault = LinkFault::LinkLost;
+        f.lostAtMs = m_lastByteMs;
+    }
+    return f;
 }
 
-QString LinkDiagnosis::text(LinkFault fault)
+QString LinkDiagnosis::text(LinkFault fault, QTime lostAt)
 {
     switch (fault) {
     case LinkFault::None:
         break;
     case LinkFault::NoData:
         return QStringLiteral("Нет данных: проверьте порт и провода");
+    case LinkFault::LinkLost:
+        if (!lostAt.isValid())
+            return QStringLiteral("Связь с моделью потеряна");
+        return QStringLiteral("Связь с моделью потеряна в ") + lostAt.toString(QStringLiteral("HH:mm:ss"));
     case LinkFault::OtherProtocol:
         return QStringLiteral(
             "Похоже на протокол S.Port (приёмник серии X) — этот приёмник не передаёт телеметрию D-серии");

@@ -42,6 +42,8 @@ CaptureSurvey CaptureSurvey::of(CaptureReader &reader)
     survey.records = core.records().recordCount();
     survey.streamErrors = view.streamErrors();
     survey.firstStreamErrors = view.firstErrors();
-    survey.linkFault = LinkDiagnosis::judgeRecording(diagnosis.totals(), reader.summary().durationMs);
+    const LinkFigures judged = diagnosis.recordingFigures(reader.summary().durationMs);
+    survey.linkFault = judged.fault;
+    survey.linkLostAtMs = judged.lostAtMs;
     return survey;
 }

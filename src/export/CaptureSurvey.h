@@ -19,6 +19,8 @@ public:
     QStringList firstStreamErrors;
     // Why the link gave no values, judged over the whole recording.
     LinkFault linkFault = LinkFault::None;
+    // LinkFault::LinkLost: the last byte, in ms from the recording's start.
+    qint64 linkLostAtMs = -1;
 
     // Decodes the reader's records from the start.
     static CaptureSurvey of(CaptureReader &reader);

@@ -1,6 +1,14 @@
 #include "CellVoltages.h"
 
+#include "QuantityCatalog.h"
+
 #include <algorithm>
+
+CellVoltages::CellVoltages(Quantity::StaleRule lowestRule, Quantity::StaleRule sumRule)
+    : m_lowest(lowestRule), m_sum(sumRule)
+{
+    m_cells.fill(Quantity({}, QuantityCatalog::CellVolts));
+}
 
 void CellVoltages::update(qint16 word, qint64 timeMs)
 {
@@ -8,15 +16,19 @@ void CellVoltages::update(qint16 word, qint64 timeMs)
     const int second = (word >> 8) & 0xFF;
     const int index = first >> 4;
     const int steps = (first & 0x0F) << 8 | second;
-    if (steps == 0 || !accept(index))
+    if (steps == 0 || !accept(index, timeMs))
         return;
     m_cells[std::size_t(index)].update(steps * VoltsPerStep, timeMs);
     m_framePeriod.arrived(timeMs);
     updateTotals(timeMs);
 }
 
-bool CellVoltages::accept(int index)
+bool CellVoltages::accept(int index, qint64 timeMs)
 {
+    const qint64 gapMs = std::max(GapMs, 3 * m_framePeriod.usualMs() / 2);
+    if (m_lastFrameMs >= 0 && timeMs - m_lastFrameMs > gapMs)
+        m_run = -1;
+    m_lastFrameMs = timeMs;
     if (index == 0) {
         if (m_run > 0)
             m_count = m_run;

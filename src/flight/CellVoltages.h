@@ -12,7 +12,10 @@
 // index 0 (FLVS-01, Betaflight), so when index 0 comes again after an
 // unbroken run 0, 1, …, n−1, the pack has n cells. An index that neither
 // continues the current run nor lies below the count learned so far is
-// ignored, and so is a cell reading 0 V. The lowest cell and the sum exist
+// ignored, and so is a cell reading 0 V. A pause in the cells breaks the
+// run: after a gap the count is learned again only from a whole round, never
+// from one cut by the gap. A cell outside 2.0–4.5 V is doubtful. The lowest
+// cell and the sum exist
 // once a round is complete and every cell is fresh: at most three rounds
 // old (3 s at least), a round being the count times the usual time between
 // cell frames.
@@ -22,11 +25,11 @@ public:
     static constexpr int MaxCells = 16;
     static constexpr double VoltsPerStep = 1.0 / 500;
 
-    CellVoltages() = default;
-    CellVoltages(Quantity::StaleRule lowestRule, Quantity::StaleRule sumRule)
-        : m_lowest(lowestRule), m_sum(sumRule)
-    {
-    }
+    // Cell frames further apart than this, and 1.5 usual periods, are a gap.
+    static constexpr qint64 GapMs = 1500;
+
+    CellVoltages() : CellVoltages({}, {}) {}
+    CellVoltages(Quantity::StaleRule lowestRule, Quantity::StaleRule sumRule);
 
     void update(qint16 word, qint64 timeMs);
     void reset() { *this = CellVoltages(m_lowest.staleRule(), m_sum.staleRule()); }
@@ -38,13 +41,14 @@ public:
     const Quantity &sum() const { return m_sum; }
 
 private:
-    bool accept(int index);
+    bool accept(int index, qint64 timeMs);
     void updateTotals(qint64 timeMs);
 
     std::array<Quantity, MaxCells> m_cells;
     ArrivalPeriod m_framePeriod;
     Quantity m_lowest;
     Quantity m_sum;
+    qint64 m_lastFrameMs = -1;
     int m_count = 0;
     int m_run = 0; // length of the unbroken run from index 0, or -1 once broken
 };

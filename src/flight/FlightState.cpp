@@ -33,10 +33,11 @@ std::optional<double> decimal(const TwoPartPairing::Pair &p, int partsPerUnit)
 } // namespace
 
 FlightState::FlightState()
-    : m_cells(QuantityCatalog::entry(Measure::LowestCell).stale, QuantityCatalog::entry(Measure::CellSum).stale)
+    : m_cells(QuantityCatalog::entry(Measure::LowestCell).stale, QuantityCatalog::entry(Measure::CellSum).stale),
+      m_cellReading(QuantityCatalog::entry(Measure::LowestCell).stale, QuantityCatalog::entry(Measure::CellSum).stale)
 {
     for (std::size_t i = 0; i < m_quantities.size(); ++i)
-        m_quantities[i] = Quantity(QuantityCatalog::Entries[i].stale);
+        m_quantities[i] = Quantity(QuantityCatalog::Entries[i].stale, QuantityCatalog::plausible(Measure(i)));
     m_latitude = Quantity(QuantityCatalog::entry(Measure::Latitude).stale);
     m_longitude = Quantity(QuantityCatalog::entry(Measure::Longitude).stale);
 }
@@ -49,9 +50,9 @@ const Quantity &FlightState::besideQuantity(Measure m) const
     case Measure::Longitude:
         return m_longitude;
     case Measure::LowestCell:
-        return m_cells.lowest();
+        return m_cellReading.lowest();
     default:
-        return m_cells.sum();
+        return m_cellReading.sum();
     }
 }
 
@@ -62,6 +63,7 @@ void FlightState::hubFrame(const HubFrameSample &sample)
             m_pairing.feed(sample.dataId, sample.value, sample.timeMs))
         takePair(*pair);
     takeSingle(sample.dataId, sample.value, sample.timeMs);
+    m_cellReading.frameTaken(m_cells, q(Measure::BatteryVoltage), sample.timeMs);
 }
 
 void FlightState::takePair(const TwoPartPairing::Pair &p)
@@ -155,13 +157,13 @@ void FlightState::takeBaro(double metres, qint64 timeMs)
         m_baroOrigin = metres;
     const double relative = metres - *m_baroOrigin;
     q(Measure::RelativeAltitude).update(relative, timeMs);
-    if (relative >= MovingHeightM)
+    if (relative >= MovingHeightM && !q(Measure::RelativeAltitude).isDoubtful())
         moving(timeMs);
 }
 
 void FlightState::takeGpsAltitude(double metres, qint64 timeMs)
 {
-    if (!m_gpsFix)
+    if (!gpsFixCurrent(timeMs))
         return;
     q(Measure::GpsAltitude).update(metres, timeMs);
     if (m_home && !m_homeAltitude)
@@ -172,24 +174,26 @@ void FlightState::takeGpsAltitude(double metres, qint64 timeMs)
 
 void FlightState::takeGroundSpeed(double knots, qint64 timeMs)
 {
-    if (!m_gpsFix || knots < 0)
+    if (!gpsFixCurrent(timeMs) || knots < 0)
         return;
     const double kmh = knots * KmhPerKnot;
     q(Measure::GroundSpeed).update(kmh, timeMs);
-    if (kmh >= MovingKmh)
+    if (kmh >= MovingKmh && !q(Measure::GroundSpeed).isDoubtful())
         moving(timeMs);
 }
 
 void FlightState::takeCourse(double degrees, qint64 timeMs)
 {
-    if (m_gpsFix && degrees >= 0 && degrees <= 360)
+    if (gpsFixCurrent(timeMs) && degrees >= 0 && degrees <= 360)
         q(Measure::Course).update(degrees == 360 ? 0 : degrees, timeMs);
 }
 
 void FlightState::takeCurrent(double amps, qint64 timeMs)
 {
     Quantity &current = q(Measure::Current);
-    m_charge.sample(amps, timeMs, current.staleAfterMs());
+    // A doubtful current would be drawn from the pack for as long as it stands.
+    if (current.plausible().check(amps) == Doubt::None)
+        m_charge.sample(amps, timeMs, current.staleAfterMs());
     current.update(amps, timeMs);
 }
 
@@ -256,7 +260,9 @@ void FlightState::reset()
     const double a1Ratio = m_a1Ratio;
     const double a2Ratio = m_a2Ratio;
     const double rpmMultiplier = m_rpmMultiplier;
+    const BatteryPack pack = m_cellReading.pack();
     *this = FlightState();
+    m_cellReading.setPack(pack);
     m_a1Ratio = a1Ratio;
     m_a2Ratio = a2Ratio;
     m_rpmMultiplier = rpmMultiplier;
@@ -308,24 +314,35 @@ bool FlightState::linkLost(qint64 nowMs) const
 
 FlightSummary FlightState::summary() const
 {
+    // Doubtful values count toward neither.
     const auto highest = [](const Quantity &v) {
-        return v.hasValue() ? std::optional<double>(v.max()) : std::nullopt;
+        return v.hasTrusted() ? std::optional<double>(v.max()) : std::nullopt;
     };
     const auto lowest = [](const Quantity &v) {
-        return v.hasValue() ? std::optional<int>(int(v.min())) : std::nullopt;
+        return v.hasTrusted() ? std::optional<int>(int(v.min())) : std::nullopt;
     };
 
     FlightSummary s;
     if (m_firstMovingMs)
         s.flightTimeMs = m_lastMovingMs - *m_firstMovingMs;
     const Quantity &relative = quantity(Measure::RelativeAltitude);
-    s.maxAltitudeM = highest(relative.hasValue() ? relative : quantity(Measure::AltitudeAboveHome));
+    s.maxAltitudeM = highest(relative.hasTrusted() ? relative : quantity(Measure::AltitudeAboveHome));
     s.maxDistanceM = highest(quantity(Measure::DistanceToHome));
     s.maxSpeedKmh = highest(quantity(Measure::GroundSpeed));
     s.lowestUplinkRssi = lowest(quantity(Measure::UplinkRssi));
     s.lowestDownlinkRssi = lowest(quantity(Measure::DownlinkRssi));
-    if (m_cells.lowest().hasValue())
-        s.lowestCellV = m_cells.lowest().min();
+    if (m_cellReading.lowest().hasTrusted())
+        s.lowestCellV = m_cellReading.lowest().min();
     s.chargeMah = consumedMah();
     return s;
+}
+
+qint64 FlightState::doubtfulValues() const
+{
+    qint64 n = m_latitude.doubtfulCount() + m_longitude.doubtfulCount() + m_cellReading.lowest().doubtfulCount();
+    for (const Quantity &quantity : m_quantities)
+        n += quantity.doubtfulCount();
+    for (int i = 0; i < CellVoltages::MaxCells; ++i)
+        n += m_cells.cell(i).doubtfulCount();
+    return n;
 }

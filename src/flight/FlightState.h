@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BatteryPack.h"
+#include "CellReading.h"
 #include "CellVoltages.h"
 #include "ChargeIntegrator.h"
 #include "FlightSummary.h"
@@ -49,7 +51,14 @@ public:
     // completed or changed them: a hub frame's by its data ID, a link frame's
     // four.
     QuantitySet frameQuantities() const { return m_frameQuantities; }
+    // The cells as the frames give them; quantity(LowestCell) and
+    // quantity(CellSum) are the ones to show, from the better source.
     const CellVoltages &cells() const { return m_cells; }
+    const CellReading &cellReading() const { return m_cellReading; }
+    int cellCount() const { return m_cellReading.count(m_cells); }
+    void setBatteryPack(const BatteryPack &pack) { m_cellReading.setPack(pack); }
+    // How many doubtful values came over the connection.
+    qint64 doubtfulValues() const;
     double consumedMah() const { return m_charge.milliampHours(); }
     const GpsDateTime &gpsDateTime() const { return m_dateTime; }
 
@@ -60,8 +69,10 @@ public:
     const Quantity &latitude() const { return m_latitude; }
     const Quantity &longitude() const { return m_longitude; }
     // The latest GPS update had a fix. GPS altitude, ground speed and course
-    // count only then: a receiver without a fix sends zeros or stale values.
+    // count only while it is current: a receiver without a fix, or one no
+    // longer heard, sends zeros or stale values.
     bool gpsHasFix() const { return m_gpsFix; }
+    bool gpsFixCurrent(qint64 nowMs) const { return m_gpsFix && !m_latitude.isStale(nowMs); }
     // The connection's first fix, unless moved by setHomeToCurrent().
     std::optional<GeoPoint> home() const { return m_home; }
     void setHomeToCurrent();
@@ -106,6 +117,7 @@ private:
 
     std::array<Quantity, std::size_t(FirstBeside)> m_quantities;
     CellVoltages m_cells;
+    CellReading m_cellReading;
     TwoPartPairing m_pairing;
     GpsFixAssembler m_gps;
     GpsDateTime m_dateTime;

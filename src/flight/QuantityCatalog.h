@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <limits>
 
 // What every quantity is called and how it is shown, in one place: its key,
 // unit and staleness, its row on the instruments page, its curve, its csv
@@ -67,6 +68,13 @@ public:
     // The entries FlightSeries draws, in its order; those with a csv column, in theirs.
     static constexpr std::array<Entry, PlotCount> plotted();
     static constexpr std::array<Entry, CsvCount> csvColumns();
+
+    // What a model can send of it; no limits where anything goes.
+    static constexpr Quantity::Plausible plausible(QuantityId id);
+    // A single cell of a LiPo, LiHV or Li-ion pack, loaded or charged.
+    static constexpr Quantity::Plausible CellVolts{2.0, 4.5};
+    // The cells' sum may be off the pack voltage by this share of it.
+    static constexpr double CellSumTolerance = 0.10;
 
     // The quantities a hub frame of this data ID carries a part of, whether or
     // not the frame completes or changes them.
@@ -132,6 +140,45 @@ inline constexpr std::array<QuantitySet, 64> QuantityCatalog::CarriedBy = [] {
 constexpr const QuantityCatalog::Entry &QuantityCatalog::entry(QuantityId id)
 {
     return Entries[std::size_t(id)];
+}
+
+// Wide enough for any model that flies; an altitude may climb or fall at
+// most 100 m/s, and frames queued behind a pause arrive together: a step
+// within 100 m is always taken.
+constexpr Quantity::Plausible QuantityCatalog::plausible(QuantityId id)
+{
+    constexpr double NoLimit = std::numeric_limits<double>::infinity();
+    constexpr Quantity::Plausible Altitude{-NoLimit, NoLimit, 100, 100};
+    switch (id) {
+    case Q::BatteryVoltage:
+        return {0, 60};
+    case Q::Current:
+        return {-10, 500};
+    case Q::BaroAltitude:
+        return {-1000, 10000, Altitude.stepPerSecond, Altitude.stepSlack};
+    case Q::GpsAltitude:
+        return {-1000, 20000, Altitude.stepPerSecond, Altitude.stepSlack};
+    case Q::RelativeAltitude:
+    case Q::AltitudeAboveHome:
+        return Altitude;
+    case Q::VerticalSpeed:
+        return {-100, 100};
+    case Q::GroundSpeed:
+        return {0, 600};
+    case Q::Temperature1:
+    case Q::Temperature2:
+        return {-40, 200};
+    case Q::Rpm:
+        return {0, 200000};
+    case Q::Fuel:
+        return {0, 100};
+    case Q::AccelX:
+    case Q::AccelY:
+    case Q::AccelZ:
+        return {-16, 16};
+    default:
+        return {};
+    }
 }
 
 template <std::size_t N>

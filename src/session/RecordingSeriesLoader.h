@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordingSeries.h"
+#include "capture/RawTiming.h"
 
 #include <QObject>
 #include <QString>
@@ -19,7 +20,7 @@ public:
     // Stops and waits: at most one record's decoding.
     ~RecordingSeriesLoader() override;
 
-    void start(const QString &path);
+    void start(const QString &path, const RawTiming &timing = {});
     void stop();
 
 signals:

@@ -68,6 +68,9 @@ void ReplaySource::stop()
 
 void ReplaySource::restart()
 {
+    // The fresh core's now is the start already: the session counts the link from it.
+    m_clockMs = 0;
+    m_positionMs = 0;
     // Between reads the replay's now is its position; the table's time of day is the read's own.
     emit freshCoreNeeded([this] { return m_positionMs; });
     TelemetryCore &core = m_sink.core();
@@ -76,8 +79,6 @@ void ReplaySource::restart()
     m_pending.reset();
     m_exhausted = false;
     m_atEnd = false;
-    m_clockMs = 0;
-    m_positionMs = 0;
     startOutput();
     core.startMsCounter(0);
 }

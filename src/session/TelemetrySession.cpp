@@ -4,11 +4,14 @@
 #include "capture/CaptureReader.h"
 #include "core/TelemetryView.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 
 TelemetrySession::TelemetrySession(TelemetryView &view, QObject *parent)
     : QObject(parent), m_view(view), m_core(std::make_unique<TelemetryCore>(view))
 {
+    m_diagnosis.setDoubtfulCount([this] { return m_flight.doubtfulValues(); });
     subscribeOwn(*m_core);
     connect(&m_seriesLoader, &RecordingSeriesLoader::progress, this, &TelemetrySession::recordingSeriesProgress);
     connect(&m_seriesLoader, &RecordingSeriesLoader::loaded, this,
@@ -56,7 +59,11 @@ void TelemetrySession::resetCore(TelemetryCore::Clock clock)
     m_flight.reset();
     m_series.clear();
     m_core.swap(fresh);
-    m_diagnosis.reset(m_core->now());
+    // A recording is its own port, open from its start.
+    if (m_source && m_source->ownsCore())
+        m_diagnosis.reset(m_core->now());
+    else
+        m_diagnosis.clear(m_core->now());
     emit coreReplaced();
 }
 
@@ -64,6 +71,23 @@ void TelemetrySession::setOutputFileName(const QString &fileName)
 {
     m_outputFileName = fileName;
     m_core->setTelemetryFileName(fileName);
+}
+
+LinkFigures TelemetrySession::linkFigures()
+{
+    LinkFigures f = m_diagnosis.figures(m_core->now());
+    if (f.lostAtMs >= 0)
+        f.lostAt = timeOfDay(f.lostAtMs);
+    return f;
+}
+
+// A recording's moments are its own time of day, also once its replay has stopped.
+QTime TelemetrySession::timeOfDay(qint64 coreMs) const
+{
+    const auto *recording = qobject_cast<const ReplaySource *>(m_source.get());
+    if (recording && recording->startUtcMs() != 0)
+        return QDateTime::fromMSecsSinceEpoch(recording->startUtcMs() + coreMs).toLocalTime().time();
+    return QDateTime::currentDateTime().addMSecs(coreMs - m_core->now()).time();
 }
 
 QString TelemetrySession::captureFileName() const
@@ -87,6 +111,12 @@ bool TelemetrySession::hasReader() const
 {
     const PortSource *current = port();
     return current && current->connection().hasReader();
+}
+
+bool TelemetrySession::isPortOpen() const
+{
+    const PortSource *current = port();
+    return current && current->connection().isPortOpen();
 }
 
 ReplaySource *TelemetrySession::replay() const
@@ -137,13 +167,13 @@ void TelemetrySession::startLiveCoreAfresh()
 {
     m_core->setMsCounter(0);
     m_flight.reset();
-    m_diagnosis.reset(m_core->now());
+    m_diagnosis.clear(m_core->now());
     m_series.clear();
 }
 
-bool TelemetrySession::startReplay(const QString &path, QString *error)
+bool TelemetrySession::startReplay(const QString &path, QString *error, const RawTiming &timing)
 {
-    auto reader = std::make_unique<CaptureReader>(path);
+    auto reader = std::make_unique<CaptureReader>(path, CaptureReader::Format::Detect, timing);
     if (!reader->isValid()) {
         if (error)
             *error = reader->errorText();
@@ -165,7 +195,7 @@ void TelemetrySession::loadRecordingSeries(CaptureReader &reader, const QString 
     if (reader.summary().bytes < m_backgroundLoadFromBytes)
         m_recordingSeries = RecordingSeries::load(reader);
     else
-        m_seriesLoader.start(path);
+        m_seriesLoader.start(path, reader.rawTiming());
 }
 
 void TelemetrySession::endReplay()
@@ -201,16 +231,19 @@ void TelemetrySession::outputStartAt(qint64 startedMs)
 {
     m_core->startOutput(m_outputFileName, m_templateText);
     m_core->startMsCounter(startedMs);
+    m_diagnosis.portOpened(startedMs);
     emit outputStarted();
 }
 
 void TelemetrySession::portLost(const QString &reason)
 {
+    m_diagnosis.portLost(m_core->now());
     emit connectionLost(reason);
 }
 
 void TelemetrySession::portBack()
 {
+    m_diagnosis.portBack(m_core->now());
     emit connectionRestored();
 }
 

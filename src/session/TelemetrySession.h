@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTime>
 
 #include <memory>
 #include <vector>
@@ -40,6 +41,11 @@ public:
     const FlightState &flight() const { return m_flight; }
     // The link's counts and fault, from the start of the connection or replay.
     const LinkDiagnosis &diagnosis() const { return m_diagnosis; }
+    // The link's figures now, a lost link's time of day filled in.
+    LinkFigures linkFigures();
+    // The time of day of a moment on the core's clock: a recording's own
+    // when one is on show, as the alarms tell it.
+    QTime timeOfDay(qint64 coreMs) const;
     // The curves and range check of the current connection or replay, fed
     // by every core; a fresh core starts them again.
     SessionSeries &series() { return m_series; }
@@ -89,12 +95,15 @@ public:
     void close();
     // A port's reader exists, also when it has ended on its own.
     bool hasReader() const;
+    // A port source whose port is open now (not lost, not closed).
+    bool isPortOpen() const;
     // The source of the core on show, or null before the first; it may have ended.
     TelemetrySource *source() const { return m_source.get(); }
 
     // Plays a recording instead of the port, which is closed first; false
     // with the reader's reason when the file cannot be read.
-    bool startReplay(const QString &path, QString *error);
+    // `timing` for raw bytes, over what their stream shows.
+    bool startReplay(const QString &path, QString *error, const RawTiming &timing = {});
     void endReplay();
     // The running replay, or null.
     ReplaySource *replay() const;

@@ -59,6 +59,21 @@ void AppSettings::setInstruments(const InstrumentSettings &settings)
     m_settings.sync();
 }
 
+BatterySettings AppSettings::battery()
+{
+    BatterySettings s;
+    s.cellCount = int(read(BatterySettings::CellCount).value_or(s.cellCount));
+    s.chemistry = int(read(BatterySettings::Chemistry).value_or(s.chemistry));
+    return s;
+}
+
+void AppSettings::setBattery(const BatterySettings &settings)
+{
+    write(BatterySettings::CellCount.name, settings.cellCount);
+    write(BatterySettings::Chemistry.name, settings.chemistry);
+    m_settings.sync();
+}
+
 PlotSettings AppSettings::plots()
 {
     PlotSettings s;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BatterySettings.h"
 #include "CaptureSettings.h"
 #include "InstrumentSettings.h"
 #include "PlotSettings.h"
@@ -32,6 +33,9 @@ public:
 
     InstrumentSettings instruments();
     void setInstruments(const InstrumentSettings &settings);
+
+    BatterySettings battery();
+    void setBattery(const BatterySettings &settings);
 
     PlotSettings plots();
     // The span always, the plots once the user has chosen them.

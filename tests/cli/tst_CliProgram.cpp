@@ -138,6 +138,16 @@ void TestCliProgram::badInputIsRefused_data()
         << QStringList{"info", good, "-o", out} << 2 << "неизвестный параметр для этой команды: -o";
     QTest::newRow("option without value")
         << QStringList{decode, good, "--format"} << 2 << "нет значения у --format";
+    QTest::newRow("rate of record") << QStringList{"record", "{dir}/no-tty", "--rate", "800"} << 2
+                                    << "неизвестный параметр для этой команды: --rate";
+    QTest::newRow("rate not a number") << QStringList{decode, good, "--rate", "fast", "-o", out} << 2
+                                       << "неверный темп (байт в секунду): fast";
+    QTest::newRow("rate of zero") << QStringList{"info", good, "--rate", "0"} << 2
+                                  << "неверный темп (байт в секунду): 0";
+    QTest::newRow("start not a time") << QStringList{"info", good, "--start", "noon"} << 2
+                                      << "неверное время начала (нужно ISO 8601): noon";
+    QTest::newRow("start of no day") << QStringList{decode, good, "--start", "2024-02-30T10:00", "-o", out} << 2
+                                     << "неверное время начала (нужно ISO 8601): 2024-02-30T10:00";
     QTest::newRow("extra argument") << QStringList{decode, good, "extra", "-o", out} << 2
                                     << "лишний аргумент: extra";
     QTest::newRow("missing file") << QStringList{decode, "{dir}/missing.dtlog", "-o", out} << 1

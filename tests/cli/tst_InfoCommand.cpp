@@ -6,9 +6,13 @@
 #include "capture/CaptureWriter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
+
+#include <cmath>
 
 namespace {
 
@@ -62,6 +66,10 @@ class TestInfoCommand : public QObject
 private slots:
     void namesTheFaultOfARecording_data();
     void namesTheFaultOfARecording();
+    void namesThePaceOfRawBytes_data();
+    void namesThePaceOfRawBytes();
+    void givenStartDatesTheExport_data();
+    void givenStartDatesTheExport();
 };
 
 void TestInfoCommand::namesTheFaultOfARecording_data()
@@ -116,6 +124,109 @@ void TestInfoCommand::namesTheFaultOfARecording()
         QCOMPARE(named, QStringList{diagnosis});
         QCOMPARE(lines.last(), diagnosis);
     }
+}
+
+namespace {
+
+QStringList run(const QStringList &arguments)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(DTELEMETRY_CLI), arguments);
+    if (!cli.waitForFinished(30000) || cli.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// "длительность: 00:01:00.125" in ms.
+qint64 durationMs(const QStringList &lines)
+{
+    const QStringList found = lines.filter(QStringLiteral("длительность: "));
+    if (found.size() != 1)
+        return -1;
+    const QTime time = QTime::fromString(found.first().section(u' ', 1), QStringLiteral("HH:mm:ss.zzz"));
+    return time.isValid() ? time.msecsSinceStartOfDay() : -1;
+}
+
+} // namespace
+
+void TestInfoCommand::namesThePaceOfRawBytes_data()
+{
+    QTest::addColumn<dtsim::Fault>("fault");
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("pace");      // the start of the pace line; empty: none
+    QTest::addColumn<double>("bytesPerSecond"); // 0: the simulated minute's own
+
+    using F = dtsim::Fault;
+    QTest::newRow("raw flight") << F::None << true << QStringList{} << "темп: по времени GPS, " << 0.0;
+    QTest::newRow("raw flight, rate given")
+        << F::None << true << QStringList{"--rate", "500"} << "темп: задан, 500 байт/с" << 500.0;
+    QTest::newRow("raw, no hub") << F::NoHub << true << QStringList{}
+                                 << "темп: принят 960 байт/с (в записи нет времени)" << 960.0;
+    QTest::newRow("capture") << F::None << false << QStringList{} << QString() << 0.0;
+    QTest::newRow("capture, rate given") << F::None << false << QStringList{"--rate", "500"} << QString() << 0.0;
+}
+
+void TestInfoCommand::namesThePaceOfRawBytes()
+{
+    QFETCH(dtsim::Fault, fault);
+    QFETCH(bool, raw);
+    QFETCH(QStringList, options);
+    QFETCH(QString, pace);
+    QFETCH(double, bytesPerSecond);
+
+    constexpr qint64 Seconds = 60;
+    QTemporaryDir dir;
+    const QString path = writeRecording(dir.path(), fault, 19200, raw, Seconds);
+    QVERIFY(!path.isEmpty());
+    const QStringList lines = run(QStringList{QStringLiteral("info"), path} + options);
+    QVERIFY(!lines.isEmpty());
+    const QStringList paceLines = lines.filter(QStringLiteral("темп: "));
+    if (pace.isEmpty()) {
+        QCOMPARE(paceLines, QStringList());
+    } else {
+        QCOMPARE(paceLines.size(), 1);
+        QVERIFY2(paceLines.first().startsWith(pace), qPrintable(paceLines.first()));
+    }
+    const qint64 ms = durationMs(lines);
+    if (bytesPerSecond > 0) {
+        QCOMPARE(ms, qint64(QFileInfo(path).size() * 1000 / bytesPerSecond));
+    } else {
+        // The simulated minute, within the clock's whole seconds (a capture: its 10 ms reads).
+        QVERIFY2(std::abs(ms - Seconds * 1000) <= Seconds * 1000 * 3 / 100, qPrintable(QString::number(ms)));
+    }
+}
+
+void TestInfoCommand::givenStartDatesTheExport_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("firstTime"); // how the first jsonl line begins
+
+    // The simulator's clock starts at 11:58:40 UTC on 14 June 2024.
+    QTest::newRow("from the GPS clock") << QStringList{} << "{\"time\":\"2024-06-14T11:58:";
+    QTest::newRow("date and time given")
+        << QStringList{"--start", "2025-03-01T09:30:00Z"} << "{\"time\":\"2025-03-01T09:30:00.";
+    QTest::newRow("with an offset") << QStringList{"--start", "2025-03-01T09:30:00+03:00"}
+                                    << "{\"time\":\"2025-03-01T06:30:00.";
+    QTest::newRow("time of day on the GPS day")
+        << QStringList{"--start", "10:00:00"} << "{\"time\":\"2024-06-14T10:00:00.";
+}
+
+void TestInfoCommand::givenStartDatesTheExport()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, firstTime);
+
+    QTemporaryDir dir;
+    const QString path = writeRecording(dir.path(), dtsim::Fault::None, 19200, true, 60);
+    QVERIFY(!path.isEmpty());
+    // The time of day alone is local; UTC here keeps the row's date fixed.
+    qputenv("TZ", "UTC");
+    const QStringList lines =
+        run(QStringList{QStringLiteral("decode"), path, QStringLiteral("--format"), QStringLiteral("jsonl")} +
+            options);
+    QVERIFY(!lines.isEmpty());
+    QVERIFY2(lines.first().startsWith(firstTime), qPrintable(lines.first()));
 }
 
 QTEST_GUILESS_MAIN(TestInfoCommand)

@@ -19,6 +19,10 @@ QVariant readField(AppSettings &settings, const QString &field)
         return settings.instruments().a2Ratio;
     if (field == u"rpmMultiplier")
         return settings.instruments().rpmMultiplier;
+    if (field == u"cellCount")
+        return settings.battery().cellCount;
+    if (field == u"chemistry")
+        return settings.battery().chemistry;
     if (field == u"liveWindowMs")
         return settings.plots().liveWindowMs;
     if (field == u"count") {
@@ -90,6 +94,16 @@ void TestAppSettings::storedValueRead_data()
     bad("RPM above the range", rpm, "1e9", "rpmMultiplier", 60.0, "60");
     bad("RPM empty", rpm, "", "rpmMultiplier", 60.0, "60");
     good("RPM good", rpm, "30", "rpmMultiplier", 30.0);
+    const char *cells = "battery/cellCount";
+    bad("cells above 12", cells, "13", "cellCount", 0, "0");
+    bad("cells negative", cells, "-1", "cellCount", 0, "0");
+    bad("cells fractional", cells, "3.5", "cellCount", 0, "0");
+    bad("cells in words", cells, "4S", "cellCount", 0, "0");
+    good("cells auto", cells, "0", "cellCount", 0);
+    good("cells 12", cells, "12", "cellCount", 12);
+    bad("chemistry unknown", "battery/chemistry", "3", "chemistry", 0, "0");
+    bad("chemistry by name", "battery/chemistry", "LiHV", "chemistry", 0, "0");
+    good("chemistry Li-ion", "battery/chemistry", "2", "chemistry", 2);
     const char *window = "plots/liveWindowMs";
     const qint64 fiveMinutes = 5 * 60'000;
     bad("window not offered", window, "120000", "liveWindowMs", fiveMinutes, "300000");
@@ -151,6 +165,8 @@ void TestAppSettings::nothingStoredIsEveryDefault()
     QCOMPARE(plots.liveWindowMs, 5 * 60'000);
     QVERIFY(!plots.layout);
     QVERIFY(settings.captureEnabled());
+    QCOMPARE(settings.battery().cellCount, 0);
+    QCOMPARE(settings.battery().chemistry, 0);
     QStringList unread;
     QCOMPARE(settings.alarms(&unread).capacityMah, AlarmSettings().capacityMah);
     QVERIFY(unread.isEmpty());
@@ -171,6 +187,7 @@ void TestAppSettings::writtenAndReadBack()
         plots.layout = PlotSettings::Layout{2, {QStringList{"link.uplinkRssi"}, QStringList{"link.a1", "link.a2"}}};
         first.setPlots(plots);
         first.setCaptureEnabled(false);
+        first.setBattery({6, 1});
         AlarmSettings alarms;
         alarms.capacityMah = 5000;
         first.setAlarms(alarms);
@@ -181,6 +198,7 @@ void TestAppSettings::writtenAndReadBack()
     const QString text = QString::fromUtf8(raw.readAll());
     for (const char *line : {"[instruments]\na1Ratio=2.5\na2Ratio=0.333\nrpmMultiplier=30\n",
                              "[capture]\nenabled=false\n", "capacityMah=5000\n",
+                             "[battery]\ncellCount=6\nchemistry=1\n",
                              "count=2\nliveWindowMs=900000\nplot1=link.uplinkRssi\nplot2=link.a1, link.a2\n"})
         QVERIFY2(text.contains(QLatin1String(line)), qPrintable(text));
 
@@ -197,6 +215,8 @@ void TestAppSettings::writtenAndReadBack()
     QCOMPARE(plots.layout->series[1], (QStringList{"link.a1", "link.a2"}));
     QCOMPARE(plots.layout->series[3], QStringList());
     QVERIFY(!next.captureEnabled());
+    QCOMPARE(next.battery().cellCount, 6);
+    QCOMPARE(next.battery().chemistry, 1);
     QCOMPARE(next.alarms().capacityMah, 5000.0);
     QCOMPARE(problems.count(), 0);
 }

@@ -3,6 +3,7 @@
 #include "app/frame/MainWindowUi.h"
 #include "app/frame/RecordingIndicator.h"
 #include "app/frame/TelemetryPresenter.h"
+#include "serial/CommConnection.h"
 #include "session/ReplaySource.h"
 #include "session/TelemetrySession.h"
 
@@ -26,6 +27,7 @@ ConnectionDisplay::ConnectionDisplay(QMainWindow &window, MainWindowUi &ui, Tele
     connect(m_recordingIndicator, &RecordingIndicator::failureStarted, this, &ConnectionDisplay::recordingFailed);
     m_indicatorTimer.setInterval(IndicatorIntervalMs);
     connect(&m_indicatorTimer, &QTimer::timeout, this, &ConnectionDisplay::refreshRecording);
+    connect(&m_indicatorTimer, &QTimer::timeout, this, &ConnectionDisplay::checkRadioLink);
     m_indicatorTimer.start();
     createNoLinkLabel();
 
@@ -67,6 +69,24 @@ void ConnectionDisplay::showState(const QString &text)
 
 void ConnectionDisplay::showLost(bool lost)
 {
+    m_portLost = lost;
+    applyLost(m_portLost || m_radioLost);
+}
+
+void ConnectionDisplay::checkRadioLink()
+{
+    const Quantity &link = m_session.flight().quantity(FlightState::Measure::UplinkRssi);
+    const bool lost = !m_session.replay() && m_session.isPortOpen() && link.hasValue() &&
+                      link.isStale(m_session.core().now());
+    if (lost == m_radioLost)
+        return;
+    m_radioLost = lost;
+    if (!m_portLost)
+        applyLost(lost);
+}
+
+void ConnectionDisplay::applyLost(bool lost)
+{
     m_presenter.flushViews();
     QWidget *const stale[] = {m_ui.pbRx,    m_ui.pbTx,    m_ui.lblRxVal, m_ui.lblTxVal,
                               m_ui.eRSSIRX, m_ui.eRSSITX, m_ui.eA1,      m_ui.eA2};
@@ -82,6 +102,7 @@ void ConnectionDisplay::showLost(bool lost)
 void ConnectionDisplay::sourceChanged()
 {
     m_outputStarted = false;
+    m_radioLost = false;
     showLost(false);
 }
 

@@ -128,10 +128,12 @@ QWidget *page(QTabWidget *pages, const char *name, const char *caption)
 QFont windowFont()
 {
     QFont font;
-    // Substitutes in order of how close their widths come to the original's.
+    // Substitutes whose captions fit the original's fixed places. Liberation
+    // Sans and Arial run wider at this size ("GPS высота:" loses its colon),
+    // so they come only after the condensed DejaVu every Debian desktop has.
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                      QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+                      QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;

@@ -22,9 +22,7 @@ InstrumentsFeature::InstrumentsFeature(WindowFrame &frame)
 void InstrumentsFeature::addLinkDiagnosis(WindowFrame &frame)
 {
     TelemetrySession &session = frame.session();
-    const LinkDiagnosisPanel::Source figures = [&session] {
-        return session.diagnosis().figures(session.core().now());
-    };
+    const LinkDiagnosisPanel::Source figures = [&session] { return session.linkFigures(); };
     m_page->addPanel(new LinkDiagnosisPanel(figures));
     // The page's only free room is the strip between the file row and the
     // packet view, 12 pixels high: hence a smaller font than the page's own.

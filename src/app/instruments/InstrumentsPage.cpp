@@ -4,9 +4,11 @@
 #include "app/widgets/SteadyLabel.h"
 #include "base/Duration.h"
 #include "settings/AppSettings.h"
+#include "flight/DoubtText.h"
 #include "flight/QuantityCatalog.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -294,6 +296,23 @@ QGroupBox *InstrumentsPage::buildBattery()
     m_cells->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_cells->setFont(sizedFont(14, true));
     grid->addWidget(m_cells, grid->rowCount(), 0, 1, 3);
+
+    m_cellCount = new QComboBox(group);
+    m_cellCount->setObjectName(QStringLiteral("cellCount"));
+    m_cellCount->addItem(QStringLiteral("Авто"));
+    for (int n = 1; n <= BatteryPack::MaxCells; ++n)
+        m_cellCount->addItem(QString::number(n));
+    m_cellCount->setToolTip(QStringLiteral("Авто: по напряжению батареи в начале связи. Банки считаются "
+                                           "из напряжения батареи, когда датчик банок с ним не сходится"));
+    m_chemistry = new QComboBox(group);
+    m_chemistry->setObjectName(QStringLiteral("chemistry"));
+    m_chemistry->addItems({QStringLiteral("LiPo"), QStringLiteral("LiHV"), QStringLiteral("Li-ion")});
+    auto *pack = new QHBoxLayout;
+    pack->setContentsMargins(0, 2, 0, 0);
+    pack->addWidget(new QLabel(QStringLiteral("Банок в батарее"), group), 1);
+    pack->addWidget(m_cellCount);
+    pack->addWidget(m_chemistry);
+    grid->addLayout(pack, grid->rowCount(), 0, 1, 3);
     return group;
 }
 
@@ -384,6 +403,7 @@ QGroupBox *InstrumentsPage::buildSettings()
     grid->addWidget(m_a2Ratio, 0, 3);
     grid->addWidget(new QLabel(QStringLiteral("Множитель оборотов"), group), 1, 0, 1, 2);
     grid->addWidget(m_rpmMultiplier, 1, 3);
+
     grid->setColumnStretch(1, 1);
     return group;
 }
@@ -397,6 +417,10 @@ void InstrumentsPage::loadSettings()
     m_flight.setA1Ratio(m_a1Ratio->value());
     m_flight.setA2Ratio(m_a2Ratio->value());
     m_flight.setRpmMultiplier(m_rpmMultiplier->value());
+    const BatterySettings battery = m_stored.battery();
+    m_cellCount->setCurrentIndex(battery.cellCount);
+    m_chemistry->setCurrentIndex(battery.chemistry);
+    m_flight.setBatteryPack({battery.cellCount, BatteryPack::Chemistry(battery.chemistry)});
 }
 
 // A spin box losing focus as the page goes may still report its value; by then
@@ -405,6 +429,8 @@ InstrumentsPage::~InstrumentsPage()
 {
     for (QDoubleSpinBox *box : {m_a1Ratio, m_a2Ratio, m_rpmMultiplier})
         disconnect(box, nullptr, this, nullptr);
+    for (QComboBox *box : {m_cellCount, m_chemistry})
+        disconnect(box, nullptr, this, nullptr);
 }
 
 // A changed setting applies to the frames from now on, and is kept.
@@ -412,6 +438,16 @@ void InstrumentsPage::wireSettings()
 {
     for (QDoubleSpinBox *box : {m_a1Ratio, m_a2Ratio, m_rpmMultiplier})
         connect(box, &QDoubleSpinBox::valueChanged, this, &InstrumentsPage::applySettings);
+    for (QComboBox *box : {m_cellCount, m_chemistry})
+        connect(box, &QComboBox::currentIndexChanged, this, &InstrumentsPage::applyBattery);
+}
+
+void InstrumentsPage::applyBattery()
+{
+    const BatterySettings battery{m_cellCount->currentIndex(), m_chemistry->currentIndex()};
+    m_flight.setBatteryPack({battery.cellCount, BatteryPack::Chemistry(battery.chemistry)});
+    m_stored.setBattery(battery);
+    refresh();
 }
 
 void InstrumentsPage::applySettings()
@@ -426,6 +462,9 @@ void InstrumentsPage::applySettings()
 void InstrumentsPage::refresh()
 {
     const qint64 now = m_now();
+    // Gone once the link's own values are stale: all the others are as old as them.
+    const Quantity &link = m_flight.quantity(Measure::UplinkRssi);
+    m_linkGone = link.hasValue() && link.isStale(now);
     showBanner(now);
     showQuantities(now);
     showBattery(now);
@@ -458,12 +497,13 @@ void InstrumentsPage::showSummary()
         m_summaryValues[std::size_t(i)]->setText(texts[i]);
 }
 
-void InstrumentsPage::showQuantity(Reading r, const Quantity &q, const QString &text, qint64 now)
+void InstrumentsPage::showQuantity(Reading r, const Quantity &q, const QString &text, qint64 now,
+                                   const QString &doubt)
 {
     if (!q.hasValue())
         row(r).showNoData();
     else
-        row(r).showValue(text, now - q.timeMs(), q.isStale(now));
+        row(r).showValue(text, now - q.timeMs(), m_linkGone || q.isStale(now), doubt);
 }
 
 void InstrumentsPage::showQuantities(qint64 now)
@@ -472,40 +512,60 @@ void InstrumentsPage::showQuantities(qint64 now)
         const Quantity &q = m_flight.quantity(r.measure);
         // Both halves of a position come in one update and share its age.
         const Quantity &age = r.measure == Measure::Longitude ? m_flight.latitude() : q;
-        showQuantity(r.reading, age, valueText(QuantityCatalog::entry(r.measure), q.value()), now);
+        showQuantity(r.reading, age, valueText(QuantityCatalog::entry(r.measure), q.value()), now,
+                     DoubtText::of(r.measure, q.doubt()));
     }
 }
 
 void InstrumentsPage::showBattery(qint64 now)
 {
-    const CellVoltages &cells = m_flight.cells();
     const Quantity &current = m_flight.quantity(Measure::Current);
     // The charge is integrated from the current and is as fresh as it.
     showQuantity(Reading::Charge, current, number(m_flight.consumedMah(), 0, " мА·ч"), now);
+    showCells(now);
+}
 
-    const int count = cells.count();
+// Each cell as its frames give it; the count is the one the cells shown are
+// counted by, the pack voltage's divisor when it is the better source.
+void InstrumentsPage::showCells(qint64 now)
+{
+    const CellVoltages &cells = m_flight.cells();
     const Quantity *newest = nullptr;
-    bool anyStale = false;
+    bool anyStale = m_linkGone;
+    QString doubt;
     QStringList volts;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < cells.count(); ++i) {
         const Quantity &cell = cells.cell(i);
         if (!newest || cell.timeMs() > newest->timeMs())
             newest = &cell;
         anyStale = anyStale || cell.isStale(now);
+        if (cell.isDoubtful() && doubt.isEmpty())
+            doubt = DoubtText::of(Measure::LowestCell, Doubt::CellRange);
         volts << fixed(cell.value(), 2);
+    }
+    if (m_flight.cellReading().isDerived()) {
+        newest = &m_flight.quantity(Measure::LowestCell);
+        if (doubt.isEmpty())
+            doubt = DoubtText::of(Measure::LowestCell, Doubt::CellSum);
     }
     if (!newest) {
         row(Reading::CellCount).showNoData();
         m_cells->clear();
         return;
     }
-    showQuantity(Reading::CellCount, *newest, QString::number(count), now);
-    m_cells->setText(volts.join(QStringLiteral("  ")) + QStringLiteral(" В"));
-    if (anyStale != m_cellsStale) {
+    showQuantity(Reading::CellCount, *newest, QString::number(m_flight.cellCount()), now);
+    const QString text = volts.join(QStringLiteral("  ")) + QStringLiteral(" В");
+    m_cells->setText(doubt.isEmpty() ? text : ReadingRow::doubtfulText(text));
+    if (m_cells->toolTip() != doubt)
+        m_cells->setToolTip(doubt);
+    if (anyStale != m_cellsStale || doubt.isEmpty() == m_cellsDoubtful) {
         m_cellsStale = anyStale;
+        m_cellsDoubtful = !doubt.isEmpty();
         QPalette palette;
         if (anyStale)
             palette.setColor(QPalette::WindowText, ReadingRow::staleColor());
+        else if (m_cellsDoubtful)
+            palette.setColor(QPalette::WindowText, ReadingRow::doubtfulColor());
         m_cells->setPalette(palette);
     }
 }

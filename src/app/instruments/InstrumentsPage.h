@@ -11,6 +11,7 @@
 #include <memory>
 
 class AppSettings;
+class QComboBox;
 class QDoubleSpinBox;
 class QGridLayout;
 class QGroupBox;
@@ -22,7 +23,8 @@ class SteadyLabel;
 // The "Приборы" page: what a pilot needs at a glance, read from the
 // session's FlightState: battery, position and home, altitude and speed,
 // link, sensors and the flight's summary. Every value shows its age, a stale
-// one is grey, a lost link is named in large red letters. It redraws on its
+// one is grey, every one is grey while the link is lost, a doubtful one has
+// its own colour and a "?", and a lost link is named in large red letters. It redraws on its
 // own timer, at most ten times a second and only while shown, never per frame.
 class InstrumentsPage : public QWidget
 {
@@ -70,8 +72,8 @@ public:
     };
 
     // `now` reads the clock the core stamps its frames with. The A1/A2
-    // ratios and the RPM multiplier are read from `stored`, given to `flight`
-    // and kept in `stored` as they change.
+    // ratios, the RPM multiplier and the pack are read from `stored`, given
+    // to `flight` and kept in `stored` as they change.
     InstrumentsPage(FlightState &flight, Clock now, AppSettings &stored, QWidget *parent = nullptr);
     ~InstrumentsPage() override;
 
@@ -97,9 +99,12 @@ private:
     void loadSettings();
     void wireSettings();
     void applySettings();
+    void applyBattery();
 
     ReadingRow &row(Reading r) { return *m_rows[std::size_t(r)]; }
-    void showQuantity(Reading r, const Quantity &q, const QString &text, qint64 now);
+    void showQuantity(Reading r, const Quantity &q, const QString &text, qint64 now,
+                      const QString &doubt = QString());
+    void showCells(qint64 now);
     void showQuantities(qint64 now);
     void showBattery(qint64 now);
     void showPosition();
@@ -121,7 +126,12 @@ private:
     QDoubleSpinBox *m_a1Ratio = nullptr;
     QDoubleSpinBox *m_a2Ratio = nullptr;
     QDoubleSpinBox *m_rpmMultiplier = nullptr;
+    QComboBox *m_cellCount = nullptr;
+    QComboBox *m_chemistry = nullptr;
     int m_bannerState = -1;
     qint64 m_lostLinkMs = -1;
     bool m_cellsStale = false;
+    bool m_cellsDoubtful = false;
+    // The link was there and its values are stale: every value is as old.
+    bool m_linkGone = false;
 };

@@ -17,9 +17,7 @@ LinkDiagnosisLine::LinkDiagnosisLine(Source figures, QWidget *parent)
 
 void LinkDiagnosisLine::refresh()
 {
-    const LinkFault fault = m_figures().fault;
-    if (fault == m_shown)
-        return;
-    m_shown = fault;
-    setText(LinkDiagnosis::text(fault));
+    const QString shown = LinkDiagnosis::text(m_figures());
+    if (shown != text())
+        setText(shown);
 }

@@ -21,5 +21,4 @@ public:
 
 private:
     Source m_figures;
-    LinkFault m_shown = LinkFault::None;
 };

@@ -45,9 +45,11 @@ LinkDiagnosisPanel::LinkDiagnosisPanel(Source figures, QWidget *parent)
     m_hubFrames = addCounter(1, 2, "hubFramesPerSecond", QStringLiteral("Хаб/с"), rateWidest);
     m_sinceByte = addCounter(2, 0, "sinceByte", QStringLiteral("Байт"), ageWidest);
     m_sinceFrame = addCounter(2, 2, "sinceFrame", QStringLiteral("Кадр"), ageWidest);
+    m_doubtful = addCounter(3, 0, "doubtfulValues", QStringLiteral("Сомнительных"), QStringLiteral("00000"));
     grid->setColumnStretch(3, 1);
     setToolTip(QStringLiteral("За последние 5 с: байт, кадров связи, кадров хаба и испорченных кадров в "
-                              "секунду; сколько прошло после последнего байта и последнего целого кадра"));
+                              "секунду; сколько прошло после последнего байта и последнего целого кадра; "
+                              "сколько значений за связь вышло за пределы того, что шлёт модель"));
 
     m_diagnosis = new QLabel(this);
     m_diagnosis->setObjectName(QStringLiteral("linkDiagnosis"));
@@ -55,7 +57,7 @@ LinkDiagnosisPanel::LinkDiagnosisPanel(Source figures, QWidget *parent)
     QPalette palette = m_diagnosis->palette();
     palette.setColor(QPalette::WindowText, FaultColor);
     m_diagnosis->setPalette(palette);
-    grid->addWidget(m_diagnosis, 3, 0, 1, 4);
+    grid->addWidget(m_diagnosis, 4, 0, 1, 4);
 
     new ShownPageTimer(*this, RedrawIntervalMs, [this] { refresh(); });
     refresh();
@@ -82,7 +84,8 @@ void LinkDiagnosisPanel::refresh()
     m_badFrames->setText(rate(f.badFramesPerSecond));
     m_sinceByte->setText(age(f.msSinceByte));
     m_sinceFrame->setText(age(f.msSinceFrame));
-    const QString text = LinkDiagnosis::text(f.fault);
+    m_doubtful->setText(QString::number(f.doubtfulValues));
+    const QString text = LinkDiagnosis::text(f);
     if (m_diagnosis->text() != text)
         m_diagnosis->setText(text);
 }

@@ -36,5 +36,6 @@ private:
     SteadyLabel *m_badFrames = nullptr;
     SteadyLabel *m_sinceByte = nullptr;
     SteadyLabel *m_sinceFrame = nullptr;
+    SteadyLabel *m_doubtful = nullptr;
     QLabel *m_diagnosis = nullptr;
 };

@@ -48,22 +48,31 @@ ReadingRow::ReadingRow(QGridLayout &grid, int row, const QString &caption, const
     grid.addWidget(m_value, row, 1);
     addRuler(grid, row, 2, LongestAge, QFont());
     grid.addWidget(m_age, row, 2);
+    // In the caption's stretch, next to the value: it takes no room of its own.
+    m_doubtMark = new QLabel(QStringLiteral("?"), parent);
+    m_doubtMark->setObjectName(QStringLiteral("doubt") + name);
+    m_doubtMark->setFont(valueFont());
+    QPalette doubtPalette = m_doubtMark->palette();
+    doubtPalette.setColor(QPalette::WindowText, doubtfulColor());
+    m_doubtMark->setPalette(doubtPalette);
+    m_doubtMark->hide();
+    grid.addWidget(m_doubtMark, row, 0, Qt::AlignRight | Qt::AlignVCenter);
     showNoData();
 }
 
 // The text goes first: the label measures what it shows in the font it gets.
-void ReadingRow::showValue(const QString &text, qint64 ageMs, bool stale)
+void ReadingRow::showValue(const QString &text, qint64 ageMs, bool stale, const QString &doubt)
 {
     m_value->setText(text);
     m_age->setText(ageText(ageMs));
-    setLook(true, stale);
+    setLook(true, stale, doubt);
 }
 
 void ReadingRow::showNoData()
 {
     m_value->setText(NoData);
     m_age->setText(QString());
-    setLook(false, false);
+    setLook(false, false, QString());
 }
 
 QString ReadingRow::valueText() const
@@ -86,6 +95,11 @@ QWidget *ReadingRow::ageLabel() const
     return m_age;
 }
 
+QWidget *ReadingRow::doubtMark() const
+{
+    return m_doubtMark;
+}
+
 QString ReadingRow::ageText(qint64 ageMs)
 {
     const qint64 s = qMax<qint64>(ageMs, 0) / 1000;
@@ -105,13 +119,19 @@ QFont ReadingRow::valueFont()
 }
 
 // Fonts and colours change only with the state, not with every new number.
-void ReadingRow::setLook(bool hasValue, bool stale)
+void ReadingRow::setLook(bool hasValue, bool stale, const QString &doubt)
 {
     if (hasValue != m_hasValue)
         m_value->setFont(hasValue ? valueFont() : QFont());
-    const bool recolour = stale != m_stale;
+    const bool recolour = stale != m_stale || doubt.isEmpty() != m_doubt.isEmpty();
+    if (doubt != m_doubt) {
+        m_value->setToolTip(doubt);
+        m_doubtMark->setToolTip(doubt);
+        m_doubtMark->setVisible(!doubt.isEmpty());
+    }
     m_hasValue = hasValue;
     m_stale = stale;
+    m_doubt = doubt;
     if (recolour)
         applyColours();
 }
@@ -136,6 +156,8 @@ void ReadingRow::applyColours()
         QPalette palette;
         if (m_stale)
             palette.setColor(QPalette::WindowText, staleColor());
+        else if (label == m_value && !m_doubt.isEmpty())
+            palette.setColor(QPalette::WindowText, doubtfulColor());
         else if (label == m_value && m_alarmColour.isValid())
             palette.setColor(QPalette::WindowText, m_alarmColour);
         label->setPalette(palette);

@@ -11,9 +11,9 @@ constexpr int RecordsPerStep = 2048;
 } // namespace
 
 QString ExportRunner::run(QWidget *parent, const QString &source, const QString &target,
-                          const QString &templateText, CsvDialect dialect)
+                          const QString &templateText, const RawTiming &timing, CsvDialect dialect)
 {
-    auto reader = std::make_unique<CaptureReader>(source);
+    auto reader = std::make_unique<CaptureReader>(source, CaptureReader::Format::Detect, timing);
     if (!reader->isValid())
         return reader->errorText();
     // A capture still being written may end inside a record; what is whole is exported.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/RawTiming.h"
 #include "export/CsvDialect.h"
 
 #include <QString>
@@ -15,7 +16,8 @@ public:
     static constexpr int ShowAfterMs = 2000;
 
     // The format follows the target's suffix (csv for any other), a csv
-    // written in `dialect`. Returns an error text, empty on success or when cancelled.
+    // written in `dialect`. Returns an error text, empty on success or when
+    // cancelled. `timing` for raw bytes.
     static QString run(QWidget *parent, const QString &source, const QString &target,
-                       const QString &templateText, CsvDialect dialect = {});
+                       const QString &templateText, const RawTiming &timing = {}, CsvDialect dialect = {});
 };

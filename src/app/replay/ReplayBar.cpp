@@ -39,6 +39,7 @@ ReplayBar::ReplayBar(QWidget *parent)
       m_position(named(new QSlider(Qt::Horizontal, this), "replayPosition")),
       m_time(named(new QLabel(this), "replayTime")),
       m_progress(named(new QProgressBar(this), "replayProgress")),
+      m_pace(named(new QPushButton(QStringLiteral("Темп…"), this), "replayPace")),
       m_close(named(new QPushButton(QStringLiteral("Закрыть запись"), this), "replayClose"))
 {
     setObjectName(QStringLiteral("replayBar"));
@@ -51,6 +52,7 @@ ReplayBar::ReplayBar(QWidget *parent)
     m_progress->setRange(0, 100);
     m_progress->setMaximumWidth(120);
     m_progress->hide();
+    m_pace->hide();
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
@@ -60,6 +62,7 @@ ReplayBar::ReplayBar(QWidget *parent)
     row->addWidget(m_position, 1);
     row->addWidget(m_time);
     row->addWidget(m_progress);
+    row->addWidget(m_pace);
     row->addWidget(m_close);
 
     connect(m_play, &QPushButton::clicked, this, &ReplayBar::togglePlaying);
@@ -72,6 +75,7 @@ ReplayBar::ReplayBar(QWidget *parent)
         if (m_replay)
             m_time->setText(timeText(ms) + QStringLiteral(" / ") + timeText(m_replay->durationMs()));
     });
+    connect(m_pace, &QPushButton::clicked, this, &ReplayBar::paceRequested);
     connect(m_close, &QPushButton::clicked, this, &ReplayBar::closeRequested);
 }
 
@@ -83,7 +87,12 @@ void ReplayBar::attach(ReplaySource *replay)
     m_progress->hide();
     if (!replay)
         return;
-    m_banner->setText(QStringLiteral("Воспроизведение записи: ") + QFileInfo(replay->path()).fileName());
+    QString banner = QStringLiteral("Воспроизведение записи: ") + QFileInfo(replay->path()).fileName();
+    const bool raw = replay->reader().isRaw();
+    if (raw)
+        banner += QStringLiteral(" (темп: ") + replay->reader().rawPace().text() + QLatin1Char(')');
+    m_banner->setText(banner);
+    m_pace->setVisible(raw);
     m_banner->setToolTip(replay->path());
     {
         const QSignalBlocker blockSlider(m_position);

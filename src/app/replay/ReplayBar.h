@@ -11,7 +11,7 @@ class QSlider;
 class ReplaySource;
 
 // The controls of a replay, under the pages: a banner that says a recording
-// is playing, not a live link; play and pause, the speed, the position (a
+// is playing, not a live link (and for raw bytes, at what pace); play and pause, the speed, the position (a
 // slider that seeks) and the time; a progress bar while a long seek decodes.
 class ReplayBar : public QWidget
 {
@@ -33,6 +33,8 @@ public:
 
 signals:
     void closeRequested();
+    // "Темп…", shown for raw bytes only.
+    void paceRequested();
 
 private:
     void showPosition(qint64 ms);
@@ -48,5 +50,6 @@ private:
     QSlider *m_position;
     QLabel *m_time;
     QProgressBar *m_progress;
+    QPushButton *m_pace;
     QPushButton *m_close;
 };

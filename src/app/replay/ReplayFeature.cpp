@@ -4,6 +4,7 @@
 #include "app/frame/MainWindowUi.h"
 #include "app/frame/WindowFrame.h"
 #include "app/replay/ExportRunner.h"
+#include "app/replay/RawTimingDialog.h"
 #include "app/replay/ReplayBar.h"
 #include "app/widgets/OpenFileChooser.h"
 #include "app/widgets/SaveFileChooser.h"
@@ -37,6 +38,7 @@ void ReplayFeature::createBar()
     QMainWindow &window = m_frame.window();
     m_bar = new ReplayBar(&window);
     connect(m_bar, &ReplayBar::closeRequested, this, [this] { m_frame.session().endReplay(); });
+    connect(m_bar, &ReplayBar::paceRequested, this, &ReplayFeature::chooseRawTiming);
     m_toolBar = new QToolBar(QStringLiteral("Воспроизведение"), &window);
     m_toolBar->setObjectName(QStringLiteral("replayToolBar"));
     m_toolBar->setMovable(false);
@@ -93,6 +95,26 @@ void ReplayFeature::openRecording()
     }
 }
 
+void ReplayFeature::chooseRawTiming()
+{
+    const ReplaySource *replay = m_frame.session().replay();
+    if (!replay)
+        return;
+    auto *dialog = new RawTimingDialog(replay->reader().rawTiming(), &m_frame.window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const QString path = replay->path();
+    connect(dialog, &QDialog::accepted, this, [this, dialog, path] {
+        const std::optional<RawTiming> timing = dialog->timing();
+        QString error;
+        // Played again from the start: every stamp moves with the pace.
+        if (timing && !m_frame.session().startReplay(path, &error, *timing)) {
+            m_frame.showError(error);
+            m_frame.addLogLine(error);
+        }
+    });
+    dialog->open();
+}
+
 void ReplayFeature::exportRecording()
 {
     TelemetrySession &session = m_frame.session();
@@ -118,7 +140,9 @@ void ReplayFeature::exportRecording()
     const CsvDialect dialect(filter == excelRu ? CsvDialect::ExcelRu
                              : filter == excel ? CsvDialect::Excel
                                                : CsvDialect::Plain);
-    const QString error = ExportRunner::run(&m_frame.window(), source, *chosen, session.templateText(), dialect);
+    // A replayed .bin exports at the pace it plays.
+    const QString error = ExportRunner::run(&m_frame.window(), source, *chosen, session.templateText(),
+                                            replay ? replay->reader().rawTiming() : RawTiming{}, dialect);
     if (!error.isEmpty()) {
         m_frame.showError(error);
         return;

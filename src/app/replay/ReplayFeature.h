@@ -19,6 +19,9 @@ public:
     void exportRecording();
     // The output file chosen with " . . ." while a replay plays is the replay's.
     void useOutputFile(const QString &fileName);
+    // The pace and start of the raw bytes playing, chosen in a dialog; the
+    // replay then starts again.
+    void chooseRawTiming();
 
 private:
     void createBar();

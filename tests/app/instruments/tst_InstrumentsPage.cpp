@@ -12,6 +12,7 @@
 #include "TemporarySettings.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -160,6 +161,11 @@ private slots:
     void staleValuesAreGreyWithTheirAge_data();
     void staleValuesAreGreyWithTheirAge();
     void lostLinkIsNamedWithItsTime();
+    void doubtfulValuesAreMarkedWithTheirReason_data();
+    void doubtfulValuesAreMarkedWithTheirReason();
+    void wrappedCellsAreDoubtfulAndThePackCounts();
+    void everyValueGreysOnceTheLinkIsGone();
+    void packSettingIsAppliedAndKept();
     void copyButtonsFillTheClipboard();
     void homeButtonMovesHome();
     void settingsAreAppliedAndKept();
@@ -440,6 +446,126 @@ void TestInstrumentsPage::lostLinkIsNamedWithItsTime()
     feed(f.flight, QStringLiteral("L:100,50,90,95"), 10000 + 10 * 60'000);
     f.showAt(10000 + 10 * 60'000 + 36);
     QCOMPARE(banner->text(), QStringLiteral("Связь есть"));
+}
+
+void TestInstrumentsPage::doubtfulValuesAreMarkedWithTheirReason_data()
+{
+    QTest::addColumn<QString>("frames");
+    QTest::addColumn<Reading>("reading");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("reason"); // empty: plausible
+
+    QTest::newRow("rpm of a stuffed frame") << "03:24314" << Reading::Rpm << QStringLiteral("1458840 об/мин")
+                                            << QStringLiteral("вне пределов 0…200000 об/мин");
+    QTest::newRow("rpm 6000") << "03:100" << Reading::Rpm << QStringLiteral("6000 об/мин") << QString();
+    QTest::newRow("satellites read as degrees") << "05:1912" << Reading::Temperature2 << QStringLiteral("1912 °C")
+                                                << QStringLiteral("вне пределов -40…200 °C");
+    QTest::newRow("a baro spike") << "10:100 21:0 10:5000 21:0" << Reading::BaroAltitude
+                                  << QStringLiteral("5000.0 м") << QStringLiteral("скачок, какого модель не делает");
+}
+
+// The number as it came, in a colour of its own, a "?" beside it and the reason on hover.
+void TestInstrumentsPage::doubtfulValuesAreMarkedWithTheirReason()
+{
+    QFETCH(QString, frames);
+    QFETCH(Reading, reading);
+    QFETCH(QString, value);
+    QFETCH(QString, reason);
+
+    Fixture f;
+    f.page.show();
+    f.showAt(feed(f.flight, frames) + 100);
+    const ReadingRow &row = f.row(reading);
+    QCOMPARE(f.text(reading), value);
+    QCOMPARE(row.isDoubtful(), !reason.isEmpty());
+    QCOMPARE(row.doubtMark()->isVisible(), !reason.isEmpty());
+    QCOMPARE(row.valueLabel()->toolTip(), reason);
+    const QColor colour = row.valueLabel()->palette().color(QPalette::WindowText);
+    QCOMPARE(colour == ReadingRow::doubtfulColor(), !reason.isEmpty());
+    if (!reason.isEmpty()) {
+        QCOMPARE(row.doubtMark()->toolTip(), reason);
+        // Stale, it is grey like any other.
+        f.showAt(f.now + 10'000);
+        QVERIFY(drawnGrey(row.valueLabel()));
+        QVERIFY(row.doubtMark()->isVisible());
+    }
+}
+
+// Betaflight's 0x06 at ten times the scale, wrapped to 1.04 V a cell on a 15.6 V pack.
+void TestInstrumentsPage::wrappedCellsAreDoubtfulAndThePackCounts()
+{
+    Fixture f;
+    QLabel *cells = f.label("cellVoltages");
+    const qint64 last = feed(f.flight, "39:156" + cellFrame(0, 1.04) + cellFrame(1, 1.04) + cellFrame(2, 1.04) +
+                                           cellFrame(3, 1.04) + cellFrame(0, 1.04));
+    f.showAt(last + 100);
+    QCOMPARE(cells->text(), QStringLiteral("1.04  1.04  1.04  1.04 В ?"));
+    QCOMPARE(cells->palette().color(QPalette::WindowText), ReadingRow::doubtfulColor());
+    QCOMPARE(cells->toolTip(), QStringLiteral("банка вне пределов 2…4.5 В"));
+    QCOMPARE(f.text(Reading::LowestCell), QStringLiteral("3.90 В"));
+    QVERIFY(!f.row(Reading::LowestCell).isDoubtful());
+    QCOMPARE(f.text(Reading::CellSum), QStringLiteral("15.60 В"));
+    QCOMPARE(f.text(Reading::CellCount), QStringLiteral("4"));
+}
+
+// A value slower than the link (temperature every 2 s, stale after 6 s), the
+// cells and their count grey with the link, not seconds after it.
+void TestInstrumentsPage::everyValueGreysOnceTheLinkIsGone()
+{
+    Fixture f;
+    QLabel *cells = f.label("cellVoltages");
+    QString frames;
+    for (int i = 0; i <= 100; ++i)
+        frames += QStringLiteral("L:100,50,90,95@%1 ").arg(1000 + i * 36);
+    for (int i = 0; i < 3; ++i)
+        frames += QStringLiteral("02:40@%1 ").arg(1000 + i * 2000);
+    frames += cellFrame(0, 3.9) + "@6500" + cellFrame(1, 3.9) + cellFrame(0, 3.9) + " 39:78";
+    feed(f.flight, frames);
+    const qint64 lastLink = 1000 + 100 * 36;
+    f.showAt(lastLink + 3000);
+    for (Reading r : {Reading::Temperature1, Reading::CellCount, Reading::BatteryVoltage, Reading::UplinkRssi})
+        QVERIFY2(!drawnGrey(f.row(r).valueLabel()), qPrintable(QString::number(int(r))));
+    QVERIFY(!drawnGrey(cells));
+
+    f.showAt(lastLink + 3001);
+    for (Reading r : {Reading::Temperature1, Reading::CellCount, Reading::LowestCell, Reading::BatteryVoltage,
+                      Reading::UplinkRssi}) {
+        QVERIFY2(drawnGrey(f.row(r).valueLabel()), qPrintable(QString::number(int(r))));
+        QVERIFY(drawnGrey(f.row(r).ageLabel()));
+    }
+    QVERIFY(drawnGrey(cells));
+    QCOMPARE(f.text(Reading::Temperature1), QStringLiteral("40 °C"));
+
+    // The link back, the values fresh again.
+    feed(f.flight, QStringLiteral("L:100,50,90,95 02:41"), lastLink + 3100);
+    f.showAt(lastLink + 3200);
+    QVERIFY(!drawnGrey(f.row(Reading::Temperature1).valueLabel()));
+}
+
+void TestInstrumentsPage::packSettingIsAppliedAndKept()
+{
+    TemporarySettings stored;
+    {
+        Fixture f(&stored.settings());
+        auto *count = f.page.findChild<QComboBox *>(QStringLiteral("cellCount"));
+        auto *chemistry = f.page.findChild<QComboBox *>(QStringLiteral("chemistry"));
+        QCOMPARE(count->currentText(), QStringLiteral("Авто"));
+        QCOMPARE(chemistry->currentText(), QStringLiteral("LiPo"));
+        count->setCurrentIndex(6);
+        chemistry->setCurrentIndex(1);
+        QCOMPARE(f.flight.cellReading().pack(), (BatteryPack{6, BatteryPack::Chemistry::LiHV}));
+    }
+    QCOMPARE(stored.stored(QStringLiteral("battery/cellCount")).toInt(), 6);
+    QCOMPARE(stored.stored(QStringLiteral("battery/chemistry")).toInt(), 1);
+
+    AppSettings nextStart(stored.fileName());
+    Fixture next(&nextStart);
+    QCOMPARE(next.page.findChild<QComboBox *>(QStringLiteral("cellCount"))->currentText(), QStringLiteral("6"));
+    QCOMPARE(next.flight.cellReading().pack(), (BatteryPack{6, BatteryPack::Chemistry::LiHV}));
+    // Six cells on a pack whose cell sensor is wrong: the pack over six.
+    next.showAt(feed(next.flight, "39:240" + cellFrame(0, 1.0) + cellFrame(1, 1.0) + cellFrame(0, 1.0)) + 100);
+    QCOMPARE(next.text(Reading::LowestCell), QStringLiteral("4.00 В"));
+    QCOMPARE(next.text(Reading::CellCount), QStringLiteral("6"));
 }
 
 void TestInstrumentsPage::copyButtonsFillTheClipboard()

@@ -1,6 +1,7 @@
 // The link's figures and fault on screen: the panel's counters and text, the
-// short line on "Настройки" clear of the page's own controls, and the window
-// on a silent pseudo-terminal saying so, then clearing once frames arrive.
+// short line on "Настройки" clear of the page's own controls, nothing at all
+// before a port is open, and the window on a silent pseudo-terminal saying
+// so, then clearing once frames arrive.
 
 #include "app/widgets/ErrorBox.h"
 #include "app/instruments/LinkDiagnosisLine.h"
@@ -43,6 +44,14 @@ QByteArray hubFrame()
                                "7e");
 }
 
+// Temperature 1 at 2000 °C, more than any model sends.
+QByteArray doubtfulHubFrame()
+{
+    return QByteArray::fromHex("7efd0500"
+                               "5e02d0075e00"
+                               "7e");
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(LinkFault)
@@ -57,6 +66,7 @@ private slots:
     void panelShowsFiguresAndFault();
     void nothingCoveredOrCutOff();
     void windowOnASilentPortSaysSo();
+    void windowWithNoPortSaysNothing();
 };
 
 void TestLinkDiagnosisPanel::panelShowsFiguresAndFault_data()
@@ -67,15 +77,20 @@ void TestLinkDiagnosisPanel::panelShowsFiguresAndFault_data()
     QTest::addColumn<QString>("bytesText");
     QTest::addColumn<QString>("sinceByteText");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QTime>("lostAt");
 
     QTest::newRow("healthy") << 915.4 << qint64(40) << LinkFault::None << QStringLiteral("915")
-                             << QStringLiteral("0.0 с назад") << QString();
+                             << QStringLiteral("0.0 с назад") << QString() << QTime();
     QTest::newRow("nothing yet") << 0.0 << qint64(-1) << LinkFault::NoData << QStringLiteral("0.0")
-                                 << QStringLiteral("не было") << NoData;
+                                 << QStringLiteral("не было") << NoData << QTime();
     QTest::newRow("S.Port") << 83.26 << qint64(1250) << LinkFault::OtherProtocol << QStringLiteral("83.3")
                             << QStringLiteral("1.3 с назад")
                             << QStringLiteral("Похоже на протокол S.Port (приёмник серии X) — этот приёмник "
-                                              "не передаёт телеметрию D-серии");
+                                              "не передаёт телеметрию D-серии")
+                            << QTime();
+    QTest::newRow("link lost") << 0.0 << qint64(2300) << LinkFault::LinkLost << QStringLiteral("0.0")
+                               << QStringLiteral("2.3 с назад") << QStringLiteral("Связь с моделью потеряна в 14:03:59")
+                               << QTime(14, 3, 59, 700);
 }
 
 void TestLinkDiagnosisPanel::panelShowsFiguresAndFault()
@@ -86,13 +101,17 @@ void TestLinkDiagnosisPanel::panelShowsFiguresAndFault()
     QFETCH(QString, bytesText);
     QFETCH(QString, sinceByteText);
     QFETCH(QString, text);
+    QFETCH(QTime, lostAt);
 
     LinkFigures figures;
     figures.bytesPerSecond = bytes;
     figures.msSinceByte = sinceByte;
     figures.fault = fault;
+    figures.lostAt = lostAt;
+    figures.doubtfulValues = qint64(bytes) / 10;
     LinkDiagnosisPanel panel([&] { return figures; });
     panel.refresh();
+    QCOMPARE(panel.counterText("doubtfulValues"), QString::number(qint64(bytes) / 10));
     QCOMPARE(panel.counterText("bytesPerSecond"), bytesText);
     QCOMPARE(panel.counterText("sinceByte"), sinceByteText);
     QCOMPARE(panel.counterText("sinceFrame"), QStringLiteral("не было"));
@@ -123,6 +142,8 @@ void TestLinkDiagnosisPanel::nothingCoveredOrCutOff()
                                   LinkFault::WrongBaud, LinkFault::NoHub, LinkFault::DamagedFrames})
         QVERIFY2(metrics.horizontalAdvance(LinkDiagnosis::text(fault)) <= line->width(),
                  qPrintable(LinkDiagnosis::text(fault)));
+    const QString lost = LinkDiagnosis::text(LinkFault::LinkLost, QTime(20, 48, 48));
+    QVERIFY2(metrics.horizontalAdvance(lost) <= line->width(), qPrintable(lost));
 
     // On "Приборы", the panel with the longest text fits the default window
     // without scrolling.
@@ -170,6 +191,32 @@ void TestLinkDiagnosisPanel::windowOnASilentPortSaysSo()
     panel->refresh();
     QCOMPARE(panel->diagnosisText(), QString());
     QVERIFY(panel->counterText("sinceFrame").endsWith(QStringLiteral(" с назад")));
+    QCOMPARE(panel->counterText("doubtfulValues"), QStringLiteral("0"));
+
+    // The flight state's doubtful values are the diagnosis's to count.
+    QVERIFY(pty.write(doubtfulHubFrame() + doubtfulHubFrame() + doubtfulHubFrame()));
+    QTRY_COMPARE_WITH_TIMEOUT((panel->refresh(), panel->counterText("doubtfulValues")), QStringLiteral("3"),
+                              3000);
+    window.close();
+}
+
+// At start no port is open: neither the line nor the panel has anything to
+// say, however long the window waits.
+void TestLinkDiagnosisPanel::windowWithNoPortSaysNothing()
+{
+    TemporarySettings stored;
+    TfrmMain window(stored.settings(), {}, std::make_unique<QuietErrorBox>());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *line = window.findChild<LinkDiagnosisLine *>();
+    auto *panel = window.findChild<LinkDiagnosisPanel *>();
+    QVERIFY(line && panel);
+    QTest::qWait(int(LinkDiagnosis::SilenceMs) + 500);
+    line->refresh();
+    panel->refresh();
+    QCOMPARE(line->text(), QString());
+    QCOMPARE(panel->diagnosisText(), QString());
+    QCOMPARE(panel->counterText("sinceByte"), QStringLiteral("не было"));
     window.close();
 }
 

@@ -2,6 +2,7 @@
 // driving a real replay of a simulated recording.
 
 #include "ExportTestFiles.h"
+#include "app/replay/RawTimingDialog.h"
 #include "app/replay/ReplayBar.h"
 #include "SimulatedFlight.h"
 
@@ -11,12 +12,18 @@
 #include "session/TelemetrySession.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -91,6 +98,98 @@ private slots:
         session.endReplay();
         QVERIFY(!session.replay());
         play->click(); // detached by the replay's end: nothing to drive
+    }
+
+    // Raw bytes say in the banner at what pace they play, and only they offer "Темп…".
+    void bannerNamesThePaceOfRawBytes_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<QString>("banner");
+        QTest::addColumn<qint64>("durationMs"); // -1: the simulated minute, near enough
+        QTest::newRow("by the stream's clock")
+            << 0.0 << "Воспроизведение записи: f.bin (темп: по времени GPS, " << qint64(-1);
+        QTest::newRow("given") << 500.0 << "Воспроизведение записи: f.bin (темп: задан, 500 байт/с)" << qint64(0);
+    }
+    void bannerNamesThePaceOfRawBytes()
+    {
+        QFETCH(double, rate);
+        QFETCH(QString, banner);
+        QFETCH(qint64, durationMs);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("f.bin"));
+        const QByteArray bytes = SimulatedFlight::run(2, 60'000).bytes();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        SilentView view;
+        TelemetrySession session(view);
+        QString error;
+        RawTiming timing;
+        timing.bytesPerSecond = rate;
+        QVERIFY(session.startReplay(path, &error, timing));
+        ReplayBar bar;
+        bar.attach(session.replay());
+        const QString shown = bar.findChild<QLabel *>(QStringLiteral("replayBanner"))->text();
+        QVERIFY2(shown.startsWith(banner), qPrintable(shown));
+        const qint64 ms = session.replay()->durationMs();
+        if (durationMs < 0)
+            QVERIFY2(std::abs(ms - 60'000) < 1'800, qPrintable(QString::number(ms)));
+        else
+            QCOMPARE(ms, qint64(bytes.size()) * 1000 / 500);
+        auto *pace = bar.findChild<QPushButton *>(QStringLiteral("replayPace"));
+        QVERIFY(!pace->isHidden());
+        QSignalSpy asked(&bar, &ReplayBar::paceRequested);
+        pace->click();
+        QCOMPARE(asked.size(), 1);
+
+        // A capture keeps its banner and has no pace to choose.
+        const QString capture = dir.filePath(QStringLiteral("f.dtlog"));
+        QCOMPARE(SimulatedFlight::run(2, 20'000).writeCapture(capture, ExportTestFiles::StartUtcMs), QString());
+        QVERIFY(session.startReplay(capture, &error));
+        bar.attach(session.replay());
+        QCOMPARE(bar.findChild<QLabel *>(QStringLiteral("replayBanner"))->text(),
+                 QStringLiteral("Воспроизведение записи: f.dtlog"));
+        QVERIFY(pace->isHidden());
+        session.endReplay();
+    }
+
+    void timingDialogReadsItsFields_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("hasDate");
+        QTest::newRow("all from the recording") << 0.0 << "" << true << true;
+        QTest::newRow("rate only") << 829.0 << "" << true << true;
+        QTest::newRow("date and time") << 0.0 << "2024-06-14T11:58:40Z" << true << true;
+        QTest::newRow("time of day") << 829.0 << "11:58:40" << true << false;
+        QTest::newRow("no time") << 829.0 << "вчера" << false << false;
+    }
+    void timingDialogReadsItsFields()
+    {
+        QFETCH(double, rate);
+        QFETCH(QString, start);
+        QFETCH(bool, valid);
+        QFETCH(bool, hasDate);
+        RawTimingDialog dialog(RawTiming{});
+        dialog.findChild<QDoubleSpinBox *>(QStringLiteral("rawRate"))->setValue(rate);
+        dialog.findChild<QLineEdit *>(QStringLiteral("rawStart"))->setText(start);
+        const std::optional<RawTiming> timing = dialog.timing();
+        QCOMPARE(timing.has_value(), valid);
+        QCOMPARE(dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled(), valid);
+        if (!valid)
+            return;
+        QCOMPARE(timing->bytesPerSecond, rate);
+        QCOMPARE(timing->start.isValid(), !start.isEmpty());
+        QCOMPARE(timing->startHasDate, hasDate);
+
+        // Opened again on what was chosen, it shows the same.
+        RawTimingDialog again(*timing);
+        const std::optional<RawTiming> same = again.timing();
+        QVERIFY(same);
+        QCOMPARE(same->bytesPerSecond, rate);
+        QCOMPARE(same->start.toMSecsSinceEpoch(), timing->start.toMSecsSinceEpoch());
+        QCOMPARE(same->startHasDate, hasDate);
     }
 };
 

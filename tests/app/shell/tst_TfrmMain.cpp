@@ -431,6 +431,45 @@ private slots:
         QVERIFY(temp1->isEnabled());
     }
 
+    // The radio link going quiet on an open port looks like a lost port:
+    // the last values greyed under "нет связи", live again with the link.
+    void silentRadioLinkIsShownAsLost()
+    {
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        QTemporaryDir dir;
+        m_window->findChild<QLineEdit *>("eTelemetryFile")->setText(dir.filePath(QStringLiteral("t.csv")));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window->findChild<QTabWidget *>("pgPages")->setCurrentIndex(1);
+        m_window->findChild<QComboBox *>("cmbComPort")->setEditText(pty.slavePath());
+        auto *state = m_window->findChild<QLabel *>("lblConnectioState");
+        QTRY_COMPARE(state->text(), QStringLiteral("Состояние подключения: порт открыт, получаем данные"));
+        auto *noLink = m_window->findChild<QLabel *>("noLinkLabel");
+        auto *rx = m_window->findChild<QProgressBar *>("pbRx");
+        auto *rssi = m_window->findChild<QLineEdit *>("eRSSIRX");
+
+        // A port with no link frame yet has lost nothing.
+        QTest::qWait(700);
+        QVERIFY(!noLink->isVisible());
+        QVERIFY(pty.write(QByteArray(1, '\x7E') + linkStatusFrame(10, 20, 30, 40)));
+        QTRY_COMPARE(rssi->text(), QStringLiteral("40"));
+        QVERIFY(!noLink->isVisible());
+        QVERIFY(rx->isEnabled());
+
+        QTRY_VERIFY_WITH_TIMEOUT(noLink->isVisible(), 6000);
+        QVERIFY(!rx->isEnabled());
+        QVERIFY(!rssi->isEnabled());
+        QCOMPARE(rssi->text(), QStringLiteral("40")); // the last value stays
+        QCOMPARE(state->text(), QStringLiteral("Состояние подключения: порт открыт, получаем данные"));
+
+        QVERIFY(pty.write(linkStatusFrame(10, 20, 30, 41)));
+        QTRY_VERIFY_WITH_TIMEOUT(!noLink->isVisible(), 3000);
+        QVERIFY(rx->isEnabled());
+        QVERIFY(rssi->isEnabled());
+        QTRY_COMPARE(rssi->text(), QStringLiteral("41"));
+    }
+
     void selectFileButtonSetsTheName()
     {
         m_answer = QStringLiteral("/tmp/other.csv");
