@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, skipping
-# what is already there. Extra sets by name:
+# what is already there. gpsbabel, gdal-bin, python3-pandas and LibreOffice
+# read the exports back in the tests (about 900 MB and a minute more to
+# install). Extra sets by name:
 #   fuzz     clang and its libFuzzer and sanitizer runtimes (tools/fuzz.sh)
 #   package  what cpack -G DEB needs to work out the package's Depends, and
 #            lintian to check the package
@@ -10,7 +12,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqcustomplot-dev qt6-charts-dev libgl-dev
   qt6-speech-dev qt6-declarative-dev qt6-multimedia-dev fonts-dejavu-core desktop-file-utils libxml2-utils
   appstream man-db groff-base
-  valgrind)
+  valgrind
+  gpsbabel gdal-bin python3-pandas libreoffice-calc-nogui)
 for set in "$@"; do
   case "$set" in
     fuzz) packages+=(clang libclang-rt-14-dev) ;;

@@ -25,10 +25,12 @@ QString CliOptions::usageText()
         "      пишутся в КАТАЛОГ (по умолчанию текущий), журнал тревог — рядом с захватом,\n"
         "      как в окне; Ctrl+C завершает запись\n"
         "  dtelemetry-cli decode ФАЙЛ [--format csv|template|gpx|kml|jsonl|alarms] [--template ФАЙЛ]\n"
-        "                 [--alarms ФАЙЛ] [-o ВЫХОД]\n"
+        "                 [--alarms ФАЙЛ] [--csv-dialect excel|excel-ru] [-o ВЫХОД]\n"
         "      разбирает захват .dtlog или сырые байты .bin; без -o пишет в стандартный вывод;\n"
         "      формат по умолчанию template: те же байты, что файл записи окна;\n"
-        "      alarms: журнал тревог, который поднимает воспроизведение записи в окне\n"
+        "      alarms: журнал тревог, который поднимает воспроизведение записи в окне;\n"
+        "      --csv-dialect для таблиц: excel — запятые, excel-ru — точки с запятой\n"
+        "      и десятичная запятая; оба с меткой UTF-8, чтобы файл открывался сразу\n"
         "  dtelemetry-cli info ФАЙЛ\n"
         "      длительность, байты, кадры, отправитель, перерывы и ошибки записи\n"
         "Сырые байты .bin идут в темпе часов отправителя в потоке (время GPS или время работы\n"
@@ -77,6 +79,9 @@ CliOptions CliOptions::parse(const QStringList &arguments)
             o.m_error = QStringLiteral("лишний аргумент: ") + argument;
         }
     }
+    if (o.m_error.isEmpty() && o.m_csvDialect.kind() != CsvDialect::Plain &&
+        (o.m_format != ExportFormat::Csv || o.m_alarmJournal))
+        o.m_error = QStringLiteral("--csv-dialect бывает только у --format csv");
     if (o.m_error.isEmpty() && o.m_target.isEmpty())
         o.m_error = o.m_command == Command::Record ? QStringLiteral("не указан порт")
                                                    : QStringLiteral("не указан файл записи");
@@ -91,7 +96,8 @@ bool CliOptions::allows(const QString &option) const
         return m_command == Command::Record || m_command == Command::Decode;
     if (option == QLatin1String("--dir"))
         return m_command == Command::Record;
-    if (option == QLatin1String("--format") || option == QLatin1String("-o"))
+    if (option == QLatin1String("--format") || option == QLatin1String("-o") ||
+        option == QLatin1String("--csv-dialect"))
         return m_command == Command::Decode;
     if (option == QLatin1String("--rate") || option == QLatin1String("--start"))
         return m_command == Command::Decode || m_command == Command::Info;
@@ -123,6 +129,14 @@ bool CliOptions::takeOption(const QString &option, const QString &value)
             return false;
         }
         m_sender = *sender;
+    } else if (option == QLatin1String("--csv-dialect")) {
+        const auto dialect = CsvDialect::fromName(value);
+        if (!dialect) {
+            m_error = QStringLiteral("неизвестный вид csv: ") + value + QStringLiteral(" (есть: ") +
+                      CsvDialect::names().join(QStringLiteral(", ")) + QLatin1Char(')');
+            return false;
+        }
+        m_csvDialect = CsvDialect(*dialect);
     } else if (option == QLatin1String("--template")) {
         m_templateFile = value;
     } else if (option == QLatin1String("--dir")) {

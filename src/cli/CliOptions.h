@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/RawTiming.h"
+#include "export/CsvDialect.h"
 #include "export/ExportFormat.h"
 #include "flight/Sender.h"
 
@@ -26,6 +27,8 @@ public:
     const QString &folder() const { return m_folder; }
     const QString &templateFile() const { return m_templateFile; }
     ExportFormat::Kind format() const { return m_format; }
+    // decode --csv-dialect: how a csv export separates and writes decimals.
+    CsvDialect csvDialect() const { return m_csvDialect; }
     // decode --format alarms: the alarm journal instead of an export.
     bool alarmJournal() const { return m_alarmJournal; }
     // The alarm settings in an ini file, under "alarms/" as the window keeps
@@ -48,6 +51,7 @@ private:
     QString m_folder = QStringLiteral(".");
     QString m_templateFile;
     ExportFormat::Kind m_format = ExportFormat::Template;
+    CsvDialect m_csvDialect;
     bool m_alarmJournal = false;
     QString m_alarmSettingsFile;
     QString m_output;

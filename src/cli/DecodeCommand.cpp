@@ -58,6 +58,7 @@ int DecodeCommand::run(const CliOptions &options)
 
     ExportJob job(std::move(reader), input, options.format(), templateText);
     job.setSender(options.sender());
+    job.setCsvDialect(options.csvDialect());
     if (!job.begin(output, &error))
         return fail(error);
     TerminalProgress progress(QStringLiteral("разбор ") + input);

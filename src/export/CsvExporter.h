@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CsvDialect.h"
 #include "core/RecordObserver.h"
 #include "flight/QuantityCatalog.h"
 
@@ -12,19 +13,20 @@ class FlightState;
 class QIODevice;
 class TTelemetryRecord;
 
-// Writes a comma-separated UTF-8 table: a header line, then one row per
-// presented record with its time (ISO 8601, UTC), the table's values and
-// the flight state's quantities in their units as they stand at that moment.
-// What only a flight controller sends (mode, satellites, uptime …) comes in
-// columns of its own after all the others, only when asked for, so a FrSky
-// sensors' table keeps its columns.
+// Writes a UTF-8 table: a header line, then one row per presented record with
+// its time (ISO 8601, UTC), the table's values as its text and the flight
+// state's quantities in their units, as numbers, as they stand at that moment.
+// Every column has a name of its own. What only a flight controller sends
+// (mode, satellites, uptime …) comes in columns of its own after all the
+// others, only when asked for, so a FrSky sensors' table keeps its columns.
 class CsvExporter : public RecordObserver
 {
 public:
-    CsvExporter(QIODevice &device, const FlightState &flight, qint64 startUtcMs, bool senderColumns = false);
+    CsvExporter(QIODevice &device, const FlightState &flight, qint64 startUtcMs, bool senderColumns = false,
+                CsvDialect dialect = {});
 
-    // The header line, without its line end.
-    static QByteArray header(bool senderColumns = false);
+    // The header line, without its line end and byte order mark.
+    static QByteArray header(bool senderColumns = false, CsvDialect dialect = {});
 
     void writeHeader();
     void recordPresented(const PresentedRecord &presented) override;
@@ -50,6 +52,7 @@ private:
     QIODevice &m_device;
     const FlightState &m_flight;
     const qint64 m_startUtcMs;
+    const CsvDialect m_dialect;
     QByteArray m_buffer;
     qsizetype m_used = 0;
     std::array<Number, NumberCount> m_numbers{};

@@ -89,7 +89,7 @@ bool ExportJob::begin(const QString &target, QString *error)
     }
     switch (m_format) {
     case ExportFormat::Csv:
-        m_csv = std::make_unique<CsvExporter>(m_file, m_flight, m_startUtcMs, controllerColumns());
+        m_csv = std::make_unique<CsvExporter>(m_file, m_flight, m_startUtcMs, controllerColumns(), m_csvDialect);
         m_csv->writeHeader();
         m_core->setRecordObserver(m_csv.get());
         break;

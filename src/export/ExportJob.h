@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CsvDialect.h"
 #include "ExportFormat.h"
 #include "capture/CaptureReader.h"
 #include "core/SilentView.h"
@@ -38,6 +39,8 @@ public:
     // controllers' own columns when the sender is one, chosen or recognised
     // in the recording's first minute.
     void setSender(Sender sender);
+    // How a csv export is written; before begin().
+    void setCsvDialect(CsvDialect dialect) { m_csvDialect = dialect; }
     // Creates the temporary file; false with a message naming the target.
     bool begin(const QString &target, QString *error);
     // Decodes up to `records` more reads; false once all are decoded.
@@ -65,6 +68,7 @@ private:
     const QString m_templateText;
     const qint64 m_startUtcMs;
     Sender m_sender = Sender::Auto;
+    CsvDialect m_csvDialect;
 
     SilentView m_view;
     qint64 m_clockMs = 0;

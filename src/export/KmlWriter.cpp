@@ -21,60 +21,76 @@ void appendCoordinates(QByteArray &out, const TrackPoint &p)
     }
 }
 
+// A point without a height of its own stands on the ground rather than at
+// sea level, where a reader puts a missing altitude under "absolute".
 void appendPlacemark(QByteArray &out, const TrackPoint &p, const QString &name)
 {
     out.append("    <Placemark>\n      <name>").append(XmlText::escaped(name)).append("</name>\n");
     out.append("      <TimeStamp><when>");
     IsoTime::append(out, p.utcMs);
-    out.append("</when></TimeStamp>\n      <Point><altitudeMode>absolute</altitudeMode><coordinates>");
+    out.append("</when></TimeStamp>\n      <Point><altitudeMode>")
+        .append(p.altitude ? "absolute" : "clampToGround")
+        .append("</altitudeMode><coordinates>");
     appendCoordinates(out, p);
     out.append("</coordinates></Point>\n    </Placemark>\n");
 }
 
-// A line needs two points; a stretch of one fix is left to the placemarks.
-std::vector<std::vector<TrackPoint>> lines(const std::vector<TrackPoint> &points)
+// The stretches of the track with a fix. A fix regained comes before its
+// altitude (the one the GPS sent with it was measured without a fix), so it
+// is left out: any height given to it would be made up, and sea level draws a
+// dive. A stretch needs two points to be drawn; one of a single fix is left
+// to the placemarks.
+std::vector<std::vector<TrackPoint>> stretches(const std::vector<TrackPoint> &points)
 {
     std::vector<std::vector<TrackPoint>> result;
     for (const TrackPoint &p : points) {
         if (result.empty() || p.startsSegment)
             result.emplace_back();
-        result.back().push_back(p);
+        if (p.altitude)
+            result.back().push_back(p);
     }
     std::erase_if(result, [](const std::vector<TrackPoint> &line) { return line.size() < 2; });
     return result;
 }
 
-void appendLine(QByteArray &out, const std::vector<TrackPoint> &line, const char *indent)
+// gx:Track holds its times first and its "lon lat alt" coordinates after, in the same order.
+void appendTrack(QByteArray &out, const std::vector<TrackPoint> &track)
 {
-    out.append(indent).append("<LineString><altitudeMode>absolute</altitudeMode><coordinates>\n");
-    for (const TrackPoint &p : line) {
-        out.append(indent).append("  ");
-        appendCoordinates(out, p);
-        out.append('\n');
+    out.append("        <gx:Track>\n");
+    for (const TrackPoint &p : track) {
+        out.append("          <when>");
+        IsoTime::append(out, p.utcMs);
+        out.append("</when>\n");
     }
-    out.append(indent).append("</coordinates></LineString>\n");
+    for (const TrackPoint &p : track) {
+        out.append("          <gx:coord>");
+        FixedDecimal::append(out, p.longitude, CoordinateDecimals);
+        out.append(' ');
+        FixedDecimal::append(out, p.latitude, CoordinateDecimals);
+        out.append(' ');
+        FixedDecimal::append(out, *p.altitude, AltitudeDecimals);
+        out.append("</gx:coord>\n");
+    }
+    out.append("        </gx:Track>\n");
 }
 
-void appendTrack(QByteArray &out, const std::vector<TrackPoint> &points, const QByteArray &title)
+void appendTracks(QByteArray &out, const std::vector<TrackPoint> &points, const QByteArray &title)
 {
-    const std::vector<std::vector<TrackPoint>> stretches = lines(points);
-    if (stretches.empty())
+    const std::vector<std::vector<TrackPoint>> tracks = stretches(points);
+    if (tracks.empty())
         return;
     out.append("    <Placemark>\n      <name>").append(title).append("</name>\n");
     out.append("      <TimeSpan><begin>");
-    IsoTime::append(out, points.front().utcMs);
+    IsoTime::append(out, tracks.front().front().utcMs);
     out.append("</begin><end>");
-    IsoTime::append(out, points.back().utcMs);
+    IsoTime::append(out, tracks.back().back().utcMs);
     out.append("</end></TimeSpan>\n");
-    if (stretches.size() == 1) {
-        appendLine(out, stretches.front(), "      ");
-    } else {
-        out.append("      <MultiGeometry>\n");
-        for (const std::vector<TrackPoint> &line : stretches)
-            appendLine(out, line, "        ");
-        out.append("      </MultiGeometry>\n");
-    }
-    out.append("    </Placemark>\n");
+    // Not interpolated: a lost fix is a gap, not a straight line.
+    out.append("      <gx:MultiTrack>\n        <altitudeMode>absolute</altitudeMode>\n"
+               "        <gx:interpolate>0</gx:interpolate>\n");
+    for (const std::vector<TrackPoint> &track : tracks)
+        appendTrack(out, track);
+    out.append("      </gx:MultiTrack>\n    </Placemark>\n");
 }
 
 } // namespace
@@ -83,15 +99,16 @@ QByteArray KmlWriter::document(const std::vector<TrackPoint> &points, const QStr
 {
     const QByteArray title = XmlText::escaped(name);
     QByteArray out;
-    out.reserve(qsizetype(points.size()) * 40 + 1024);
+    out.reserve(qsizetype(points.size()) * 100 + 1024);
     out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n  <Document>\n    <name>")
+               "<kml xmlns=\"http://www.opengis.net/kml/2.2\" xmlns:gx=\"http://www.google.com/kml/ext/2.2\">\n"
+               "  <Document>\n    <name>")
         .append(title)
         .append("</name>\n");
     if (!points.empty()) {
         appendPlacemark(out, points.front(), QStringLiteral("Старт"));
         appendPlacemark(out, points.back(), QStringLiteral("Финиш"));
-        appendTrack(out, points, title);
+        appendTracks(out, points, title);
     }
     out.append("  </Document>\n</kml>\n");
     return out;

@@ -8,7 +8,8 @@
 #include <vector>
 
 // A KML 2.2 document of a flight: placemarks at the start and end, and the
-// track as lines at their GPS altitude, one for each stretch with a fix.
+// track with Google's extension, a gx:Track for each stretch with a fix, so
+// that every point keeps its time and its GPS altitude.
 class KmlWriter
 {
 public:

@@ -129,6 +129,12 @@ void TestCliProgram::badInputIsRefused_data()
     QTest::newRow("no port") << QStringList{"record"} << 2 << "не указан порт";
     QTest::newRow("unknown format") << QStringList{decode, good, "--format", "xml", "-o", out} << 2
                                     << "неизвестный формат: xml (есть: csv, template, gpx, kml, jsonl)";
+    QTest::newRow("unknown csv dialect")
+        << QStringList{decode, good, "--format", "csv", "--csv-dialect", "excel-de", "-o", out} << 2
+        << "неизвестный вид csv: excel-de (есть: plain, excel, excel-ru)";
+    QTest::newRow("csv dialect of another format")
+        << QStringList{decode, good, "--csv-dialect", "excel", "--format", "gpx", "-o", out} << 2
+        << "--csv-dialect бывает только у --format csv";
     QTest::newRow("option of another command")
         << QStringList{"info", good, "-o", out} << 2 << "неизвестный параметр для этой команды: -o";
     QTest::newRow("option without value")
@@ -234,20 +240,27 @@ void TestCliProgram::decodeWritesFilesAndStandardOutputAlike_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QByteArray>("starts");
-    QTest::newRow("template") << "template" << QByteArray();
-    QTest::newRow("csv") << "csv" << QByteArray("время,мс,Номер пакета,");
-    QTest::newRow("gpx") << "gpx" << QByteArray("<?xml");
-    QTest::newRow("kml") << "kml" << QByteArray("<?xml");
-    QTest::newRow("jsonl") << "jsonl" << QByteArray("{\"time\":\"2026-12-16T14:03:22.");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("template") << "template" << QByteArray() << QStringList();
+    QTest::newRow("csv") << "csv" << QByteArray("время,мс,Номер пакета,") << QStringList();
+    QTest::newRow("csv excel") << "csv" << QByteArray("\xEF\xBB\xBFвремя,мс,Номер пакета,")
+                               << QStringList{"--csv-dialect", "excel"};
+    QTest::newRow("csv excel-ru") << "csv" << QByteArray("\xEF\xBB\xBFвремя;мс;Номер пакета;")
+                                  << QStringList{"--csv-dialect", "excel-ru"};
+    QTest::newRow("gpx") << "gpx" << QByteArray("<?xml") << QStringList();
+    QTest::newRow("kml") << "kml" << QByteArray("<?xml") << QStringList();
+    QTest::newRow("jsonl") << "jsonl" << QByteArray("{\"time\":\"2026-12-16T14:03:22.") << QStringList();
 }
 
 void TestCliProgram::decodeWritesFilesAndStandardOutputAlike()
 {
     QFETCH(QString, format);
     QFETCH(QByteArray, starts);
+    QFETCH(QStringList, options);
     const QString target = path(QStringLiteral("decoded.") + format);
-    const Run toFile = cli(
-        {QStringLiteral("decode"), m_good, QStringLiteral("--format"), format, QStringLiteral("-o"), target});
+    const Run toFile = cli(QStringList{QStringLiteral("decode"), m_good, QStringLiteral("--format"), format,
+                                       QStringLiteral("-o"), target} +
+                           options);
     QCOMPARE(toFile.exitCode, 0);
     QCOMPARE(toFile.err, QString());
     QCOMPARE(toFile.out, QByteArray());
@@ -256,7 +269,8 @@ void TestCliProgram::decodeWritesFilesAndStandardOutputAlike()
     QVERIFY(written.startsWith(starts));
     QCOMPARE(QFileInfo(target).permissions() & QFile::ReadOther, QFile::ReadOther);
 
-    const Run toStandardOutput = cli({QStringLiteral("decode"), m_good, QStringLiteral("--format"), format});
+    const Run toStandardOutput =
+        cli(QStringList{QStringLiteral("decode"), m_good, QStringLiteral("--format"), format} + options);
     QCOMPARE(toStandardOutput.exitCode, 0);
     QCOMPARE(toStandardOutput.out, written);
 }

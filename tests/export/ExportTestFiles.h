@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QXmlStreamReader>
+
+#include <optional>
 
 // Helpers the export tests share: reading files and splitting csv lines.
 namespace ExportTestFiles {
@@ -20,7 +24,7 @@ inline QByteArray readAll(const QString &path)
 }
 
 // One csv line into its fields, quotes undone.
-inline QStringList csvFields(const QString &line)
+inline QStringList csvFields(const QString &line, QChar separator = u',')
 {
     QStringList fields;
     QString field;
@@ -36,7 +40,7 @@ inline QStringList csvFields(const QString &line)
                 field += c;
         } else if (c == u'"') {
             quoted = true;
-        } else if (c == u',') {
+        } else if (c == separator) {
             fields << field;
             field.clear();
         } else {
@@ -45,6 +49,57 @@ inline QStringList csvFields(const QString &line)
     }
     fields << field;
     return fields;
+}
+
+// A GPX file's waypoints and track segments.
+struct Point
+{
+    double lat = 0;
+    double lon = 0;
+    std::optional<double> ele;
+    qint64 utcMs = 0;
+    QString name;
+};
+
+struct Gpx
+{
+    QList<Point> waypoints;
+    QList<QList<Point>> segments;
+};
+
+inline Point readPoint(QXmlStreamReader &xml)
+{
+    Point p;
+    p.lat = xml.attributes().value(QStringLiteral("lat")).toDouble();
+    p.lon = xml.attributes().value(QStringLiteral("lon")).toDouble();
+    const QString element = xml.name().toString();
+    while (xml.readNextStartElement()) {
+        const QString text = xml.readElementText();
+        if (xml.name() == QLatin1String("ele"))
+            p.ele = text.toDouble();
+        else if (xml.name() == QLatin1String("time"))
+            p.utcMs = QDateTime::fromString(text, Qt::ISODateWithMs).toMSecsSinceEpoch();
+        else if (xml.name() == QLatin1String("name"))
+            p.name = text;
+    }
+    return p;
+}
+
+inline Gpx readGpx(const QByteArray &bytes)
+{
+    Gpx gpx;
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("wpt"))
+            gpx.waypoints << readPoint(xml);
+        else if (xml.name() == QLatin1String("trkseg"))
+            gpx.segments << QList<Point>();
+        else if (xml.name() == QLatin1String("trkpt"))
+            gpx.segments.last() << readPoint(xml);
+    }
+    return gpx;
 }
 
 // xmllint's verdict on a file, "" when it passes; `schema` empty checks well-formedness only.

@@ -13,7 +13,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -32,56 +32,6 @@ constexpr qint64 FlightMs = 610'000;
 // The hub carries 1/10000 of a minute.
 constexpr double DegreeTolerance = 2e-6;
 constexpr double HundredthTolerance = 0.0101;
-
-struct Point
-{
-    double lat = 0;
-    double lon = 0;
-    std::optional<double> ele;
-    qint64 utcMs = 0;
-    QString name;
-};
-
-struct Gpx
-{
-    QList<Point> waypoints;
-    QList<QList<Point>> segments;
-};
-
-Point readPoint(QXmlStreamReader &xml)
-{
-    Point p;
-    p.lat = xml.attributes().value(QStringLiteral("lat")).toDouble();
-    p.lon = xml.attributes().value(QStringLiteral("lon")).toDouble();
-    const QString element = xml.name().toString();
-    while (xml.readNextStartElement()) {
-        const QString text = xml.readElementText();
-        if (xml.name() == QLatin1String("ele"))
-            p.ele = text.toDouble();
-        else if (xml.name() == QLatin1String("time"))
-            p.utcMs = QDateTime::fromString(text, Qt::ISODateWithMs).toMSecsSinceEpoch();
-        else if (xml.name() == QLatin1String("name"))
-            p.name = text;
-    }
-    return p;
-}
-
-Gpx readGpx(const QByteArray &bytes)
-{
-    Gpx gpx;
-    QXmlStreamReader xml(bytes);
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == QLatin1String("wpt"))
-            gpx.waypoints << readPoint(xml);
-        else if (xml.name() == QLatin1String("trkseg"))
-            gpx.segments << QList<Point>();
-        else if (xml.name() == QLatin1String("trkpt"))
-            gpx.segments.last() << readPoint(xml);
-    }
-    return gpx;
-}
 
 // The GPS updates the simulator sent with a fix, each marked when it follows one without.
 struct Fix
@@ -115,6 +65,8 @@ private slots:
     void initTestCase();
     void csvHeaderNamesEveryColumnAsBefore();
     void csvRowsCarryTheFlightStateOfTheirRecord();
+    void csvDialectsHoldTheSameValues_data();
+    void csvDialectsHoldTheSameValues();
     void gpxFollowsEveryFixAndValidates();
     void kmlDrawsTheSameTrack();
     void jsonLinesHoldEveryFrameAtItsTime();
@@ -122,7 +74,8 @@ private slots:
     void failureLeavesTheTargetAlone();
 
 private:
-    QByteArray exported(ExportFormat::Kind format, const QString &capture, const QString &name);
+    QByteArray exported(ExportFormat::Kind format, const QString &capture, const QString &name,
+                        CsvDialect dialect = {});
 
     QTemporaryDir m_dir;
     SimulatedFlight m_flight;
@@ -137,10 +90,12 @@ void TestExportJob::initTestCase()
     QCOMPARE(m_flight.writeCapture(m_capture, StartUtcMs), QString());
 }
 
-QByteArray TestExportJob::exported(ExportFormat::Kind format, const QString &capture, const QString &name)
+QByteArray TestExportJob::exported(ExportFormat::Kind format, const QString &capture, const QString &name,
+                                   CsvDialect dialect)
 {
     const QString target = m_dir.filePath(name);
     ExportJob job(std::make_unique<CaptureReader>(capture), capture, format, QString());
+    job.setCsvDialect(dialect);
     QString error;
     if (!job.begin(target, &error))
         return "begin: " + error.toUtf8();
@@ -154,8 +109,12 @@ QByteArray TestExportJob::exported(ExportFormat::Kind format, const QString &cap
 void TestExportJob::csvHeaderNamesEveryColumnAsBefore()
 {
     const char *const expected =
-        "время,мс,Номер пакета,RSSI TX,RSSI RX,A1,A2,Амперы,Высота,Скорость,Обороты,Топливо,Курс,"
-        "Широта,Долгота,E\\W,N\\S,GPS Выс,Темп1,Темп2,ACC X,ACC Y,ACC Z,GPS Год,GPS Мес,GPS День,"
+        "время,мс,Номер пакета,RSSI TX (текст таблицы),RSSI RX (текст таблицы),A1 (текст таблицы),"
+        "A2 (текст таблицы),Амперы (текст таблицы),Высота (текст таблицы),Скорость (текст таблицы),"
+        "Обороты (текст таблицы),Топливо (текст таблицы),Курс (текст таблицы),Широта (текст таблицы),"
+        "Долгота (текст таблицы),E\\W (текст таблицы),N\\S (текст таблицы),GPS Выс (текст таблицы),"
+        "Темп1 (текст таблицы),Темп2 (текст таблицы),ACC X (текст таблицы),ACC Y (текст таблицы),"
+        "ACC Z (текст таблицы),GPS Год (текст таблицы),GPS Мес (текст таблицы),GPS День (текст таблицы),"
         "\"напряжение батареи, В\",\"ток, А\",\"высота баро, м\",\"высота над стартом, м\","
         "\"вертикальная скорость, м/с\",\"высота GPS, м\",\"высота над домом, м\","
         "\"скорость над землёй, км/ч\",\"курс, °\",\"расстояние до дома, м\",\"пеленг от дома, °\","
@@ -233,6 +192,56 @@ void TestExportJob::csvRowsCarryTheFlightStateOfTheirRecord()
     QVERIFY(checked > 1000);
 }
 
+void TestExportJob::csvDialectsHoldTheSameValues_data()
+{
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("decimalPoint");
+    QTest::newRow("plain") << int(CsvDialect::Plain) << QStringLiteral(",") << QStringLiteral(".");
+    QTest::newRow("excel") << int(CsvDialect::Excel) << QStringLiteral(",") << QStringLiteral(".");
+    QTest::newRow("excel-ru") << int(CsvDialect::ExcelRu) << QStringLiteral(";") << QStringLiteral(",");
+}
+
+// The same fields in every dialect, the numbers with its decimal point; every
+// column named once; the spreadsheet ones marked as UTF-8.
+void TestExportJob::csvDialectsHoldTheSameValues()
+{
+    QFETCH(int, dialect);
+    QFETCH(QString, separator);
+    QFETCH(QString, decimalPoint);
+    const CsvDialect::Kind kind = CsvDialect::Kind(dialect);
+    static const QStringList plain =
+        QString::fromUtf8(exported(ExportFormat::Csv, m_capture, QStringLiteral("plain.csv")))
+            .split(u'\n', Qt::SkipEmptyParts);
+    QByteArray bytes = exported(ExportFormat::Csv, m_capture, QStringLiteral("dialect.csv"), CsvDialect(kind));
+    const QByteArray bom("\xEF\xBB\xBF");
+    QCOMPARE(bytes.startsWith(bom), kind != CsvDialect::Plain);
+    if (bytes.startsWith(bom))
+        bytes.remove(0, bom.size());
+    QVERIFY(!bytes.startsWith(bom));
+    const QStringList lines = QString::fromUtf8(bytes).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), plain.size());
+
+    const QStringList header = csvFields(lines.first(), separator.at(0));
+    QCOMPARE(header, csvFields(plain.first()));
+    QCOMPARE(QSet<QString>(header.begin(), header.end()).size(), header.size());
+    // The time, the counter, the number and the table's text are the same in every dialect.
+    const int numbersFrom = int(header.indexOf(QStringLiteral("напряжение батареи, В")));
+    QVERIFY(numbersFrom > 3);
+    int decimals = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList f = csvFields(lines[i], separator.at(0));
+        QStringList expected = csvFields(plain[i]);
+        QCOMPARE(f.size(), expected.size());
+        for (qsizetype c = numbersFrom; c < expected.size(); ++c) {
+            decimals += expected[c].contains(u'.');
+            expected[c].replace(u'.', decimalPoint);
+        }
+        QCOMPARE(f, expected);
+    }
+    QVERIFY(decimals > 1000);
+}
+
 void TestExportJob::gpxFollowsEveryFixAndValidates()
 {
     const QByteArray bytes = exported(ExportFormat::Gpx, m_capture, QStringLiteral("f.gpx"));
@@ -272,6 +281,8 @@ void TestExportJob::gpxFollowsEveryFixAndValidates()
     QCOMPARE(gpx.waypoints[1].ele, points.last().ele);
 }
 
+// Each stretch of the GPX with an altitude, point for point with its time; the
+// fix regained before its altitude is left out rather than put at sea level.
 void TestExportJob::kmlDrawsTheSameTrack()
 {
     const Gpx gpx = readGpx(exported(ExportFormat::Gpx, m_capture, QStringLiteral("k.gpx")));
@@ -279,20 +290,30 @@ void TestExportJob::kmlDrawsTheSameTrack()
     const QString lint = xmllint(m_dir.filePath(QStringLiteral("k.kml")));
     QVERIFY2(lint.isEmpty(), qPrintable(lint));
     QVERIFY(kml.contains("xmlns=\"http://www.opengis.net/kml/2.2\""));
+    QVERIFY(kml.contains("xmlns:gx=\"http://www.google.com/kml/ext/2.2\""));
 
-    QStringList lines, placemarks;
+    QList<QStringList> tracks;
+    QStringList placemarks, placemarkModes;
+    QList<QList<qint64>> times;
     QXmlStreamReader xml(kml);
     bool inPoint = false;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
-        if (xml.name() == QLatin1String("Point") || xml.name() == QLatin1String("LineString")) {
-            inPoint = xml.name() == QLatin1String("Point");
-        } else if (xml.name() == QLatin1String("coordinates")) {
-            const QString tuples = xml.readElementText()
-                                       .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
-                                       .join(u'\n');
-            (inPoint ? placemarks : lines) << tuples;
+        const QStringView name = xml.qualifiedName();
+        if (name == QLatin1String("Placemark") || name == QLatin1String("Point")) {
+            inPoint = name == QLatin1String("Point");
+        } else if (name == QLatin1String("gx:Track")) {
+            tracks << QStringList();
+            times << QList<qint64>();
+        } else if (name == QLatin1String("altitudeMode") && inPoint) {
+            placemarkModes << xml.readElementText();
+        } else if (name == QLatin1String("coordinates") && inPoint) {
+            placemarks << xml.readElementText();
+        } else if (name == QLatin1String("when") && !tracks.isEmpty()) {
+            times.last() << QDateTime::fromString(xml.readElementText(), Qt::ISODateWithMs).toMSecsSinceEpoch();
+        } else if (name == QLatin1String("gx:coord")) {
+            tracks.last() << xml.readElementText().split(u' ').join(u',');
         }
     }
     QVERIFY(!xml.hasError());
@@ -300,18 +321,32 @@ void TestExportJob::kmlDrawsTheSameTrack()
         QString text = QString::number(p.lon, 'f', 7) + u',' + QString::number(p.lat, 'f', 7);
         return p.ele ? text + u',' + QString::number(*p.ele, 'f', 2) : text;
     };
-    QStringList expectedLines;
+    QList<QStringList> expectedTracks;
+    QList<QList<qint64>> expectedTimes;
     for (const QList<Point> &segment : gpx.segments) {
-        if (segment.size() < 2)
-            continue;
         QStringList coordinates;
-        for (const Point &p : segment)
-            coordinates << kmlText(p);
-        expectedLines << coordinates.join(QStringLiteral("\n"));
+        QList<qint64> at;
+        for (const Point &p : segment) {
+            if (p.ele) {
+                coordinates << kmlText(p);
+                at << p.utcMs;
+            }
+        }
+        QVERIFY(segment.size() - coordinates.size() <= 1);
+        if (coordinates.size() >= 2) {
+            expectedTracks << coordinates;
+            expectedTimes << at;
+        }
     }
-    QCOMPARE(lines, expectedLines);
-    QCOMPARE(placemarks,
-             (QStringList{kmlText(gpx.segments.first().first()), kmlText(gpx.segments.last().last())}));
+    QVERIFY(expectedTracks.size() >= 2);
+    QCOMPARE(tracks, expectedTracks);
+    QCOMPARE(times, expectedTimes);
+    const Point &start = gpx.segments.first().first();
+    const Point &end = gpx.segments.last().last();
+    QCOMPARE(placemarks, (QStringList{kmlText(start), kmlText(end)}));
+    // A point without a height stands on the ground, not at sea level.
+    const auto mode = [](const Point &p) { return p.ele ? QStringLiteral("absolute") : QStringLiteral("clampToGround"); };
+    QCOMPARE(placemarkModes, (QStringList{mode(start), mode(end)}));
 }
 
 void TestExportJob::jsonLinesHoldEveryFrameAtItsTime()

@@ -11,7 +11,8 @@ constexpr int RecordsPerStep = 2048;
 } // namespace
 
 QString ExportRunner::run(QWidget *parent, const QString &source, const QString &target,
-                          const QString &templateText, const RawTiming &timing, Sender sender)
+                          const QString &templateText, const RawTiming &timing, Sender sender,
+                          CsvDialect dialect)
 {
     auto reader = std::make_unique<CaptureReader>(source, CaptureReader::Format::Detect, timing);
     if (!reader->isValid())
@@ -19,6 +20,7 @@ QString ExportRunner::run(QWidget *parent, const QString &source, const QString 
     // A capture still being written may end inside a record; what is whole is exported.
     ExportJob job(std::move(reader), source, ExportFormat::fromFileName(target), templateText);
     job.setSender(sender);
+    job.setCsvDialect(dialect);
     QString error;
     if (!job.begin(target, &error))
         return error;

@@ -2,6 +2,7 @@
 
 #include "capture/RawTiming.h"
 #include "flight/Sender.h"
+#include "export/CsvDialect.h"
 
 #include <QString>
 
@@ -15,9 +16,10 @@ public:
     // The dialog appears once the work looks to take this long.
     static constexpr int ShowAfterMs = 2000;
 
-    // The format follows the target's suffix (csv for any other). Returns an
-    // error text, empty on success or when cancelled. `timing` for raw bytes.
+    // The format follows the target's suffix (csv for any other), a csv
+    // written in `dialect`. Returns an error text, empty on success or when
+    // cancelled. `timing` for raw bytes.
     static QString run(QWidget *parent, const QString &source, const QString &target,
                        const QString &templateText, const RawTiming &timing = {},
-                       Sender sender = Sender::Auto);
+                       Sender sender = Sender::Auto, CsvDialect dialect = {});
 };

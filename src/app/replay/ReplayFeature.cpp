@@ -125,16 +125,25 @@ void ReplayFeature::exportRecording()
                                          "или подключитесь с включённым «Сохранять захват (.dtlog)»."));
         return;
     }
-    const auto chosen =
-        m_frame.saveChooser().chooseExportFile(&m_frame.window(), QStringLiteral("Экспорт записи"),
-                                               WindowFrame::programFolder(),
-                                               QStringLiteral("CSV (*.csv);;GPX (*.gpx);;KML (*.kml)"));
+    // The spreadsheet kinds of csv, as --csv-dialect names them.
+    const QString excelRu = QStringLiteral("CSV для Excel и LibreOffice, русские настройки (*.csv)");
+    const QString excel = QStringLiteral("CSV для Excel и LibreOffice, английские настройки (*.csv)");
+    QString filter;
+    const auto chosen = m_frame.saveChooser().chooseExportFile(
+        &m_frame.window(), QStringLiteral("Экспорт записи"), WindowFrame::programFolder(),
+        QStringList{QStringLiteral("CSV (*.csv)"), excelRu, excel, QStringLiteral("GPX (*.gpx)"),
+                    QStringLiteral("KML (*.kml)")}
+            .join(QStringLiteral(";;")),
+        &filter);
     if (!chosen)
         return;
+    const CsvDialect dialect(filter == excelRu ? CsvDialect::ExcelRu
+                             : filter == excel ? CsvDialect::Excel
+                                               : CsvDialect::Plain);
     // A replayed .bin exports at the pace it plays.
     const QString error = ExportRunner::run(&m_frame.window(), source, *chosen, session.templateText(),
                                             replay ? replay->reader().rawTiming() : RawTiming{},
-                                            session.flight().sender().choice());
+                                            session.flight().sender().choice(), dialect);
     if (!error.isEmpty()) {
         m_frame.showError(error);
         return;

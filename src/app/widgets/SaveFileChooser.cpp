@@ -16,12 +16,15 @@ std::optional<QString> QFileDialogSaveFileChooser::chooseSaveFile(QWidget *paren
 
 std::optional<QString> QFileDialogSaveFileChooser::chooseExportFile(QWidget *parent, const QString &title,
                                                                     const QString &startFolder,
-                                                                    const QString &filters)
+                                                                    const QString &filters,
+                                                                    QString *selectedFilter)
 {
     QString selected;
     QString chosen = QFileDialog::getSaveFileName(parent, title, startFolder, filters, &selected);
     if (chosen.isEmpty())
         return std::nullopt;
+    if (selectedFilter)
+        *selectedFilter = selected;
     // "GPX (*.gpx)" gives ".gpx".
     const QRegularExpressionMatch suffix = QRegularExpression(QStringLiteral("\\*(\\.\\w+)")).match(selected);
     if (QFileInfo(chosen).suffix().isEmpty() && suffix.hasMatch())

@@ -16,11 +16,14 @@ public:
     virtual std::optional<QString> chooseSaveFile(QWidget *parent, const QString &title,
                                                   const QString &startFolder) = 0;
     // The same with a choice of types, "CSV (*.csv);;GPX (*.gpx)"; a name
-    // typed without a suffix gets the chosen type's.
+    // typed without a suffix gets the chosen type's. `selectedFilter`, when
+    // given, gets the type chosen, or stays as it is when there was no choice.
     virtual std::optional<QString> chooseExportFile(QWidget *parent, const QString &title,
-                                                    const QString &startFolder, const QString &filters)
+                                                    const QString &startFolder, const QString &filters,
+                                                    QString *selectedFilter = nullptr)
     {
         Q_UNUSED(filters);
+        Q_UNUSED(selectedFilter);
         return chooseSaveFile(parent, title, startFolder);
     }
 };
@@ -33,5 +36,5 @@ public:
     std::optional<QString> chooseSaveFile(QWidget *parent, const QString &title,
                                           const QString &startFolder) override;
     std::optional<QString> chooseExportFile(QWidget *parent, const QString &title, const QString &startFolder,
-                                            const QString &filters) override;
+                                            const QString &filters, QString *selectedFilter = nullptr) override;
 };

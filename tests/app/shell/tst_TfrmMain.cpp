@@ -46,7 +46,18 @@ public:
         lastTitle = title;
         return *m_answer;
     }
+    std::optional<QString> chooseExportFile(QWidget *parent, const QString &title, const QString &folder,
+                                            const QString &filters, QString *selectedFilter) override
+    {
+        lastFilters = filters.split(QStringLiteral(";;"));
+        if (selectedFilter && !filter.isEmpty())
+            *selectedFilter = filter;
+        return chooseSaveFile(parent, title, folder);
+    }
     QString lastTitle;
+    QStringList lastFilters;
+    // The type chosen in the dialog; empty: none.
+    QString filter;
 
 private:
     std::optional<QString> *m_answer;
@@ -670,6 +681,16 @@ void TestTfrmMain::exportGoesThroughTheChooser()
     m_answer = csv;
     exportAction->trigger();
     QVERIFY(ExportTestFiles::readAll(csv).startsWith("время,мс,Номер пакета,"));
+    QCOMPARE(m_errors->shown.size(), 1);
+
+    // The csv for a spreadsheet in Russian settings is a type of its own in the dialog.
+    const QStringList russian = m_chooser->lastFilters.filter(QStringLiteral("русские"));
+    QCOMPARE(russian.size(), 1);
+    m_chooser->filter = russian.first();
+    m_answer = m_dir.filePath(QStringLiteral("window-ru.csv"));
+    exportAction->trigger();
+    m_chooser->filter.clear();
+    QVERIFY(ExportTestFiles::readAll(*m_answer).startsWith("\xEF\xBB\xBFвремя;мс;Номер пакета;"));
     QCOMPARE(m_errors->shown.size(), 1);
 
     m_answer = m_dir.filePath(QStringLiteral("no/such/folder/x.kml"));
