@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -126,7 +127,7 @@ QString RecordCommand::statusText()
     TelemetryCore &core = m_session->core();
     QString text = QStringLiteral("записей: %1, кадров хаба: %2")
                        .arg(core.records().recordCount())
-                       .arg(core.decoder().hub().HubFrameCount());
+                       .arg(std::max(0, core.decoder().hub().HubFrameCount()));
     if (core.outputFile().isOpen())
         text += QStringLiteral(", в файле записи %1 байт").arg(core.outputFile().fileSize());
     if (m_view.streamErrors() > 0)
