@@ -214,6 +214,7 @@ QString CaptureWriter::flush(qint64 monotonicMs)
         return m_failed ? resumed() : QString();
     if (m_failed)
         return {};
+    m_lastTryMs = monotonicMs;
     return fail(QStringLiteral("ошибка записи захвата "), error);
 }
 

@@ -1,8 +1,10 @@
 #include "InfoCommand.h"
 
+#include "CliMessage.h"
 #include "CliOptions.h"
 #include "InputFile.h"
 #include "base/Duration.h"
+#include "base/PrintableText.h"
 #include "capture/CaptureReader.h"
 #include "diagnosis/LinkDiagnosis.h"
 #include "export/CaptureSurvey.h"
@@ -24,7 +26,8 @@ QString format(const CaptureReader &reader)
             .arg(CaptureReader::RawBytesPerSecond);
     QByteArray start;
     IsoTime::append(start, reader.startUtcMs());
-    return QStringLiteral("захват .dtlog, порт ") + reader.portName() + QStringLiteral(", начало ") +
+    return QStringLiteral("захват .dtlog, порт ") + PrintableText::escaped(reader.portName()) +
+           QStringLiteral(", начало ") +
            QString::fromLatin1(start);
 }
 
@@ -70,7 +73,7 @@ QString InfoCommand::report(const QString &path, const CaptureReader &reader, co
     const QStringList found = errors(reader, survey);
     out << (found.isEmpty() ? QStringLiteral("ошибки: нет") : QStringLiteral("ошибки:"));
     for (const QString &line : found)
-        out << QStringLiteral("  ") + line;
+        out << QStringLiteral("  ") + PrintableText::escaped(line);
     // Only a link that gave no values gets a line: a healthy one reads as before.
     if (survey.linkFault != LinkFault::None)
         out << QStringLiteral("диагноз: ") + LinkDiagnosis::text(survey.linkFault);
@@ -80,16 +83,16 @@ QString InfoCommand::report(const QString &path, const CaptureReader &reader, co
 int InfoCommand::run(const CliOptions &options)
 {
     QString error;
-    std::unique_ptr<CaptureReader> reader = InputFile::open(options.target(), &error, true);
+    std::unique_ptr<CaptureReader> reader = InputFile::open(options.target(), &error, InputFile::Damage::Any);
     if (!reader) {
-        std::fprintf(stderr, "dtelemetry-cli: %s\n", qUtf8Printable(error));
+        CliMessage::error(error);
         return 1;
     }
     const CaptureSurvey survey = CaptureSurvey::of(*reader);
-    std::fputs(qUtf8Printable(report(options.target(), *reader, survey)), stdout);
+    std::fputs(qUtf8Printable(report(PrintableText::escaped(options.target()), *reader, survey)), stdout);
     std::fflush(stdout);
     if (reader->damageOffset() >= 0) {
-        std::fprintf(stderr, "dtelemetry-cli: %s\n", qUtf8Printable(reader->damageText()));
+        CliMessage::error(reader->damageText());
         return 1;
     }
     return 0;

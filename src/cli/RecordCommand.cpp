@@ -1,6 +1,7 @@
 #include "RecordCommand.h"
 
 #include "AlarmSettingsFile.h"
+#include "CliMessage.h"
 #include "CliOptions.h"
 #include "SignalWatcher.h"
 #include "TemplateFile.h"
@@ -20,8 +21,7 @@ namespace {
 
 void say(const QString &line)
 {
-    std::fprintf(stderr, "%s\n", qUtf8Printable(line));
-    std::fflush(stderr);
+    CliMessage::line(line);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -114,6 +115,8 @@ private slots:
     void muchGatheredIsWrittenAtOnce();
     void writeFailureIsReportedOnceAndWritingStops();
     void fullDiskLeavesTheWholeRecordsReadable();
+    void writingResumesWhenThereIsRoomAgain();
+    void discardRemovesOnlyAFileOfItsOwn();
 };
 
 void TestCaptureWriter::namesTheFileAfterItsStart_data()
@@ -361,6 +364,86 @@ void TestCaptureWriter::fullDiskLeavesTheWholeRecordsReadable()
     QVERIFY(read.size() > 100);
     QCOMPARE(lines(read), lines(stream.first(read.size())));
     QCOMPARE(reader.warnings().size(), 1);
+}
+
+// The disk fills at 3001 bytes and has room again later: the reads in between
+// are counted as missed, the cut record is finished, and every record in the
+// file reads back whole with its own time.
+void TestCaptureWriter::writingResumesWhenThereIsRoomAgain()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("resumed.dtlog");
+    const Chunks stream = typicalStream(20);
+    const qint64 roomAgainMs = 10'000;
+    const QStringList reported = runInChild([&]() {
+        if (!limitFileSize(3001))
+            return QStringList{QStringLiteral("<no limit>")};
+        CaptureWriter writer;
+        if (!writer.open(path, Port, StartUtcMs, 0))
+            return QStringList{writer.failureText()};
+        QStringList lines;
+        bool roomAgain = false;
+        for (const Chunk &chunk : stream) {
+            if (!roomAgain && chunk.ms >= roomAgainMs) {
+                roomAgain = true;
+                if (!limitFileSize(1 << 30))
+                    return QStringList{QStringLiteral("<no limit>")};
+            }
+            lines << writer.append(chunk.bytes, chunk.ms);
+        }
+        lines << writer.close();
+        lines << QString::number(writer.readCount());
+        lines.removeAll(QString());
+        return lines;
+    });
+    if (reported == QStringList{QStringLiteral("<no limit>")})
+        QSKIP("the file size cannot be limited here");
+    QCOMPARE(reported.size(), 3);
+    QCOMPARE(reported[0], QStringLiteral("ошибка записи захвата ") + path + QStringLiteral(": ") + systemText(EFBIG));
+    QVERIFY2(reported[1].startsWith(QStringLiteral("запись захвата ") + path +
+                                    QStringLiteral(" возобновлена, пропущено чтений: ")),
+             qPrintable(reported[1]));
+    const qint64 missed = reported[1].section(QLatin1Char(' '), -1).toLongLong();
+    const qint64 taken = reported[2].toLongLong();
+    QVERIFY(missed > 100);
+    QCOMPARE(taken + missed, qint64(stream.size()));
+
+    CaptureReader reader(path);
+    QVERIFY2(reader.isValid(), qPrintable(reader.errorText()));
+    QCOMPARE(reader.warnings(), QStringList());
+    const Chunks read = readAll(reader);
+    QCOMPARE(qint64(read.size()), taken);
+    // Each read in the file is one of the stream's, in order, with its own
+    // time; from the resumption on none is missing.
+    qsizetype j = 0;
+    for (const Chunk &chunk : read) {
+        while (j < stream.size() && !(stream[j].ms == chunk.ms && stream[j].bytes == chunk.bytes))
+            ++j;
+        QVERIFY2(j < stream.size(), qPrintable(lines({chunk}).join(QString())));
+        ++j;
+    }
+    const auto resumed = std::find_if(read.cbegin(), read.cend(), [&](const Chunk &c) { return c.ms >= roomAgainMs; });
+    QVERIFY(resumed != read.cend());
+    // The first try after there is room goes through.
+    QVERIFY(resumed->ms < roomAgainMs + CaptureWriter::RetryIntervalMs);
+    const qsizetype after = read.cend() - resumed;
+    QCOMPARE(lines(read.last(after)), lines(stream.last(after)));
+}
+
+// A connection that received nothing: the header already written goes too.
+void TestCaptureWriter::discardRemovesOnlyAFileOfItsOwn()
+{
+    QTemporaryDir dir;
+    CaptureWriter writer;
+    QVERIFY(writer.create(dir.path(), Port, Start, 0));
+    const QString path = writer.fileName();
+    QCOMPARE(writer.flushIfDue(5000), QString());
+    QVERIFY(QFileInfo(path).size() > 0);
+    QCOMPARE(writer.readCount(), 0);
+    QVERIFY(writer.discard());
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(!writer.isOpen());
+    QVERIFY(!writer.discard());
 }
 
 QTEST_GUILESS_MAIN(TestCaptureWriter)
