@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExportFormat.h"
+#include "base/SystemFile.h"
 #include "capture/CaptureReader.h"
 #include "core/SilentView.h"
 #include "flight/FlightState.h"
@@ -70,7 +71,7 @@ private:
 
     QString m_target;
     QString m_temporary;
-    QFile m_file;
+    SystemFile m_file;
     qint64 m_bytesDone = 0;
     bool m_committed = false;
 };
