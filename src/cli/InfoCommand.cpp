@@ -27,8 +27,7 @@ QString format(const CaptureReader &reader)
     QByteArray start;
     IsoTime::append(start, reader.startUtcMs());
     return QStringLiteral("захват .dtlog, порт ") + PrintableText::escaped(reader.portName()) +
-           QStringLiteral(", начало ") +
-           QString::fromLatin1(start);
+           QStringLiteral(", начало ") + QString::fromLatin1(start);
 }
 
 QStringList errors(const CaptureReader &reader, const CaptureSurvey &survey)

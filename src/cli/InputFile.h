@@ -20,7 +20,8 @@ public:
     };
 
     // Null with `error` set when the file cannot be used.
-    static std::unique_ptr<CaptureReader> open(const QString &path, QString *error, Damage allowed = Damage::None);
+    static std::unique_ptr<CaptureReader> open(const QString &path, QString *error,
+                                               Damage allowed = Damage::None);
     // The reader's warnings besides the damage, to standard error.
     static void printWarnings(const CaptureReader &reader);
 };

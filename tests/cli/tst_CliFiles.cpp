@@ -148,13 +148,14 @@ void TestCliFiles::cutCaptureDecodesItsWholeRecords()
 
     const QString fromCut = path(QStringLiteral("from-cut.out"));
     const QString fromWhole = path(QStringLiteral("from-whole.out"));
-    const Run cutRun = cli({QStringLiteral("decode"), cut, QStringLiteral("--format"), format, QStringLiteral("-o"),
-                            fromCut});
+    const Run cutRun = cli(
+        {QStringLiteral("decode"), cut, QStringLiteral("--format"), format, QStringLiteral("-o"), fromCut});
     const Run wholeRun = cli({QStringLiteral("decode"), whole, QStringLiteral("--format"), format,
                               QStringLiteral("-o"), fromWhole});
     QCOMPARE(wholeRun.exitCode, 0);
     QCOMPARE(cutRun.exitCode, 3);
-    QVERIFY2(cutRun.err.contains(QStringLiteral("dtelemetry-cli: ") + reader.damageText()), qPrintable(cutRun.err));
+    QVERIFY2(cutRun.err.contains(QStringLiteral("dtelemetry-cli: ") + reader.damageText()),
+             qPrintable(cutRun.err));
     QVERIFY(readAll(fromWhole).size() > 1000);
     QCOMPARE(readAll(fromCut), readAll(fromWhole));
 
@@ -176,7 +177,8 @@ void TestCliFiles::infoShowsNamesEscapedAndStartsInRange_data()
     QTest::newRow("escape sequences in the name")
         << QByteArray("\x1b]0;title\x07\x1b[2J") << plainStart
         << QStringLiteral("порт \\x1b]0;title\\x07\\x1b[2J") + plain;
-    QTest::newRow("line end in the name") << QByteArray("a\nb") << plainStart << QStringLiteral("порт a\\nb") + plain;
+    QTest::newRow("line end in the name")
+        << QByteArray("a\nb") << plainStart << QStringLiteral("порт a\\nb") + plain;
     QTest::newRow("latest start") << QByteArray("x") << std::numeric_limits<qint64>::max()
                                   << QStringLiteral("порт x, начало 9999-12-31T23:59:59.999Z");
     QTest::newRow("earliest start") << QByteArray("x") << std::numeric_limits<qint64>::min()
@@ -204,7 +206,8 @@ void TestCliFiles::infoShowsNamesEscapedAndStartsInRange()
         QVERIFY2(c == u'\n' || (c.unicode() >= 0x20 && c.unicode() != 0x7f), qPrintable(report));
 
     // The records decode at times from the clamped start, and the decode says nothing of overflow.
-    const Run decoded = cli({QStringLiteral("decode"), capture, QStringLiteral("--format"), QStringLiteral("jsonl")});
+    const Run decoded =
+        cli({QStringLiteral("decode"), capture, QStringLiteral("--format"), QStringLiteral("jsonl")});
     QCOMPARE(decoded.exitCode, 0);
     QCOMPARE(decoded.err, QString());
     const QString expectedTime = formatLine.section(QStringLiteral("начало "), 1).left(4);
@@ -238,14 +241,16 @@ void TestCliFiles::writeErrorsGiveTheSystemText()
     const QStringList unshareAs = ::geteuid() == 0 ? QStringList{QStringLiteral("-m")}
                                                    : QStringList{QStringLiteral("-r"), QStringLiteral("-m")};
     process.start(QStringLiteral("unshare"),
-                  unshareAs + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
-                                          mountPoint.path(), QStringLiteral(DTELEMETRY_CLI), QStringLiteral("decode"),
-                                          input, QStringLiteral("--format"), format, QStringLiteral("-o"), target});
+                  unshareAs + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                          QStringLiteral("sh"), mountPoint.path(),
+                                          QStringLiteral(DTELEMETRY_CLI), QStringLiteral("decode"), input,
+                                          QStringLiteral("--format"), format, QStringLiteral("-o"), target});
     if (!process.waitForStarted())
         QSKIP("unshare cannot be run here");
     const Run run = finish(process);
     if (run.exitCode == 97 || run.err.startsWith(QStringLiteral("unshare:")))
-        QSKIP(qPrintable(QStringLiteral("no private mount namespace with a tmpfs here: ") + run.err.trimmed()));
+        QSKIP(
+            qPrintable(QStringLiteral("no private mount namespace with a tmpfs here: ") + run.err.trimmed()));
     QCOMPARE(run.exitCode, 1);
     const QString expected = QStringLiteral("dtelemetry-cli: не удалось записать ") + target +
                              QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOSPC)) +
@@ -277,7 +282,8 @@ void TestCliFiles::silentConnectionLeavesNoCaptureAndCountsNoHubFrames()
     QTRY_VERIFY_WITH_TIMEOUT(readErr().contains(QStringLiteral("записей: ")), 20000);
     // Past the capture's first write, so that its header is on the disk.
     QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList({QStringLiteral("*.dtlog")}).size(), 1, 5000);
-    const QString capture = QDir(folder).filePath(QDir(folder).entryList({QStringLiteral("*.dtlog")}).first());
+    const QString capture =
+        QDir(folder).filePath(QDir(folder).entryList({QStringLiteral("*.dtlog")}).first());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(capture).size() > 0, 5000);
     QCOMPARE(::kill(pid_t(record.processId()), SIGTERM), 0);
     const Run run = finish(record);
@@ -303,8 +309,8 @@ void TestCliFiles::portNamedByAPathOfTheCurrentFolder()
     QProcess record;
     record.setProcessEnvironment(cLocale());
     record.setWorkingDirectory(work);
-    record.start(QStringLiteral(DTELEMETRY_CLI),
-                 {QStringLiteral("record"), QStringLiteral("link/port"), QStringLiteral("--dir"), QStringLiteral("rec")});
+    record.start(QStringLiteral(DTELEMETRY_CLI), {QStringLiteral("record"), QStringLiteral("link/port"),
+                                                  QStringLiteral("--dir"), QStringLiteral("rec")});
     QVERIFY(record.waitForStarted());
     QString err;
     const auto readErr = [&] {

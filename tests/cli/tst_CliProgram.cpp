@@ -217,7 +217,8 @@ void TestCliProgram::badInputIsRefused()
 void TestCliProgram::recordPastTheEndDecodesTheRecordsBeforeIt()
 {
     const QString out = path(QStringLiteral("pastend.out"));
-    const Run run = cli({QStringLiteral("decode"), path(QStringLiteral("pastend.dtlog")), QStringLiteral("-o"), out});
+    const Run run =
+        cli({QStringLiteral("decode"), path(QStringLiteral("pastend.dtlog")), QStringLiteral("-o"), out});
     QCOMPARE(run.exitCode, 3);
     const QString message = path(QStringLiteral("pastend.dtlog")) +
                             QStringLiteral(", смещение 18: длина записи 100 байт выходит за конец "

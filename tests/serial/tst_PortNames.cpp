@@ -78,13 +78,20 @@ void TestPortNames::localPaths_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
-    QTest::newRow("dot slash") << "./s20.bin" << "{cwd}/s20.bin";
-    QTest::newRow("dot slash, not there") << "./missing/x" << "{cwd}/missing/x";
-    QTest::newRow("parent") << "../up.bin" << "{parent}/up.bin";
-    QTest::newRow("folder that is here") << "dir/x" << "{cwd}/dir/x";
-    QTest::newRow("deeper folder that is here") << "dir/sub/y" << "{cwd}/dir/sub/y";
-    QTest::newRow("folder that is not here") << "pts/3" << "/dev/pts/3";
-    QTest::newRow("bare name") << "s20.bin" << "/dev/s20.bin";
+    QTest::newRow("dot slash") << "./s20.bin"
+                               << "{cwd}/s20.bin";
+    QTest::newRow("dot slash, not there") << "./missing/x"
+                                          << "{cwd}/missing/x";
+    QTest::newRow("parent") << "../up.bin"
+                            << "{parent}/up.bin";
+    QTest::newRow("folder that is here") << "dir/x"
+                                         << "{cwd}/dir/x";
+    QTest::newRow("deeper folder that is here") << "dir/sub/y"
+                                                << "{cwd}/dir/sub/y";
+    QTest::newRow("folder that is not here") << "pts/3"
+                                             << "/dev/pts/3";
+    QTest::newRow("bare name") << "s20.bin"
+                               << "/dev/s20.bin";
 }
 
 void TestPortNames::localPaths()
