@@ -208,10 +208,12 @@ QString CaptureWriter::flush(qint64 monotonicMs)
     qint64 done = 0;
     const int error = writeAll(m_fd, m_buffer, done);
     m_bytesWritten += done;
-    // Emptied, not released: the next second's reads go into the same room.
-    m_buffer.remove(0, qsizetype(done));
-    if (!error)
+    if (!error) {
+        // Emptied, not released: the next second's reads go into the same room.
+        m_buffer.truncate(0);
         return m_failed ? resumed() : QString();
+    }
+    m_buffer.remove(0, qsizetype(done));
     if (m_failed)
         return {};
     m_lastTryMs = monotonicMs;

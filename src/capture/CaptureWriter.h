@@ -45,7 +45,8 @@ public:
 
     // Adds one read, stamped when it was received. An empty read has nothing
     // to replay and is left out. Returns the failure line the first time
-    // writing fails, an empty text otherwise.
+    // writing fails and the resumption line when it works again, an empty
+    // text otherwise.
     QString append(QByteArrayView bytes, qint64 monotonicMs);
     // Writes what is kept when a second has passed since the last write.
     QString flushIfDue(qint64 monotonicMs);

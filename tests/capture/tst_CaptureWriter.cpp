@@ -142,7 +142,7 @@ private slots:
     void fullDiskLeavesTheWholeRecordsReadable();
     void writingResumesWhenThereIsRoomAgain_data();
     void writingResumesWhenThereIsRoomAgain();
-    void discardRemovesOnlyAFileOfItsOwn();
+    void discardRemovesTheFileItCreated();
 };
 
 void TestCaptureWriter::namesTheFileAfterItsStart_data()
@@ -486,7 +486,7 @@ void TestCaptureWriter::writingResumesWhenThereIsRoomAgain()
 }
 
 // A connection that received nothing: the header already written goes too.
-void TestCaptureWriter::discardRemovesOnlyAFileOfItsOwn()
+void TestCaptureWriter::discardRemovesTheFileItCreated()
 {
     QTemporaryDir dir;
     CaptureWriter writer;
