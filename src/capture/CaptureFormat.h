@@ -75,6 +75,13 @@ public:
         return Read::Overlong;
     }
 
+    // The starts a capture may name: 0001-01-01T00:00:00.000Z to
+    // 9999-12-31T23:59:59.999Z, so that a start prints as a four-digit year
+    // and a day's worth of records added to it cannot overflow.
+    static constexpr qint64 MinUtcMs = -62'135'596'800'000;
+    static constexpr qint64 MaxUtcMs = 253'402'300'799'999;
+    static qint64 clampedUtcMs(qint64 utcMs) { return qBound(MinUtcMs, utcMs, MaxUtcMs); }
+
     // Small steps of either sign stay small.
     static quint64 zigzag(qint64 value) { return (quint64(value) << 1) ^ quint64(value >> 63); }
     static qint64 unzigzag(quint64 value) { return qint64(value >> 1) ^ -qint64(value & 1); }

@@ -142,7 +142,7 @@ bool CaptureReader::readHeader()
     }
     if (read == CaptureFormat::Read::Cut || portBytes > quint64(end - p))
         return cut(end);
-    m_startUtcMs = startUtcMs;
+    m_startUtcMs = CaptureFormat::clampedUtcMs(startUtcMs);
     m_portName = QString::fromUtf8(p, qsizetype(portBytes));
     m_firstRecord = (p - begin) + qint64(portBytes);
     return true;

@@ -72,10 +72,13 @@ public:
     // Where the file stops being whole records (a cut, a length past the end,
     // a garbled number), or -1; its warning, naming the file and offset.
     qint64 damageOffset() const { return m_damageOffset; }
+    // True when the header is whole and the damage is in the records after it.
+    bool isCutInRecords() const { return m_damageOffset >= 0 && m_firstRecord > 0; }
     const QString &damageText() const { return m_damageText; }
 
     bool isRaw() const { return m_raw; }
-    // Empty and 0 for raw bytes, and for a header cut before them.
+    // Empty and 0 for raw bytes, and for a header cut before them. The start
+    // is kept within CaptureFormat's range.
     const QString &portName() const { return m_portName; }
     qint64 startUtcMs() const { return m_startUtcMs; }
     const Summary &summary() const { return m_summary; }

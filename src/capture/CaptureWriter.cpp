@@ -16,11 +16,12 @@
 namespace {
 
 // A new file, or a device (/dev/null, a pipe) that cannot be overwritten
-// anyway. Returns the descriptor or -errno.
-int createNew(const QString &path)
+// anyway. Returns the descriptor or -errno; `created` tells a new file.
+int createNew(const QString &path, bool *created)
 {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    *created = fd >= 0;
     if (fd >= 0 || errno != EEXIST)
         return fd >= 0 ? fd : -errno;
     struct stat existing
@@ -32,11 +33,13 @@ int createNew(const QString &path)
     return device >= 0 ? device : -errno;
 }
 
-// Writes all of `bytes`; returns 0 or the errno that stopped it.
-int writeAll(int fd, const QByteArray &bytes, qint64 &written)
+// Writes all of `bytes`; returns 0 or the errno that stopped it, with
+// `done` the bytes that went.
+int writeAll(int fd, const QByteArray &bytes, qint64 &done)
 {
     const char *p = bytes.constData();
     qsizetype left = bytes.size();
+    done = 0;
     while (left > 0) {
         const ssize_t n = ::write(fd, p, size_t(left));
         if (n < 0 && errno == EINTR)
@@ -45,7 +48,7 @@ int writeAll(int fd, const QByteArray &bytes, qint64 &written)
             return n < 0 ? errno : ENOSPC;
         p += n;
         left -= n;
-        written += n;
+        done += n;
     }
     return 0;
 }
@@ -72,10 +75,11 @@ bool CaptureWriter::create(const QString &folder, const QString &portName, const
     // A bound, so a folder that refuses every name oddly cannot spin forever.
     constexpr int MaxCounter = 10000;
     int result = -EEXIST;
+    bool created = false;
     QString path;
     for (int counter = 1; result == -EEXIST && counter <= MaxCounter; ++counter) {
         path = fileNameFor(folder, start, counter);
-        result = createNew(path);
+        result = createNew(path, &created);
     }
     if (result < 0) {
         m_fileName = path;
@@ -84,6 +88,7 @@ bool CaptureWriter::create(const QString &folder, const QString &portName, const
         return false;
     }
     startFile(result, path, portName, start.toMSecsSinceEpoch(), startMonotonicMs);
+    m_created = created;
     return true;
 }
 
@@ -91,7 +96,8 @@ bool CaptureWriter::open(const QString &path, const QString &portName, qint64 st
                          qint64 startMonotonicMs)
 {
     close();
-    const int result = createNew(path);
+    bool created = false;
+    const int result = createNew(path, &created);
     if (result < 0) {
         m_fileName = path;
         m_failureText = QStringLiteral("не удалось создать файл захвата ") + path + QStringLiteral(": ") +
@@ -99,6 +105,7 @@ bool CaptureWriter::open(const QString &path, const QString &portName, qint64 st
         return false;
     }
     startFile(result, path, portName, startUtcMs, startMonotonicMs);
+    m_created = created;
     return true;
 }
 
@@ -110,6 +117,9 @@ void CaptureWriter::startFile(int fd, const QString &path, const QString &portNa
     m_failed = false;
     m_failureText.clear();
     m_bytesWritten = 0;
+    m_reads = 0;
+    m_missedInStreak = 0;
+    m_lastTryMs = startMonotonicMs;
     m_lastRecordMs = startMonotonicMs;
     m_lastFlushMs = startMonotonicMs;
 
@@ -128,14 +138,26 @@ void CaptureWriter::startFile(int fd, const QString &path, const QString &portNa
 
 QString CaptureWriter::append(QByteArrayView bytes, qint64 monotonicMs)
 {
-    if (m_fd < 0 || m_failed)
+    if (m_fd < 0)
         return {};
+    if (m_failed && !retryDue(monotonicMs)) {
+        if (!bytes.isEmpty())
+            ++m_missedInStreak;
+        return {};
+    }
     if (!bytes.isEmpty()) {
         // Unsigned, so that any pair of stamps has a defined difference.
         encode(bytes, qint64(quint64(monotonicMs) - quint64(m_lastRecordMs)));
         m_lastRecordMs = monotonicMs;
+        ++m_reads;
     }
-    return flushIfDue(monotonicMs);
+    return m_failed ? flush(monotonicMs) : flushIfDue(monotonicMs);
+}
+
+bool CaptureWriter::retryDue(qint64 monotonicMs) const
+{
+    const qint64 sinceTry = qint64(quint64(monotonicMs) - quint64(m_lastTryMs));
+    return sinceTry >= RetryIntervalMs || sinceTry < 0;
 }
 
 void CaptureWriter::encode(QByteArrayView bytes, qint64 deltaMs)
@@ -163,8 +185,10 @@ void CaptureWriter::encode(QByteArrayView bytes, qint64 deltaMs)
 
 QString CaptureWriter::flushIfDue(qint64 monotonicMs)
 {
-    if (m_fd < 0 || m_failed)
+    if (m_fd < 0)
         return {};
+    if (m_failed)
+        return retryDue(monotonicMs) ? flush(monotonicMs) : QString();
     const qint64 sinceFlush = qint64(quint64(monotonicMs) - quint64(m_lastFlushMs));
     // A clock stepping back would otherwise hold everything until close.
     if (sinceFlush >= FlushIntervalMs || sinceFlush < 0 || m_buffer.size() >= FlushBytes)
@@ -172,24 +196,46 @@ QString CaptureWriter::flushIfDue(qint64 monotonicMs)
     return {};
 }
 
+// What a failed write left is kept and written first on the next try, so a
+// record cut by a full disk is completed once there is room again.
 QString CaptureWriter::flush(qint64 monotonicMs)
 {
     m_lastFlushMs = monotonicMs;
+    if (m_failed)
+        m_lastTryMs = monotonicMs;
     if (m_buffer.isEmpty())
+        return m_failed ? resumed() : QString();
+    qint64 done = 0;
+    const int error = writeAll(m_fd, m_buffer, done);
+    m_bytesWritten += done;
+    if (!error) {
+        // Emptied, not released: the next second's reads go into the same room.
+        m_buffer.truncate(0);
+        return m_failed ? resumed() : QString();
+    }
+    m_buffer.remove(0, qsizetype(done));
+    if (m_failed)
         return {};
-    const int error = writeAll(m_fd, m_buffer, m_bytesWritten);
-    // Emptied, not released: the next second's reads go into the same room.
-    m_buffer.truncate(0);
-    return error ? fail(QStringLiteral("ошибка записи захвата "), error) : QString();
+    m_lastTryMs = monotonicMs;
+    return fail(QStringLiteral("ошибка записи захвата "), error);
+}
+
+QString CaptureWriter::resumed()
+{
+    const qint64 missed = m_missedInStreak;
+    m_failed = false;
+    m_failureText.clear();
+    m_missedInStreak = 0;
+    return QStringLiteral("запись захвата ") + m_fileName +
+           QStringLiteral(" возобновлена, пропущено чтений: %1").arg(missed);
 }
 
 QString CaptureWriter::close()
 {
     if (m_fd < 0)
         return {};
-    QString line;
-    if (!m_failed)
-        line = flush(m_lastFlushMs);
+    // A failing file gets one last try, which says nothing when it fails again.
+    QString line = flush(m_lastFlushMs);
     const int closed = ::close(m_fd);
     const int error = errno;
     m_fd = -1;
@@ -201,10 +247,21 @@ QString CaptureWriter::close()
     return line;
 }
 
+bool CaptureWriter::discard()
+{
+    if (m_fd < 0)
+        return false;
+    ::close(m_fd);
+    m_fd = -1;
+    m_buffer.clear();
+    m_buffer.squeeze();
+    return m_created && ::unlink(QFile::encodeName(m_fileName).constData()) == 0;
+}
+
 QString CaptureWriter::fail(const QString &what, int errorCode)
 {
     m_failed = true;
-    m_buffer.clear();
+    m_missedInStreak = 0;
     m_failureText = what + m_fileName + QStringLiteral(": ") + SystemMessage::text(errorCode);
     return m_failureText;
 }

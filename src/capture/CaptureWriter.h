@@ -15,14 +15,17 @@
 // silent port would hold its last second back.
 //
 // The first write failure (a full disk included) is returned once as a log
-// line; from then on the writer drops everything without trying again, so the
-// file keeps whole records up to the failure and at most one cut record,
-// which the reader tolerates. Nothing here throws.
+// line. While writing fails, reads are missed and counted, and every
+// RetryIntervalMs one is tried again, after what the failed write left; the
+// first try that goes through returns a line with the count and writing goes
+// on. So the file holds whole records, and at most one cut record at its end
+// when writing never resumed, which the reader tolerates. Nothing here throws.
 class CaptureWriter
 {
 public:
     static constexpr qint64 FlushIntervalMs = 1000;
     static constexpr qsizetype FlushBytes = 64 * 1024;
+    static constexpr qint64 RetryIntervalMs = 5000;
 
     CaptureWriter() = default;
     ~CaptureWriter();
@@ -42,12 +45,16 @@ public:
 
     // Adds one read, stamped when it was received. An empty read has nothing
     // to replay and is left out. Returns the failure line the first time
-    // writing fails, an empty text otherwise.
+    // writing fails and the resumption line when it works again, an empty
+    // text otherwise.
     QString append(QByteArrayView bytes, qint64 monotonicMs);
     // Writes what is kept when a second has passed since the last write.
     QString flushIfDue(qint64 monotonicMs);
     // Writes what is kept and closes the file.
     QString close();
+    // Closes without writing what is kept, and removes the file when this
+    // writer created it; true when it was removed.
+    bool discard();
 
     bool isOpen() const { return m_fd >= 0; }
     bool hasFailed() const { return m_failed; }
@@ -56,12 +63,18 @@ public:
     const QString &failureText() const { return m_failureText; }
     // Bytes handed to the file so far, header included.
     qint64 bytesWritten() const { return m_bytesWritten; }
+    // Non-empty reads taken into the file, written or still kept.
+    qint64 readCount() const { return m_reads; }
+    // Reads left out since writing started to fail.
+    qint64 readsMissedInStreak() const { return m_missedInStreak; }
 
 private:
     void startFile(int fd, const QString &path, const QString &portName, qint64 startUtcMs,
                    qint64 startMonotonicMs);
     void encode(QByteArrayView bytes, qint64 deltaMs);
     QString flush(qint64 monotonicMs);
+    bool retryDue(qint64 monotonicMs) const;
+    QString resumed();
     QString fail(const QString &what, int errorCode);
 
     int m_fd = -1;
@@ -71,5 +84,9 @@ private:
     qint64 m_lastFlushMs = 0;
     qint64 m_bytesWritten = 0;
     bool m_failed = false;
+    bool m_created = false;
+    qint64 m_lastTryMs = 0;
+    qint64 m_reads = 0;
+    qint64 m_missedInStreak = 0;
     QString m_failureText;
 };

@@ -1,5 +1,7 @@
 #include "ConsoleView.h"
 
+#include "CliMessage.h"
+
 #include <cstdio>
 
 void ConsoleView::AddLogLine(const QString &text)
@@ -12,8 +14,7 @@ void ConsoleView::AddLogLine(const QString &text)
     }
     if (isFrameNote(text))
         return;
-    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
-    std::fflush(stderr);
+    CliMessage::line(text);
 }
 
 // The decoder's wording; lines about single frames can come many times a second.

@@ -1,6 +1,7 @@
 #include "DecodeCommand.h"
 
 #include "AlarmSettingsFile.h"
+#include "CliMessage.h"
 #include "CliOptions.h"
 #include "InputFile.h"
 #include "TemplateFile.h"
@@ -23,7 +24,7 @@ constexpr qint64 ReplayStepMs = 10'000;
 
 int fail(const QString &message)
 {
-    std::fprintf(stderr, "dtelemetry-cli: %s\n", qUtf8Printable(message));
+    CliMessage::error(message);
     return 1;
 }
 
@@ -43,10 +44,16 @@ int DecodeCommand::run(const CliOptions &options)
         !TemplateFile::read(options.templateFile(), &templateText, &error))
         return fail(error);
     const QString &input = options.target();
-    std::unique_ptr<CaptureReader> reader = InputFile::open(input, &error, false, options.rawTiming());
+    std::unique_ptr<CaptureReader> reader =
+        InputFile::open(input, &error, InputFile::Damage::CutRecords, options.rawTiming());
     if (!reader)
         return fail(error);
     InputFile::printWarnings(*reader);
+    // A capture cut by a full disk or a killed program gives the records it holds whole.
+    const bool cut = reader->damageOffset() >= 0;
+    if (cut)
+        CliMessage::error(reader->damageText());
+    const int done = cut ? CutInputExitCode : 0;
 
     QString output = options.outputFile();
     if (output.isEmpty() || output == QLatin1String("-"))
@@ -54,7 +61,7 @@ int DecodeCommand::run(const CliOptions &options)
     else if (sameFile(output, input))
         return fail(output + QStringLiteral(": выходной файл совпадает с входным"));
     if (options.alarmJournal())
-        return runAlarms(options, output);
+        return runAlarms(options, output) == 0 ? done : 1;
 
     ExportJob job(std::move(reader), input, options.format(), templateText);
     job.setSender(options.sender());
@@ -67,7 +74,7 @@ int DecodeCommand::run(const CliOptions &options)
     progress.finish();
     if (!job.finish(&error))
         return fail(error);
-    return 0;
+    return done;
 }
 
 int DecodeCommand::runAlarms(const CliOptions &options, const QString &output)
@@ -78,7 +85,7 @@ int DecodeCommand::runAlarms(const CliOptions &options, const QString &output)
     if (!AlarmSettingsFile::read(options.alarmSettingsFile(), &settings, &warning, &error))
         return fail(error);
     if (!warning.isEmpty())
-        std::fprintf(stderr, "dtelemetry-cli: %s\n", qUtf8Printable(warning));
+        CliMessage::error(warning);
     RecordingAlarms alarms(settings);
     alarms.setSender(options.sender());
     if (!alarms.open(options.target(), &error, options.rawTiming()))

@@ -10,6 +10,9 @@ class CliOptions;
 class DecodeCommand
 {
 public:
+    // A capture cut in its records was decoded up to the cut.
+    static constexpr int CutInputExitCode = 3;
+
     // The exit code.
     static int run(const CliOptions &options);
 

@@ -1,8 +1,10 @@
 #include "InfoCommand.h"
 
+#include "CliMessage.h"
 #include "CliOptions.h"
 #include "InputFile.h"
 #include "base/Duration.h"
+#include "base/PrintableText.h"
 #include "capture/CaptureReader.h"
 #include "capture/RecordingStart.h"
 #include "diagnosis/LinkDiagnosis.h"
@@ -29,8 +31,8 @@ QString format(const CaptureReader &reader)
         return QStringLiteral("сырые байты (время по темпу ниже)");
     QByteArray start;
     IsoTime::append(start, reader.startUtcMs());
-    return QStringLiteral("захват .dtlog, порт ") + reader.portName() + QStringLiteral(", начало ") +
-           QString::fromLatin1(start);
+    return QStringLiteral("захват .dtlog, порт ") + PrintableText::escaped(reader.portName()) +
+           QStringLiteral(", начало ") + QString::fromLatin1(start);
 }
 
 QStringList errors(const CaptureReader &reader, const CaptureSurvey &survey)
@@ -119,7 +121,7 @@ QString InfoCommand::report(const QString &path, const CaptureReader &reader, co
     const QStringList found = errors(reader, survey);
     out << (found.isEmpty() ? QStringLiteral("ошибки: нет") : QStringLiteral("ошибки:"));
     for (const QString &line : found)
-        out << QStringLiteral("  ") + line;
+        out << QStringLiteral("  ") + PrintableText::escaped(line);
     // Only a link that gave no values gets a line: a healthy one reads as before.
     if (survey.linkFault != LinkFault::None)
         out << QStringLiteral("диагноз: ") + LinkDiagnosis::text(survey.linkFault, lostAt(path, reader, survey));
@@ -129,16 +131,17 @@ QString InfoCommand::report(const QString &path, const CaptureReader &reader, co
 int InfoCommand::run(const CliOptions &options)
 {
     QString error;
-    std::unique_ptr<CaptureReader> reader = InputFile::open(options.target(), &error, true, options.rawTiming());
+    std::unique_ptr<CaptureReader> reader =
+        InputFile::open(options.target(), &error, InputFile::Damage::Any, options.rawTiming());
     if (!reader) {
-        std::fprintf(stderr, "dtelemetry-cli: %s\n", qUtf8Printable(error));
+        CliMessage::error(error);
         return 1;
     }
     const CaptureSurvey survey = CaptureSurvey::of(*reader, options.sender());
-    std::fputs(qUtf8Printable(report(options.target(), *reader, survey)), stdout);
+    std::fputs(qUtf8Printable(report(PrintableText::escaped(options.target()), *reader, survey)), stdout);
     std::fflush(stdout);
     if (reader->damageOffset() >= 0) {
-        std::fprintf(stderr, "dtelemetry-cli: %s\n", qUtf8Printable(reader->damageText()));
+        CliMessage::error(reader->damageText());
         return 1;
     }
     return 0;

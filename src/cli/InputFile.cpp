@@ -1,10 +1,12 @@
 #include "InputFile.h"
 
+#include "CliMessage.h"
+
 #include <QFileInfo>
 
 #include <cstdio>
 
-std::unique_ptr<CaptureReader> InputFile::open(const QString &path, QString *error, bool allowDamage,
+std::unique_ptr<CaptureReader> InputFile::open(const QString &path, QString *error, Damage allowed,
                                                const RawTiming &timing)
 {
     const QFileInfo info(path);
@@ -17,7 +19,8 @@ std::unique_ptr<CaptureReader> InputFile::open(const QString &path, QString *err
         *error = reader->errorText();
         return nullptr;
     }
-    if (!allowDamage && reader->damageOffset() >= 0) {
+    const bool taken = allowed == Damage::Any || (allowed == Damage::CutRecords && reader->isCutInRecords());
+    if (!taken && reader->damageOffset() >= 0) {
         *error = reader->damageText();
         return nullptr;
     }
@@ -28,6 +31,6 @@ void InputFile::printWarnings(const CaptureReader &reader)
 {
     for (const QString &warning : reader.warnings()) {
         if (warning != reader.damageText())
-            std::fprintf(stderr, "dtelemetry-cli: %s\n", qUtf8Printable(warning));
+            CliMessage::error(warning);
     }
 }

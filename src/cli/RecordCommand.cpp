@@ -1,6 +1,7 @@
 #include "RecordCommand.h"
 
 #include "AlarmSettingsFile.h"
+#include "CliMessage.h"
 #include "CliOptions.h"
 #include "SignalWatcher.h"
 #include "TemplateFile.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -19,8 +21,7 @@ namespace {
 
 void say(const QString &line)
 {
-    std::fprintf(stderr, "%s\n", qUtf8Printable(line));
-    std::fflush(stderr);
+    CliMessage::line(line);
 }
 
 } // namespace
@@ -127,7 +128,7 @@ QString RecordCommand::statusText()
     TelemetryCore &core = m_session->core();
     QString text = QStringLiteral("записей: %1, кадров хаба: %2")
                        .arg(core.records().recordCount())
-                       .arg(core.decoder().hub().HubFrameCount());
+                       .arg(std::max(0, core.decoder().hub().HubFrameCount()));
     if (core.outputFile().isOpen())
         text += QStringLiteral(", в файле записи %1 байт").arg(core.outputFile().fileSize());
     if (m_view.streamErrors() > 0)

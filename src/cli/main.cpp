@@ -1,6 +1,7 @@
 // dtelemetry-cli: the telemetry without a window. Records a port, decodes a
 // recording into an export, or tells what a recording holds.
 
+#include "CliMessage.h"
 #include "CliOptions.h"
 #include "DecodeCommand.h"
 #include "InfoCommand.h"
@@ -16,8 +17,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("dtelemetry-cli"));
     const CliOptions options = CliOptions::parse(QCoreApplication::arguments().mid(1));
     if (!options.isValid()) {
-        std::fprintf(stderr, "dtelemetry-cli: %s\n\n%s", qUtf8Printable(options.errorText()),
-                     qUtf8Printable(CliOptions::usageText()));
+        CliMessage::error(options.errorText());
+        std::fprintf(stderr, "\n%s", qUtf8Printable(CliOptions::usageText()));
         return 2;
     }
     switch (options.command()) {

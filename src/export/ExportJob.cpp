@@ -83,7 +83,8 @@ bool ExportJob::begin(const QString &target, QString *error)
         return true;
     }
     m_file.setFileName(m_temporary);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The exporters gather their own blocks; unbuffered, a failed write keeps the system's reason.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         *error = failure(m_file.errorString());
         return false;
     }

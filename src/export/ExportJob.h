@@ -2,6 +2,7 @@
 
 #include "CsvDialect.h"
 #include "ExportFormat.h"
+#include "base/SystemFile.h"
 #include "capture/CaptureReader.h"
 #include "core/SilentView.h"
 #include "flight/FlightState.h"
@@ -80,7 +81,7 @@ private:
 
     QString m_target;
     QString m_temporary;
-    QFile m_file;
+    SystemFile m_file;
     qint64 m_bytesDone = 0;
     bool m_committed = false;
 };

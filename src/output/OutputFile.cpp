@@ -46,10 +46,10 @@ qint64 monotonicMs()
 }
 
 // telemetry.csv -> telemetry_2026-12-15_17-45-01.csv, with a counter when taken.
-QString keptName(const QString &fileName, const QDateTime &now)
+QString keptName(const QString &fileName, const QDateTime &stampTime)
 {
     const QFileInfo info(fileName);
-    const QString stamp = now.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    const QString stamp = stampTime.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('_') + stamp;
     QString candidate = stem + suffix;
@@ -67,9 +67,23 @@ OutputFile::~OutputFile()
     close();
 }
 
+// The old file's own connection: its start when this object opened it,
+// otherwise the file's last write, which fell within it.
+QDateTime OutputFile::keptStamp(const QString &fileName, const QDateTime &now) const
+{
+    if (isSameFile(fileName) && m_startedAt.isValid())
+        return m_startedAt;
+    const QDateTime modified = QFileInfo(fileName).lastModified();
+    if (!modified.isValid())
+        return now;
+    return now.timeSpec() == Qt::UTC ? modified.toUTC() : modified.toLocalTime();
+}
+
 QStringList OutputFile::start(const QString &fileName, const QDateTime &now)
 {
+    const QDateTime stamp = keptStamp(fileName, now);
     close();
+    m_startedAt = now;
     m_state = {};
     if (fileName.isEmpty())
         return {};
@@ -77,7 +91,7 @@ QStringList OutputFile::start(const QString &fileName, const QDateTime &now)
     QStringList log;
     const QFileInfo existing(fileName);
     if (existing.isFile() && existing.size() > 0) {
-        const QString kept = keptName(fileName, now);
+        const QString kept = keptName(fileName, stamp);
         QFile old(fileName);
         if (!old.rename(kept)) {
             log << QStringLiteral("не удалось сохранить прежний файл телеметрии ") + fileName +

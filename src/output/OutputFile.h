@@ -10,7 +10,8 @@
 
 // The output file of a connection. A connection start never destroys an
 // earlier recording: a non-empty file of the same name is first kept under a
-// timestamped name.
+// name stamped with its own connection: the start this object gave it, or
+// for a file from before (another connection, another run) its last write.
 class OutputFile
 {
 public:
@@ -89,8 +90,10 @@ private:
     QString writeHeld(qint64 nowMs);
     void countMissed(qint64 texts = 1);
     void cutBack();
+    QDateTime keptStamp(const QString &fileName, const QDateTime &now) const;
 
     std::unique_ptr<QFile> m_file;
+    QDateTime m_startedAt;
     State m_state;
     bool m_buffered = false;
     // Held texts' UTF-16LE bytes, and where each text ends in them.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -62,7 +63,7 @@ QStringList PortNames::presentDevices(const QString &devRoot)
     return paths;
 }
 
-QString PortNames::devicePath(const QString &name)
+QString PortNames::devicePath(const QString &name, const QString &currentFolder)
 {
     static const QRegularExpression comName(QStringLiteral("^COM([1-9][0-9]*)$"),
                                             QRegularExpression::CaseInsensitiveOption);
@@ -77,7 +78,21 @@ QString PortNames::devicePath(const QString &name)
     }
     if (name.startsWith(QLatin1Char('/')))
         return name;
+    if (isLocalPath(name, currentFolder))
+        return QDir::cleanPath(QDir(currentFolder).absoluteFilePath(name));
     return QStringLiteral("/dev/") + name;
+}
+
+// "./x" and "../x" always; "dir/x" when dir is in the current folder, so
+// that "pts/3" still means /dev/pts/3 wherever the program is started.
+bool PortNames::isLocalPath(const QString &name, const QString &currentFolder)
+{
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return false;
+    if (name.startsWith(QLatin1String("./")) || name.startsWith(QLatin1String("../")))
+        return true;
+    return QFileInfo(QDir(currentFolder).absoluteFilePath(name.left(slash))).isDir();
 }
 
 QString PortNames::refusalReason(const QString &devicePath)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -19,8 +20,11 @@ public:
     static QStringList presentDevices(const QString &devRoot = QStringLiteral("/dev"));
 
     // "COMn" -> /dev/ttyS(n-1), an absolute path -> itself, a bare name ->
-    // /dev/<name>. An empty name stays empty so that its open fails.
-    static QString devicePath(const QString &name);
+    // /dev/<name>. A name with a slash is a file under `currentFolder`
+    // when it starts with ./ or ../ or its folder is there, and under /dev
+    // otherwise ("pts/3"). An empty name stays empty so that its open fails.
+    static QString devicePath(const QString &name, const QString &currentFolder = QDir::currentPath());
+    static bool isLocalPath(const QString &name, const QString &currentFolder);
 
     // Empty when the device may be opened; otherwise why it never is.
     static QString refusalReason(const QString &devicePath);

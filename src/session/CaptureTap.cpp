@@ -27,7 +27,19 @@ QString CaptureTap::idle(qint64 monotonicMs)
 
 QString CaptureTap::finished()
 {
-    return m_writer.isOpen() ? m_writer.close() : QString();
+    if (!m_writer.isOpen())
+        return {};
+    if (m_writer.readCount() > 0)
+        return m_writer.close();
+    // A port that gave nothing, as one tried in passing, leaves no file behind.
+    const QString name = m_writer.fileName();
+    if (!m_writer.discard())
+        return {};
+    {
+        const QMutexLocker lock(&m_nameLock);
+        m_fileName.clear();
+    }
+    return QStringLiteral("захват ") + name + QStringLiteral(" удалён: подключение ничего не получило");
 }
 
 QString CaptureTap::fileName() const

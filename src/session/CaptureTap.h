@@ -7,7 +7,7 @@
 #include <QString>
 
 // Writes every read of one connection into a new capture in `folder`, on the
-// reader's thread.
+// reader's thread. A connection that received nothing leaves no capture.
 class CaptureTap : public ReaderTap
 {
 public:
@@ -19,7 +19,8 @@ public:
     QString finished() override;
 
     const CaptureWriter &writer() const { return m_writer; }
-    // The capture's path once created, for any thread; empty before.
+    // The capture's path once created, for any thread; empty before, and
+    // again once a capture of nothing is removed.
     QString fileName() const;
 
 private:

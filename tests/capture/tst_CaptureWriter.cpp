@@ -9,10 +9,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,6 +98,29 @@ bool limitFileSize(qint64 bytes)
     return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
+// A small tmpfs on `folder` in a mount namespace of the calling process
+// alone: as root directly, otherwise as root of a user namespace of its own.
+bool mountPrivateTmpfs(const QString &folder, const char *options)
+{
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(CLONE_NEWNS) != 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
+        const auto put = [](const char *file, const QByteArray &text) {
+            QFile f(QString::fromLatin1(file));
+            return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+        };
+        if (!put("/proc/self/setgroups", "deny") ||
+            !put("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1") ||
+            !put("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1"))
+            return false;
+    }
+    // Nothing mounted here may reach the namespace the test runs in.
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("dtelemetry-test", QFile::encodeName(folder).constData(), "tmpfs", 0, options) == 0;
+}
+
 } // namespace
 
 class TestCaptureWriter : public QObject
@@ -114,6 +140,9 @@ private slots:
     void muchGatheredIsWrittenAtOnce();
     void writeFailureIsReportedOnceAndWritingStops();
     void fullDiskLeavesTheWholeRecordsReadable();
+    void writingResumesWhenThereIsRoomAgain_data();
+    void writingResumesWhenThereIsRoomAgain();
+    void discardRemovesTheFileItCreated();
 };
 
 void TestCaptureWriter::namesTheFileAfterItsStart_data()
@@ -361,6 +390,115 @@ void TestCaptureWriter::fullDiskLeavesTheWholeRecordsReadable()
     QVERIFY(read.size() > 100);
     QCOMPARE(lines(read), lines(stream.first(read.size())));
     QCOMPARE(reader.warnings().size(), 1);
+}
+
+void TestCaptureWriter::writingResumesWhenThereIsRoomAgain_data()
+{
+    QTest::addColumn<bool>("tmpfs");
+    QTest::addColumn<int>("error");
+    QTest::newRow("file size limit") << false << EFBIG;
+    QTest::newRow("full tmpfs") << true << ENOSPC;
+}
+
+// The disk fills and has room again later: the reads in between are counted
+// as missed, the cut record is finished, and every record in the file reads
+// back whole with its own time. The capture is copied out of the child's
+// file system to be read here.
+void TestCaptureWriter::writingResumesWhenThereIsRoomAgain()
+{
+    QFETCH(bool, tmpfs);
+    QFETCH(int, error);
+    QTemporaryDir dir;
+    const QString disk = dir.filePath("disk");
+    QVERIFY(QDir().mkpath(disk));
+    const QString path = QDir(disk).filePath("resumed.dtlog");
+    const QString copy = dir.filePath("copy.dtlog");
+    const QString filler = QDir(disk).filePath("filler");
+    const Chunks stream = typicalStream(20);
+    const qint64 roomAgainMs = 10'000;
+    const QStringList reported = runInChild([&]() {
+        const QStringList unavailable{QStringLiteral("<unavailable>")};
+        if (tmpfs) {
+            // 64 KiB, all but 8 taken until there is room again.
+            if (!mountPrivateTmpfs(disk, "size=64k"))
+                return unavailable;
+            QFile fill(filler);
+            const QByteArray taken(56 * 1024, 'f');
+            if (!fill.open(QIODevice::WriteOnly) || fill.write(taken) != taken.size() || !fill.flush())
+                return QStringList{QStringLiteral("<no filler>")};
+        } else if (!limitFileSize(3001)) {
+            return unavailable;
+        }
+        CaptureWriter writer;
+        if (!writer.open(path, Port, StartUtcMs, 0))
+            return QStringList{writer.failureText()};
+        QStringList lines;
+        bool roomAgain = false;
+        for (const Chunk &chunk : stream) {
+            if (!roomAgain && chunk.ms >= roomAgainMs) {
+                roomAgain = true;
+                if (tmpfs ? !QFile::remove(filler) : !limitFileSize(1 << 30))
+                    return QStringList{QStringLiteral("<no room made>")};
+            }
+            lines << writer.append(chunk.bytes, chunk.ms);
+        }
+        lines << writer.close();
+        lines << QString::number(writer.readCount());
+        lines.removeAll(QString());
+        if (!QFile::copy(path, copy))
+            return QStringList{QStringLiteral("<no copy>")};
+        return lines;
+    });
+    if (reported == QStringList{QStringLiteral("<unavailable>")})
+        QSKIP(tmpfs ? "no private mount namespace for a tmpfs here" : "the file size cannot be limited here");
+    QVERIFY2(reported.size() == 3, qPrintable(reported.join(QLatin1Char('\n'))));
+    QCOMPARE(reported[0],
+             QStringLiteral("ошибка записи захвата ") + path + QStringLiteral(": ") + systemText(error));
+    QVERIFY2(reported[1].startsWith(QStringLiteral("запись захвата ") + path +
+                                    QStringLiteral(" возобновлена, пропущено чтений: ")),
+             qPrintable(reported[1]));
+    const qint64 missed = reported[1].section(QLatin1Char(' '), -1).toLongLong();
+    const qint64 taken = reported[2].toLongLong();
+    QVERIFY(missed > 100);
+    QCOMPARE(taken + missed, qint64(stream.size()));
+
+    CaptureReader reader(copy);
+    QVERIFY2(reader.isValid(), qPrintable(reader.errorText()));
+    QCOMPARE(reader.warnings(), QStringList());
+    const Chunks read = readAll(reader);
+    QCOMPARE(qint64(read.size()), taken);
+    // Each read in the file is one of the stream's, in order, with its own
+    // time; from the resumption on none is missing.
+    qsizetype j = 0;
+    for (const Chunk &chunk : read) {
+        while (j < stream.size() && !(stream[j].ms == chunk.ms && stream[j].bytes == chunk.bytes))
+            ++j;
+        QVERIFY2(j < stream.size(), qPrintable(lines({chunk}).join(QString())));
+        ++j;
+    }
+    const auto resumed =
+        std::find_if(read.cbegin(), read.cend(), [&](const Chunk &c) { return c.ms >= roomAgainMs; });
+    QVERIFY(resumed != read.cend());
+    // The first try after there is room goes through.
+    QVERIFY(resumed->ms < roomAgainMs + CaptureWriter::RetryIntervalMs);
+    const qsizetype after = read.cend() - resumed;
+    QCOMPARE(lines(read.last(after)), lines(stream.last(after)));
+}
+
+// A connection that received nothing: the header already written goes too.
+void TestCaptureWriter::discardRemovesTheFileItCreated()
+{
+    QTemporaryDir dir;
+    CaptureWriter writer;
+    QVERIFY(writer.create(dir.path(), Port, Start, 0));
+    const QString path = writer.fileName();
+    QCOMPARE(writer.flushIfDue(5000), QString());
+    QVERIFY(QFileInfo(path).size() > 0);
+    QCOMPARE(writer.readCount(), 0);
+    QVERIFY(writer.discard());
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(!writer.isOpen());
+    QVERIFY(!writer.discard());
 }
 
 QTEST_GUILESS_MAIN(TestCaptureWriter)

@@ -83,6 +83,7 @@ private slots:
     void initTestCase();
     void badInputIsRefused_data();
     void badInputIsRefused();
+    void recordPastTheEndDecodesTheRecordsBeforeIt();
     void decodeWritesFilesAndStandardOutputAlike_data();
     void decodeWritesFilesAndStandardOutputAlike();
     void timeGoingBackIsReportedAndPlayedInFileOrder();
@@ -160,10 +161,6 @@ void TestCliProgram::badInputIsRefused_data()
     QTest::newRow("wrong version")
         << QStringList{decode, "{dir}/version2.dtlog", "-o", out} << 1
         << "{dir}/version2.dtlog, смещение 8: версия формата захвата 2 не поддерживается";
-    QTest::newRow("read past the end")
-        << QStringList{decode, "{dir}/pastend.dtlog", "-o", out} << 1
-        << "{dir}/pastend.dtlog, смещение 18: длина записи 100 байт выходит за конец "
-           "файла (до конца 7 байт)";
     QTest::newRow("cut header") << QStringList{decode, "{dir}/cut.dtlog", "-o", out} << 1
                                 << "{dir}/cut.dtlog, смещение 4: заголовок обрывается на конце файла";
     QTest::newRow("output in a missing folder") << QStringList{decode, good, "-o", "{dir}/no/such/x.csv"} << 1
@@ -234,6 +231,21 @@ void TestCliProgram::badInputIsRefused()
     QCOMPARE(
         QDir(m_dir.path()).entryList({QStringLiteral(".dtelemetry-export-*")}, QDir::Files | QDir::Hidden),
         QStringList());
+}
+
+// A record running past the end is how a cut capture ends: decode says so,
+// gives the records before it (none here) and exits with a code of its own.
+void TestCliProgram::recordPastTheEndDecodesTheRecordsBeforeIt()
+{
+    const QString out = path(QStringLiteral("pastend.out"));
+    const Run run =
+        cli({QStringLiteral("decode"), path(QStringLiteral("pastend.dtlog")), QStringLiteral("-o"), out});
+    QCOMPARE(run.exitCode, 3);
+    const QString message = path(QStringLiteral("pastend.dtlog")) +
+                            QStringLiteral(", смещение 18: длина записи 100 байт выходит за конец "
+                                           "файла (до конца 7 байт)");
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(readAll(out), QByteArray());
 }
 
 void TestCliProgram::decodeWritesFilesAndStandardOutputAlike_data()

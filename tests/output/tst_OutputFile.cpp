@@ -24,6 +24,17 @@ const QDateTime Now(QDate(2026, 12, 15), QTime(17, 45, 1));
 using TestFiles::readFile;
 using TestFiles::writeFile;
 
+namespace {
+
+void setModified(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
 QStringList entries(const QTemporaryDir &dir)
 {
     return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
@@ -135,6 +146,7 @@ class TestOutputFile : public QObject
 private slots:
     void createsAnEmptyFileAndAppendsEachTextAtOnce();
     void keepsANonEmptyFileUnderATimestampedName();
+    void keptFileIsStampedWithItsOwnConnection();
     void replacesAnEmptyFile();
     void leavesAFileItCannotKeep();
     void logsWhatCannotBeCreated_data();
@@ -178,6 +190,8 @@ void TestOutputFile::keepsANonEmptyFileUnderATimestampedName()
     const QString kept = dir.filePath("telemetry_2026-12-15_17-45-01.csv");
     const QString keptSecond = dir.filePath("telemetry_2026-12-15_17-45-01_2.csv");
     writeFile(path, "first flight");
+    // Last written during its own connection, which started at Now.
+    setModified(path, Now);
     OutputFile output;
 
     QCOMPARE(output.start(path, Now),
@@ -194,6 +208,31 @@ void TestOutputFile::keepsANonEmptyFileUnderATimestampedName()
     QCOMPARE(readFile(keptSecond), QByteArray("x\0", 2));
     QCOMPARE(entries(dir), (QStringList{"telemetry.csv", "telemetry_2026-12-15_17-45-01.csv",
                                         "telemetry_2026-12-15_17-45-01_2.csv"}));
+}
+
+// The kept name is the old file's connection, never the next one's: a file
+// from an earlier run by its last write, the file this object opened by the
+// start it was given, whatever the time of the next start.
+void TestOutputFile::keptFileIsStampedWithItsOwnConnection()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("telemetry.csv");
+    const QDateTime earlierRun(QDate(2026, 12, 14), QTime(9, 30, 15));
+    const QDateTime firstStart(QDate(2026, 12, 15), QTime(10, 0, 0));
+    const QDateTime secondStart(QDate(2026, 12, 15), QTime(11, 0, 0));
+    writeFile(path, "earlier run");
+    setModified(path, earlierRun);
+    const QString keptEarlier = dir.filePath("telemetry_2026-12-14_09-30-15.csv");
+    const QString keptFirst = dir.filePath("telemetry_2026-12-15_10-00-00.csv");
+    OutputFile output;
+    QCOMPARE(output.start(path, firstStart),
+             QStringList{QStringLiteral("прежний файл телеметрии сохранён как ") + keptEarlier});
+    QCOMPARE(output.append(QStringLiteral("first")), QString());
+    QCOMPARE(output.start(path, secondStart),
+             QStringList{QStringLiteral("прежний файл телеметрии сохранён как ") + keptFirst});
+    QCOMPARE(readFile(keptEarlier), QByteArray("earlier run"));
+    QCOMPARE(readFile(keptFirst), QByteArray("f\0i\0r\0s\0t\0", 10));
+    QVERIFY(!QFileInfo::exists(dir.filePath("telemetry_2026-12-15_11-00-00.csv")));
 }
 
 void TestOutputFile::replacesAnEmptyFile()

@@ -29,6 +29,8 @@ class TestPortNames : public QObject
 private slots:
     void devicePath_data();
     void devicePath();
+    void localPaths_data();
+    void localPaths();
     void refusedDevices_data();
     void refusedDevices();
     void refusesByPath();
@@ -68,6 +70,39 @@ void TestPortNames::devicePath()
     QFETCH(QString, name);
     QFETCH(QString, path);
     QCOMPARE(PortNames::devicePath(name), path);
+}
+
+// A name with a slash is a file of the current folder when it says so or its
+// folder is there; a bare name and an unknown folder stay under /dev.
+void TestPortNames::localPaths_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("dot slash") << "./s20.bin"
+                               << "{cwd}/s20.bin";
+    QTest::newRow("dot slash, not there") << "./missing/x"
+                                          << "{cwd}/missing/x";
+    QTest::newRow("parent") << "../up.bin"
+                            << "{parent}/up.bin";
+    QTest::newRow("folder that is here") << "dir/x"
+                                         << "{cwd}/dir/x";
+    QTest::newRow("deeper folder that is here") << "dir/sub/y"
+                                                << "{cwd}/dir/sub/y";
+    QTest::newRow("folder that is not here") << "pts/3"
+                                             << "/dev/pts/3";
+    QTest::newRow("bare name") << "s20.bin"
+                               << "/dev/s20.bin";
+}
+
+void TestPortNames::localPaths()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("cwd/dir/sub")));
+    const QString cwd = QDir(dir.path()).filePath(QStringLiteral("cwd"));
+    path.replace(QStringLiteral("{cwd}"), cwd).replace(QStringLiteral("{parent}"), dir.path());
+    QCOMPARE(PortNames::devicePath(name, cwd), path);
 }
 
 void TestPortNames::refusedDevices_data()
