@@ -120,10 +120,12 @@ TemplatePlan::TemplatePlan(const QString &templateText, const TemplateOutputWrit
         }
         if (m_stepsFinding[k] == 0)
             continue;
-        if (m_bounded[k])
-            m_memos.push_back({k, StepSources[k].slot, StepSources[k].fraction});
-        else
+        if (!m_bounded[k])
             m_unbounded.push_back(k);
+        else if (StepSources[k].fraction < 0)
+            m_memos.push_back({k, StepSources[k].slot, -1});
+        else
+            m_twoPartMemos.push_back({k, StepSources[k].slot, StepSources[k].fraction});
     }
 
     for (size_t i = 0; i < text.size(); ++i) {
@@ -163,30 +165,46 @@ bool TemplatePlan::holdsFor(const TTelemetryRecord &record)
         if (valueTouchesMatch(k, values))
             return false;
     }
+    // One slot's words, or two slots' for a two-part value, compared without a branch.
     for (Memo &known : m_memos) {
+        const auto key = record.inlineKey(known.slot);
+        if (((key[0] ^ known.key[0]) | (key[1] ^ known.key[1])) != 0)
+            recheck(known, record);
+        if (!known.holds)
+            return false;
+    }
+    for (Memo &known : m_twoPartMemos) {
         const auto whole = record.inlineKey(known.slot);
-        const auto fraction = known.fraction < 0 ? std::array<quint64, 2>{} : record.inlineKey(known.fraction);
+        const auto fraction = record.inlineKey(known.fraction);
         if (((whole[0] ^ known.key[0]) | (whole[1] ^ known.key[1]) | (fraction[0] ^ known.key[2]) |
-             (fraction[1] ^ known.key[3])) != 0) {
-            // A bounded value's check reads its own text only.
-            char joined[2 * TTelemetryRecord::InlineCapacity];
-            const QLatin1StringView text = record.inlineText(known.slot);
-            std::memcpy(joined, text.data(), size_t(text.size()));
-            qsizetype length = text.size();
-            if (known.fraction >= 0) {
-                const QLatin1StringView rest = record.inlineText(known.fraction);
-                std::memcpy(joined + length, rest.data(), size_t(rest.size()));
-                length += rest.size();
-            }
-            values.text[known.value] = QLatin1StringView(joined, length);
-            known.holds = !valueTouchesMatch(known.value, values);
-            values.text[known.value] = {};
-            known.key = {whole[0], whole[1], fraction[0], fraction[1]};
-        }
+             (fraction[1] ^ known.key[3])) != 0)
+            recheck(known, record);
         if (!known.holds)
             return false;
     }
     return true;
+}
+
+// A bounded value's check reads its own text only.
+void TemplatePlan::recheck(Memo &known, const TTelemetryRecord &record)
+{
+    TemplateStepValues &values = *m_values;
+    const auto whole = record.inlineKey(known.slot);
+    const auto fraction = known.fraction < 0 ? std::array<quint64, 2>{} : record.inlineKey(known.fraction);
+    known.key = {whole[0], whole[1], fraction[0], fraction[1]};
+    const QLatin1StringView text = record.inlineText(known.slot);
+    // Fixed-size copies, as gather() makes them.
+    char joined[3 * TTelemetryRecord::InlineCapacity];
+    if (known.fraction >= 0 && !record.isEmpty(known.fraction)) {
+        const QLatin1StringView rest = record.inlineText(known.fraction);
+        std::memcpy(joined, text.data(), TTelemetryRecord::InlineCapacity);
+        std::memcpy(joined + text.size(), rest.data(), TTelemetryRecord::InlineCapacity);
+        values.text[known.value] = QLatin1StringView(joined, text.size() + rest.size());
+    } else {
+        values.text[known.value] = text;
+    }
+    known.holds = !valueTouchesMatch(known.value, values);
+    values.text[known.value] = {};
 }
 
 bool TemplatePlan::valueTouchesMatch(int k, const TemplateStepValues &values) const

@@ -60,6 +60,8 @@ private:
     // True when a later step's match would take in value k.
     bool valueTouchesMatch(int k, const TemplateStepValues &values) const;
     bool boundedAt(int j, qsizetype mark) const;
+    struct Memo;
+    void recheck(Memo &known, const TTelemetryRecord &record);
 
     QString m_template;
     bool m_usable = false;
@@ -91,7 +93,8 @@ private:
     std::array<bool, TemplateOutputWriter::TagCount> m_bounded{};
     // The values a later step finds: checked afresh, or through their memo.
     std::vector<int> m_unbounded;
-    std::vector<Memo> m_memos;
+    std::vector<Memo> m_memos;        // of one slot
+    std::vector<Memo> m_twoPartMemos; // of a whole and a fraction
     std::vector<Piece> m_pieces;
     struct Run
     {
