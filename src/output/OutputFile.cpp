@@ -9,7 +9,6 @@
 #include <QtEndian>
 
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 #if defined(Q_OS_UNIX)

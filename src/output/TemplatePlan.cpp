@@ -128,23 +128,24 @@ TemplatePlan::TemplatePlan(const QString &templateText, const TemplateOutputWrit
             m_twoPartMemos.push_back({k, StepSources[k].slot, StepSources[k].fraction});
     }
 
+    std::vector<Piece> pieces;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] >= FirstMark) {
             const int k = int(text[i] - FirstMark);
-            m_pieces.push_back({0, 0, k, StepSources[k].slot, StepSources[k].fraction});
+            pieces.push_back({0, 0, k, StepSources[k].slot, StepSources[k].fraction});
             ++m_valuePieces;
-        } else if (!m_pieces.empty() && m_pieces.back().step < 0 &&
-                   m_pieces.back().from + m_pieces.back().length == origin[i]) {
-            ++m_pieces.back().length;
+        } else if (!pieces.empty() && pieces.back().step < 0 &&
+                   pieces.back().from + pieces.back().length == origin[i]) {
+            ++pieces.back().length;
             ++m_literalLength;
         } else {
-            m_pieces.push_back({origin[i], 1, -1});
+            pieces.push_back({origin[i], 1, -1});
             ++m_literalLength;
         }
     }
 
     // Each value with the template text after it, for fill().
-    for (const Piece &piece : m_pieces) {
+    for (const Piece &piece : pieces) {
         if (piece.step >= 0)
             m_runs.push_back({piece.slot, piece.fraction, 0, 0});
         else if (m_runs.empty() || m_runs.back().literalLength > 0)

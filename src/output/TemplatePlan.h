@@ -34,10 +34,9 @@ public:
                templateText == m_template;
     }
     bool usable() const { return m_usable; }
-    // False when some value of the record would be found by a later step.
-    // Not const: it keeps what it found (see Memo), so a plan serves one
-    // writer on one thread.
-    // For an all-ASCII record, taken from its slots as they are.
+    // For an all-ASCII record, whose slots are taken as they are. False when
+    // some value of the record would be found by a later step. Not const: it
+    // keeps what it found (see Memo), so a plan serves one writer on one thread.
     bool holdsFor(const TTelemetryRecord &record);
     void fill(const TTelemetryRecord &record, QString &line) const;
 
@@ -95,7 +94,6 @@ private:
     std::vector<int> m_unbounded;
     std::vector<Memo> m_memos;        // of one slot
     std::vector<Memo> m_twoPartMemos; // of a whole and a fraction
-    std::vector<Piece> m_pieces;
     struct Run
     {
         int slot; // -1: no value, the template text only
