@@ -1,7 +1,8 @@
 // bench_decodepath: the decoding paths side by side, in instructions per
 // input byte (counted under callgrind, which repeats exactly on a shared
-// machine) and CPU time per byte, on the simulator's flight and its range
-// check walk, or on a capture given with --capture. Prints a table; asserts
+// machine) and CPU time per byte, on the simulator's flight, its range
+// check walk and the flight as Betaflight encodes it (--sender betaflight),
+// or on a capture given with --capture. Prints a table; asserts
 // nothing.
 //
 //   bench_decodepath [--seconds N] [--seed N] [--capture FILE] [--passes N] [--no-callgrind]
@@ -254,6 +255,7 @@ std::vector<Stream> makeStreams(quint64 seed, qint64 seconds, const QString &cap
     }
     streams.push_back(simulated(QStringLiteral("flight"), SimulatedFlight::run(seed, seconds * 1000)));
     streams.push_back(simulated(QStringLiteral("walk-away"), SimulatedFlight::walkAway(seed, seconds * 1000)));
+    streams.push_back(simulated(QStringLiteral("betaflight"), SimulatedFlight::betaflight(seed, seconds * 1000)));
     return streams;
 }
 

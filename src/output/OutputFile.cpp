@@ -9,7 +9,6 @@
 #include <QtEndian>
 
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 #if defined(Q_OS_UNIX)
@@ -151,11 +150,14 @@ QString OutputFile::append(const QString &text, qint64 nowMs)
         const qsizetype size = text.size() * 2;
         if (m_buffer.capacity() == 0)
             m_buffer.reserve(size_t(BufferLimitBytes + size));
-        m_buffer.resize(size_t(at + size));
-        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
-            std::memcpy(m_buffer.data() + at, text.utf16(), size_t(size));
-        else
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            // Appended as they are, without zeroing the room first.
+            const auto *bytes = reinterpret_cast<const char *>(text.utf16());
+            m_buffer.insert(m_buffer.end(), bytes, bytes + size);
+        } else {
+            m_buffer.resize(size_t(at + size));
             qToLittleEndian<quint16>(text.utf16(), text.size(), m_buffer.data() + at);
+        }
         m_textEnds.push_back(at + size);
         return qint64(m_buffer.size()) >= BufferLimitBytes ? writeHeld(nowMs) : QString();
     }

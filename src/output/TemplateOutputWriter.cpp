@@ -95,10 +95,9 @@ void TemplateOutputWriter::fill(const QString &templateText, const TTelemetryRec
 {
     if (!m_plan || !m_plan->matches(templateText))
         m_plan = std::make_unique<TemplatePlan>(templateText, m_tags);
-    if (m_plan->usable()) {
-        TemplateStepValues values;
-        if (values.gather(record) && m_plan->holdsFor(values)) {
-            m_plan->fill(values, line);
+    if (m_plan->usable() && record.isAscii()) {
+        if (m_plan->holdsFor(record)) {
+            m_plan->fill(record, line);
             return;
         }
     }

@@ -2,16 +2,55 @@
 
 #include "AsciiText.h"
 #include "TemplateStepValues.h"
+#include "records/RecordSlots.h"
 #include "records/TTelemetryRecord.h"
 
-#include <QVarLengthArray>
 #include <QtAlgorithms>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
 
+TemplatePlan::~TemplatePlan() = default;
+
+namespace {
+
+constexpr auto StepSources = RecordSlots::templateSteps();
+
+// Eight ASCII bytes widened to UTF-16 at once.
+inline void widenEight(char16_t *out, const char *from)
+{
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(from));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+#else
+    for (int i = 0; i < 8; ++i)
+        out[i] = char16_t(uchar(from[i]));
+#endif
+}
+
+// A piece widened eight bytes at a time: one shorter than eight leaves a tail
+// the next piece overwrites, so `from` needs eight bytes of room and `out`
+// eight characters. Returns the end of the piece's text.
+inline char16_t *widen(char16_t *out, const char *from, qsizetype length)
+{
+    widenEight(out, from);
+    if (length > 8) {
+        // The rest in eights, the last one ending where the piece does.
+        for (qsizetype at = 8; at + 8 < length; at += 8)
+            widenEight(out + at, from + at);
+        widenEight(out + length - 8, from + length - 8);
+    }
+    return out + length;
+}
+
+} // namespace
+
 TemplatePlan::TemplatePlan(const QString &templateText, const TemplateOutputWriter::Tags &tags)
-    : m_template(templateText)
+    : m_template(templateText), m_values(std::make_unique<TemplateStepValues>())
 {
     m_usable =
         AsciiText::isAscii(templateText) && std::all_of(tags.begin(), tags.end(), [](const QString &tag) {
@@ -24,7 +63,7 @@ TemplatePlan::TemplatePlan(const QString &templateText, const TemplateOutputWrit
     std::vector<char16_t> text(chars, chars + templateText.size());
     // With room past the end for a fixed-size copy of the last piece.
     m_ascii.assign(chars, chars + templateText.size());
-    m_ascii.resize(m_ascii.size() + TTelemetryRecord::InlineCapacity);
+    m_ascii.resize(m_ascii.size() + 8);
     std::vector<qsizetype> origin(text.size()); // template index, or -1 for a mark
     for (size_t i = 0; i < origin.size(); ++i)
         origin[i] = qsizetype(i);
@@ -79,60 +118,94 @@ TemplatePlan::TemplatePlan(const QString &templateText, const TemplateOutputWrit
             for (const qsizetype mark : m_marks[k][j])
                 m_bounded[k] = m_bounded[k] && boundedAt(j, mark);
         }
-    }
-
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] >= FirstMark) {
-            m_pieces.push_back({0, 0, int(text[i] - FirstMark)});
-            ++m_valuePieces;
-        } else if (!m_pieces.empty() && m_pieces.back().step < 0 &&
-                   m_pieces.back().from + m_pieces.back().length == origin[i]) {
-            ++m_pieces.back().length;
-            ++m_literalLength;
-        } else {
-            m_pieces.push_back({origin[i], 1, -1});
-            ++m_literalLength;
-        }
-    }
-}
-
-namespace {
-
-// Values are a few characters: compared here rather than through a library call.
-template <typename Memo> bool sameText(const Memo &known, QLatin1StringView value)
-{
-    if (known.length != value.size())
-        return false;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (known.text[i] != value.data()[i])
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-bool TemplatePlan::holdsFor(const TemplateStepValues &values)
-{
-    for (int k = 0; k < TemplateOutputWriter::TagCount; ++k) {
         if (m_stepsFinding[k] == 0)
             continue;
-        if (!m_bounded[k]) {
-            if (valueTouchesMatch(k, values))
-                return false;
-            continue;
+        if (!m_bounded[k])
+            m_unbounded.push_back(k);
+        else if (StepSources[k].fraction < 0)
+            m_memos.push_back({k, StepSources[k].slot, -1});
+        else
+            m_twoPartMemos.push_back({k, StepSources[k].slot, StepSources[k].fraction});
+    }
+
+    std::vector<Piece> pieces;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] >= FirstMark) {
+            const int k = int(text[i] - FirstMark);
+            pieces.push_back({0, 0, k, StepSources[k].slot, StepSources[k].fraction});
+            ++m_valuePieces;
+        } else if (!pieces.empty() && pieces.back().step < 0 &&
+                   pieces.back().from + pieces.back().length == origin[i]) {
+            ++pieces.back().length;
+            ++m_literalLength;
+        } else {
+            pieces.push_back({origin[i], 1, -1});
+            ++m_literalLength;
         }
-        const QLatin1StringView value = values.text[k];
-        Memo &known = m_memo[k];
-        if (!sameText(known, value)) {
-            known.holds = !valueTouchesMatch(k, values);
-            known.length = value.size();
-            std::memcpy(known.text, value.data(), size_t(value.size()));
-        }
+    }
+
+    // Each value with the template text after it, for fill().
+    for (const Piece &piece : pieces) {
+        if (piece.step >= 0)
+            m_runs.push_back({piece.slot, piece.fraction, 0, 0});
+        else if (m_runs.empty() || m_runs.back().literalLength > 0)
+            m_runs.push_back({-1, -1, piece.from, piece.length});
+        else
+            m_runs.back().literalFrom = piece.from, m_runs.back().literalLength = piece.length;
+    }
+}
+
+
+bool TemplatePlan::holdsFor(const TTelemetryRecord &record)
+{
+    TemplateStepValues &values = *m_values;
+    bool gathered = false;
+    for (const int k : m_unbounded) {
+        if (!gathered)
+            gathered = values.gather(record);
+        if (valueTouchesMatch(k, values))
+            return false;
+    }
+    // One slot's words, or two slots' for a two-part value, compared without a branch.
+    for (Memo &known : m_memos) {
+        const auto key = record.inlineKey(known.slot);
+        if (((key[0] ^ known.key[0]) | (key[1] ^ known.key[1])) != 0)
+            recheck(known, record);
+        if (!known.holds)
+            return false;
+    }
+    for (Memo &known : m_twoPartMemos) {
+        const auto whole = record.inlineKey(known.slot);
+        const auto fraction = record.inlineKey(known.fraction);
+        if (((whole[0] ^ known.key[0]) | (whole[1] ^ known.key[1]) | (fraction[0] ^ known.key[2]) |
+             (fraction[1] ^ known.key[3])) != 0)
+            recheck(known, record);
         if (!known.holds)
             return false;
     }
     return true;
+}
+
+// A bounded value's check reads its own text only.
+void TemplatePlan::recheck(Memo &known, const TTelemetryRecord &record)
+{
+    TemplateStepValues &values = *m_values;
+    const auto whole = record.inlineKey(known.slot);
+    const auto fraction = known.fraction < 0 ? std::array<quint64, 2>{} : record.inlineKey(known.fraction);
+    known.key = {whole[0], whole[1], fraction[0], fraction[1]};
+    const QLatin1StringView text = record.inlineText(known.slot);
+    // Fixed-size copies, as gather() makes them.
+    char joined[3 * TTelemetryRecord::InlineCapacity];
+    if (known.fraction >= 0 && !record.isEmpty(known.fraction)) {
+        const QLatin1StringView rest = record.inlineText(known.fraction);
+        std::memcpy(joined, text.data(), TTelemetryRecord::InlineCapacity);
+        std::memcpy(joined + text.size(), rest.data(), TTelemetryRecord::InlineCapacity);
+        values.text[known.value] = QLatin1StringView(joined, text.size() + rest.size());
+    } else {
+        values.text[known.value] = text;
+    }
+    known.holds = !valueTouchesMatch(known.value, values);
+    values.text[known.value] = {};
 }
 
 bool TemplatePlan::valueTouchesMatch(int k, const TemplateStepValues &values) const
@@ -232,23 +305,25 @@ bool TemplatePlan::touchesMatch(const Step &step, qsizetype mark, const Template
     return false;
 }
 
-void TemplatePlan::fill(const TemplateStepValues &values, QString &line) const
+void TemplatePlan::fill(const TTelemetryRecord &record, QString &line) const
 {
-    // The line is put together as bytes, every piece of up to CopyWidth taken
-    // by one fixed-size copy (each source has room for it, and so has the
-    // buffer), then widened to UTF-16 at once.
-    constexpr qsizetype CopyWidth = TTelemetryRecord::InlineCapacity;
-    QVarLengthArray<char, 1024> bytes(m_literalLength + m_valuePieces * 2 * CopyWidth + CopyWidth);
-    char *out = bytes.data();
-    for (const Piece &piece : m_pieces) {
-        const char *from = piece.step < 0 ? m_ascii.data() + piece.from : values.text[piece.step].data();
-        const qsizetype length = piece.step < 0 ? piece.length : values.text[piece.step].size();
-        if (length <= CopyWidth)
-            std::memcpy(out, from, CopyWidth);
-        else
-            std::memcpy(out, from, size_t(length));
-        out += length;
+    // Written as UTF-16 straight into the line, which keeps its buffer from
+    // record to record; a two-part value as its two slots' texts one after the
+    // other. Every source has room for widen()'s reads: the template's bytes
+    // have spare bytes behind them, a slot's inline text fifteen.
+    line.resize(m_literalLength + m_valuePieces * 2 * TTelemetryRecord::InlineCapacity + 8);
+    char16_t *const start = reinterpret_cast<char16_t *>(line.data());
+    char16_t *out = start;
+    for (const Run &run : m_runs) {
+        if (run.slot >= 0) {
+            const QLatin1StringView whole = record.inlineText(run.slot);
+            out = widen(out, whole.data(), whole.size());
+            if (run.fraction >= 0) {
+                const QLatin1StringView fraction = record.inlineText(run.fraction);
+                out = widen(out, fraction.data(), fraction.size());
+            }
+        }
+        out = widen(out, m_ascii.data() + run.literalFrom, run.literalLength);
     }
-    // Qt widens Latin-1 into the line's own buffer when nothing shares it.
-    line = QLatin1StringView(bytes.data(), out - bytes.data());
+    line.resize(out - start);
 }

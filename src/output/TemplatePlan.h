@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class TemplateStepValues;
@@ -23,6 +24,7 @@ public:
     static constexpr qsizetype MaxTagLength = 64;
 
     TemplatePlan(const QString &templateText, const TemplateOutputWriter::Tags &tags);
+    ~TemplatePlan();
 
     bool matches(const QString &templateText) const
     {
@@ -32,11 +34,11 @@ public:
                templateText == m_template;
     }
     bool usable() const { return m_usable; }
-    // False when some value of the record would be found by a later step.
-    // Not const: it keeps what it found (see Memo), so a plan serves one
-    // writer on one thread.
-    bool holdsFor(const TemplateStepValues &values);
-    void fill(const TemplateStepValues &values, QString &line) const;
+    // For an all-ASCII record, whose slots are taken as they are. False when
+    // some value of the record would be found by a later step. Not const: it
+    // keeps what it found (see Memo), so a plan serves one writer on one thread.
+    bool holdsFor(const TTelemetryRecord &record);
+    void fill(const TTelemetryRecord &record, QString &line) const;
 
 private:
     struct Step
@@ -49,12 +51,16 @@ private:
         qsizetype from;
         qsizetype length;
         int step; // the value of this step, or -1 for template text
+        int slot = -1;     // the record's slot of the value, and of its fraction
+        int fraction = -1; // (-1 when it has none)
     };
 
     bool touchesMatch(const Step &step, qsizetype mark, const TemplateStepValues &values) const;
     // True when a later step's match would take in value k.
     bool valueTouchesMatch(int k, const TemplateStepValues &values) const;
     bool boundedAt(int j, qsizetype mark) const;
+    struct Memo;
+    void recheck(Memo &known, const TTelemetryRecord &record);
 
     QString m_template;
     bool m_usable = false;
@@ -73,16 +79,32 @@ private:
     // here.
     struct Memo
     {
-        qsizetype length = -1; // none yet
-        char text[2 * TTelemetryRecord::InlineCapacity];
+        int value; // the step whose value this is
+        int slot;
+        int fraction;
+        // The inline keys of the value's slots last checked; none at first
+        // (an inline slot is never 0xFF long).
+        std::array<quint64, 4> key{~quint64(0), ~quint64(0), ~quint64(0), ~quint64(0)};
         bool holds = false;
     };
 
     // Values whose check depends on their own text only.
     std::array<bool, TemplateOutputWriter::TagCount> m_bounded{};
-    std::array<Memo, TemplateOutputWriter::TagCount> m_memo;
-    std::vector<Piece> m_pieces;
-    std::vector<char> m_ascii; // the template's text as bytes, for fill()
+    // The values a later step finds: checked afresh, or through their memo.
+    std::vector<int> m_unbounded;
+    std::vector<Memo> m_memos;        // of one slot
+    std::vector<Memo> m_twoPartMemos; // of a whole and a fraction
+    struct Run
+    {
+        int slot; // -1: no value, the template text only
+        int fraction;
+        qsizetype literalFrom;
+        qsizetype literalLength;
+    };
+    std::vector<Run> m_runs;
+    // The values' texts, gathered only when a check needs them.
+    std::unique_ptr<TemplateStepValues> m_values;
+    std::vector<char> m_ascii; // the template's text as bytes, for fill(), with room for its fixed-size reads
     qsizetype m_literalLength = 0;
     qsizetype m_valuePieces = 0;
 };

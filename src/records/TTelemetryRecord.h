@@ -39,6 +39,13 @@ public:
     {
         return QLatin1StringView(m_slots[n].text, m_slots[n].length);
     }
+    // An inline slot's length and bytes as two words: equal words, equal texts.
+    std::array<quint64, 2> inlineKey(int n) const
+    {
+        std::array<quint64, 2> key;
+        std::memcpy(key.data(), &m_slots[n], sizeof(Slot));
+        return key;
+    }
     bool isEmpty(int n) const { return m_slots.at(n).length == 0; }
     // True when the text is inline, so slotView(n) is plain ASCII.
     bool isAscii(int n) const { return m_slots.at(n).length != Wide; }

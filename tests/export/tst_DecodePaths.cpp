@@ -332,6 +332,10 @@ void TestDecodePaths::samePresentation_data()
     QTest::newRow("rough") << roughened(flight, 7) << defaultTemplate;
     QTest::newRow("rough walk") << roughened(walk, 8) << QStringLiteral("ampere;temp1temp2rpmfuel;gpsspeed\r\n");
     QTest::newRow("no template") << roughened(flight, 9) << QString();
+    // A flight controller's schedule and conventions, with values no FrSky sensor sends.
+    QTest::newRow("betaflight") << SimulatedFlight::betaflight(4, 200'000).chunks << defaultTemplate;
+    QTest::newRow("rough betaflight") << roughened(SimulatedFlight::betaflight(5, 120'000).chunks, 10)
+                                      << QStringLiteral("gpslatitude;gpslongtitude;a1a2 temp1;temp2 rpm\r\n");
     const QDir corpus(QStringLiteral(FUZZ_CORPUS));
     for (const QString &name : corpus.entryList(QDir::Files))
         QTest::newRow(qPrintable(QStringLiteral("corpus ") + name)) << corpusChunks(corpus.filePath(name))

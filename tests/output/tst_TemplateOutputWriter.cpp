@@ -77,6 +77,7 @@ private slots:
     void fillMatchesStepByStepReplace();
     void fillFollowsRecordsThatChangeLittle();
     void fillWithATagManyTimes();
+    void fillCopiesTextsOfEveryLength();
     void fillSeesValuesMeetAfterTurns_data();
     void fillSeesValuesMeetAfterTurns();
     void writesUtf16LittleEndianWithNothingAdded_data();
@@ -294,6 +295,33 @@ void TestTemplateOutputWriter::fillWithATagManyTimes()
     assigned.fill(QStringLiteral("rpm"), record);
     assigned = writer;
     QCOMPARE(assigned.fill(templateText, record), expected);
+}
+
+// The line is put together in fixed-size steps: values of every inline
+// length, alone and as the two parts of one value, between template texts of
+// every length, must come out whole and without a character of their
+// neighbours' left behind.
+void TestTemplateOutputWriter::fillCopiesTextsOfEveryLength()
+{
+    const TemplateOutputWriter writer;
+    QString line;
+    for (int literal = 0; literal <= 18; ++literal) {
+        const QString between = QString(literal, QLatin1Char(';'));
+        const QString templateText = QStringLiteral("temp1") + between + QStringLiteral("gpsspeed") + between +
+                                     QStringLiteral("rpm") + between;
+        for (int whole = 0; whole <= TTelemetryRecord::InlineCapacity; ++whole) {
+            for (int fraction = 0; fraction <= TTelemetryRecord::InlineCapacity; fraction += 3) {
+                TTelemetryRecord record;
+                record.setSlot(2, QString(whole, QLatin1Char('7')));
+                record.setSlot(17, QString(whole, QLatin1Char('5')));
+                record.setSlot(25, QString(fraction, QLatin1Char('9')));
+                record.setSlot(3, QString(fraction, QLatin1Char('0')));
+                const QString expected = replacedStepByStep(templateText, record);
+                writer.fill(templateText, record, line);
+                QVERIFY2(line == expected, qPrintable(templateText + " gave " + line + ", not " + expected));
+            }
+        }
+    }
 }
 
 void TestTemplateOutputWriter::writesUtf16LittleEndianWithNothingAdded_data()

@@ -1,6 +1,7 @@
 #include "SimulatedFlight.h"
 
 #include "ReceiverSimulator.h"
+#include "Sender.h"
 #include "StreamSink.h"
 #include "capture/CaptureWriter.h"
 
@@ -54,6 +55,17 @@ SimulatedFlight SimulatedFlight::walkAway(quint64 seed, qint64 durationMs)
     SimulatedFlight flight;
     dtsim::ReceiverSimulator sim(seed);
     sim.setWalkAway(true);
+    Recorder recorder(sim, flight);
+    sim.runUntil(durationMs * 1000, recorder);
+    return flight;
+}
+
+SimulatedFlight SimulatedFlight::betaflight(quint64 seed, qint64 durationMs)
+{
+    SimulatedFlight flight;
+    dtsim::SenderSetup setup;
+    setup.sender = dtsim::Sender::Betaflight;
+    dtsim::ReceiverSimulator sim(seed, setup);
     Recorder recorder(sim, flight);
     sim.runUntil(durationMs * 1000, recorder);
     return flight;

@@ -39,6 +39,8 @@ public:
     static SimulatedFlight run(quint64 seed, qint64 durationMs);
     // The same with the simulator's walk away from home for a range check.
     static SimulatedFlight walkAway(quint64 seed, qint64 durationMs);
+    // The same flight encoded by Betaflight, as the simulator's --sender betaflight.
+    static SimulatedFlight betaflight(quint64 seed, qint64 durationMs);
 
     // Every byte, in order.
     QByteArray bytes() const;
