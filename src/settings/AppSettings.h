@@ -2,6 +2,7 @@
 
 #include "CaptureSettings.h"
 #include "InstrumentSettings.h"
+#include "MapSettings.h"
 #include "PlotSettings.h"
 #include "alarms/AlarmSettings.h"
 
@@ -37,6 +38,9 @@ public:
     // The span always, the plots once the user has chosen them.
     void setPlots(const PlotSettings &settings);
 
+    MapSettings map();
+    void setMap(const MapSettings &settings);
+
     bool captureEnabled();
     void setCaptureEnabled(bool on);
 
@@ -48,6 +52,7 @@ private:
     std::optional<double> read(const NumberKey &key);
     std::optional<qint64> read(const WholeKey &key);
     std::optional<bool> read(const BoolKey &key);
+    std::optional<QString> read(const TextKey &key);
     void report(const char *key, const QString &fallback);
     void write(const char *key, const QVariant &value);
 
