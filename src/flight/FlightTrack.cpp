@@ -17,10 +17,13 @@ void FlightTrack::hubFrame(const HubFrameSample &sample)
     fix.longitude = m_flight.longitude().value();
     const Quantity &baro = m_flight.quantity(FlightState::Measure::RelativeAltitude);
     const Quantity &gps = m_flight.quantity(FlightState::Measure::AltitudeAboveHome);
-    if (baro.hasValue())
+    // A height from before the previous fix (kept through a lost fix) is not this fix's.
+    const auto fresh = [this](const Quantity &q) { return q.hasValue() && q.timeMs() > m_previousFixMs; };
+    if (fresh(baro))
         fix.altitude = float(baro.value());
-    else if (gps.hasValue())
+    else if (fresh(gps))
         fix.altitude = float(gps.value());
+    m_previousFixMs = sample.timeMs;
     const Quantity &course = m_flight.quantity(FlightState::Measure::Course);
     if (course.hasValue())
         fix.course = float(course.value());
@@ -35,6 +38,7 @@ void FlightTrack::clear()
 {
     m_fixes.clear();
     m_rssi = None;
+    m_previousFixMs = std::numeric_limits<qint64>::min();
     ++m_revision;
 }
 

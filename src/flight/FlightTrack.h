@@ -41,5 +41,6 @@ private:
     const FlightState &m_flight;
     std::vector<Fix> m_fixes;
     float m_rssi = None;
+    qint64 m_previousFixMs = std::numeric_limits<qint64>::min();
     quint64 m_revision = 0;
 };
