@@ -228,8 +228,12 @@ void MapPage::refresh()
     }
     if (m_follow->isChecked() && scene.model && index != m_lastModelIndex)
         m_canvas->view().setCentre(*scene.model);
-    if (index != m_lastModelIndex || grew) {
+    const bool homeMoved = m_home.has_value() != m_drawnHome.has_value() ||
+                           (m_home && (m_home->latitude() != m_drawnHome->latitude() ||
+                                       m_home->longitude() != m_drawnHome->longitude()));
+    if (index != m_lastModelIndex || grew || homeMoved) {
         m_lastModelIndex = index;
+        m_drawnHome = m_home;
         m_canvas->setScene(scene);
     }
     m_finder->show(scene.model, index >= 0 ? seenText(index) : QString(), m_home, QStringLiteral("дома"));

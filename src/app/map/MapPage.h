@@ -62,6 +62,7 @@ private:
     bool m_whole = false;
     qint64 m_replayMs = -1;
     std::optional<GeoPoint> m_home;
+    std::optional<GeoPoint> m_drawnHome;
     int m_lastModelIndex = -2;
     quint64 m_drawnRevision = ~quint64(0);
     QDateTime m_lastFixSeen;

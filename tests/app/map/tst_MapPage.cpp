@@ -103,6 +103,10 @@ private slots:
         QCOMPARE(page.finder().uri(), GeoQrCode::uri(model));
         QCOMPARE(page.finder().uri(), QStringLiteral("geo:%1,%2").arg(last.latitude, 0, 'f', 6).arg(last.longitude, 0, 'f', 6));
         QVERIFY(page.finder().uri().startsWith(QLatin1String("geo:55.749")));
+        // Home, set after the track, is drawn too.
+        const QImage shot = canvas.grab().toImage();
+        const QPoint home = canvas.view().toScreen(*flight.state.home()).toPoint() + QPoint(0, 2);
+        QCOMPARE(shot.pixelColor(home * shot.devicePixelRatio()), QColor(30, 90, 200));
         saveShot(page, "live-no-tiles");
 
         // A drag moves the map and ends following, kept for the next start.
