@@ -12,6 +12,7 @@ constexpr CommandName Commands[] = {
     {"record", CliOptions::Command::Record},
     {"decode", CliOptions::Command::Decode},
     {"info", CliOptions::Command::Info},
+    {"map", CliOptions::Command::Map},
 };
 
 } // namespace
@@ -31,6 +32,9 @@ QString CliOptions::usageText()
         "      alarms: журнал тревог, который поднимает воспроизведение записи в окне\n"
         "  dtelemetry-cli info ФАЙЛ\n"
         "      длительность, байты, кадры, перерывы и ошибки записи\n"
+        "  dtelemetry-cli map ФАЙЛ -o КАРТА.png [--size ШxВ] [--tiles ШАБЛОН-URL|ФАЙЛ.mbtiles] [--zoom Z]\n"
+        "      рисует трек записи на карте, как страница «Карта»; без --tiles — на сетке;\n"
+        "      без --zoom масштаб подбирается под весь трек\n"
         "Без --template берётся шаблон, с которым открывается окно.\n"
         "--alarms: пороги тревог из ini-файла (группа alarms, как в настройках окна);\n"
         "без него — пороги по умолчанию.\n"
@@ -71,6 +75,8 @@ CliOptions CliOptions::parse(const QStringList &arguments)
             o.m_error = QStringLiteral("лишний аргумент: ") + argument;
         }
     }
+    if (o.m_error.isEmpty() && o.m_command == Command::Map && !o.m_target.isEmpty() && o.m_output.isEmpty())
+        o.m_error = QStringLiteral("не указан файл картинки (-o)");
     if (o.m_error.isEmpty() && o.m_target.isEmpty())
         o.m_error = o.m_command == Command::Record ? QStringLiteral("не указан порт")
                                                    : QStringLiteral("не указан файл записи");
@@ -83,8 +89,12 @@ bool CliOptions::allows(const QString &option) const
         return m_command == Command::Record || m_command == Command::Decode;
     if (option == QLatin1String("--dir"))
         return m_command == Command::Record;
-    if (option == QLatin1String("--format") || option == QLatin1String("-o"))
+    if (option == QLatin1String("-o"))
+        return m_command == Command::Decode || m_command == Command::Map;
+    if (option == QLatin1String("--format"))
         return m_command == Command::Decode;
+    if (option == QLatin1String("--size") || option == QLatin1String("--tiles") || option == QLatin1String("--zoom"))
+        return m_command == Command::Map;
     return false;
 }
 
@@ -111,8 +121,35 @@ bool CliOptions::takeOption(const QString &option, const QString &value)
         m_folder = value;
     } else if (option == QLatin1String("--alarms")) {
         m_alarmSettingsFile = value;
+    } else if (option == QLatin1String("--size") || option == QLatin1String("--tiles") ||
+               option == QLatin1String("--zoom")) {
+        return takeMapOption(option, value);
     } else {
         m_output = value;
     }
     return true;
+}
+
+bool CliOptions::takeMapOption(const QString &option, const QString &value)
+{
+    if (option == QLatin1String("--tiles")) {
+        m_mapTiles = value;
+        return true;
+    }
+    if (option == QLatin1String("--zoom")) {
+        bool ok = false;
+        m_mapZoom = value.toInt(&ok);
+        if (!ok || m_mapZoom < 1 || m_mapZoom > 19)
+            m_error = QStringLiteral("масштаб --zoom от 1 до 19: ") + value;
+        return m_error.isEmpty();
+    }
+    const QStringList parts = value.split(QLatin1Char('x'));
+    bool wide = false, high = false;
+    const QSize size(parts.value(0).toInt(&wide), parts.value(1).toInt(&high));
+    if (parts.size() != 2 || !wide || !high || size.width() < 64 || size.height() < 64 || size.width() > 8192 ||
+        size.height() > 8192)
+        m_error = QStringLiteral("размер --size ШИРИНАxВЫСОТА, от 64 до 8192 точек: ") + value;
+    else
+        m_mapSize = size;
+    return m_error.isEmpty();
 }

@@ -2,6 +2,7 @@
 
 #include "export/ExportFormat.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +10,7 @@
 class CliOptions
 {
 public:
-    enum class Command { Help, Record, Decode, Info };
+    enum class Command { Help, Record, Decode, Info, Map };
 
     // `arguments` without the program's name. A mistake leaves errorText() set.
     static CliOptions parse(const QStringList &arguments);
@@ -31,9 +32,14 @@ public:
     const QString &alarmSettingsFile() const { return m_alarmSettingsFile; }
     // Empty: standard output.
     const QString &outputFile() const { return m_output; }
+    // map: the picture's size, its tiles (a URL template or an MBTiles file; empty: the grid), its zoom (0: to fit).
+    QSize mapSize() const { return m_mapSize; }
+    const QString &mapTiles() const { return m_mapTiles; }
+    int mapZoom() const { return m_mapZoom; }
 
 private:
     bool takeOption(const QString &option, const QString &value);
+    bool takeMapOption(const QString &option, const QString &value);
     bool allows(const QString &option) const;
 
     Command m_command = Command::Help;
@@ -45,4 +51,7 @@ private:
     bool m_alarmJournal = false;
     QString m_alarmSettingsFile;
     QString m_output;
+    QSize m_mapSize{1280, 800};
+    QString m_mapTiles;
+    int m_mapZoom = 0;
 };
