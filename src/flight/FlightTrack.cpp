@@ -6,8 +6,12 @@
 
 void FlightTrack::hubFrame(const HubFrameSample &sample)
 {
-    if (!m_flight.frameQuantities().contains(FlightState::Measure::Latitude) || !m_flight.gpsHasFix())
+    if (!m_flight.frameQuantities().contains(FlightState::Measure::Latitude))
         return;
+    if (!m_flight.gpsHasFix()) {
+        m_fixLost = !m_fixes.empty();
+        return;
+    }
     // Only the frame that completed the fix carries its time.
     if (m_flight.latitude().timeMs() != sample.timeMs)
         return;
@@ -28,6 +32,8 @@ void FlightTrack::hubFrame(const HubFrameSample &sample)
     if (course.hasValue())
         fix.course = float(course.value());
     fix.rssi = m_rssi;
+    fix.afterLoss = m_fixLost;
+    m_fixLost = false;
     if (!m_fixes.empty() && m_fixes.back().timeMs >= fix.timeMs)
         m_fixes.pop_back(); // a replay seeking back restarts its clock
     m_fixes.push_back(fix);
@@ -38,6 +44,7 @@ void FlightTrack::clear()
 {
     m_fixes.clear();
     m_rssi = None;
+    m_fixLost = false;
     m_previousFixMs = std::numeric_limits<qint64>::min();
     ++m_revision;
 }

@@ -23,6 +23,7 @@ public:
         float altitude = None; // m: barometric above the start, else GPS above home
         float course = None;   // degrees from north
         float rssi = None;     // the downlink as the transmitter module hears it
+        bool afterLoss = false; // the fix was lost before this one: no line leads here
     };
 
     explicit FlightTrack(const FlightState &flight) : m_flight(flight) {}
@@ -41,6 +42,7 @@ private:
     const FlightState &m_flight;
     std::vector<Fix> m_fixes;
     float m_rssi = None;
+    bool m_fixLost = false;
     qint64 m_previousFixMs = std::numeric_limits<qint64>::min();
     quint64 m_revision = 0;
 };

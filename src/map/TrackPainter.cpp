@@ -82,15 +82,16 @@ void TrackPainter::paint(QPainter &painter, const MapView &view, const MapScene 
         const double y = points[i].y() * world - origin.y();
         const long px = std::lround(x), py = std::lround(y);
         const bool last = i + 1 == points.size() || int(i) == flown;
-        if (px == lastX && py == lastY && !last)
+        const bool broken = fixes[i].afterLoss;
+        if (px == lastX && py == lastY && !last && !broken)
             continue;
         lastX = px;
         lastY = py;
         const int s = shade(valueOf(fixes[i], scene.colouring), valueRange);
         const bool isFlown = int(i) <= flown;
-        if (s != runShade || isFlown != runFlown) {
+        if (s != runShade || isFlown != runFlown || broken) {
             flush();
-            const QPointF joint = run.isEmpty() ? QPointF(x, y) : run.last();
+            const QPointF joint = run.isEmpty() || broken ? QPointF(x, y) : run.last();
             run.clear();
             run << joint;
             runShade = s;

@@ -84,6 +84,8 @@ private slots:
         QCOMPARE(fixes[0].rssi, 80.0f);
         QCOMPARE(fixes[2].rssi, 80.0f);
         QCOMPARE(fixes[3].rssi, 40.0f);
+        QVERIFY(!fixes[0].afterLoss && !fixes[1].afterLoss && !fixes[2].afterLoss);
+        QVERIFY(fixes[3].afterLoss);
     }
 
     void noSignalYetIsNone()

@@ -134,6 +134,35 @@ private slots:
         // Off the line: grid background.
         QCOMPARE(image.pixelColor(low + QPoint(0, 6)), QColor(236, 234, 228));
     }
+
+    // A lost fix breaks the line: no straight jump across the gap.
+    void lostFixBreaksTheLine_data()
+    {
+        QTest::addColumn<bool>("afterLoss");
+        QTest::newRow("joined") << false;
+        QTest::newRow("after a loss") << true;
+    }
+    void lostFixBreaksTheLine()
+    {
+        QFETCH(bool, afterLoss);
+        std::vector<FlightTrack::Fix> fixes(4);
+        const double lons[] = {37.600, 37.601, 37.609, 37.610};
+        for (int i = 0; i < 4; ++i) {
+            fixes[i].timeMs = i * 1000;
+            fixes[i].latitude = 55.75;
+            fixes[i].longitude = lons[i];
+        }
+        fixes[2].afterLoss = afterLoss;
+        TrackProjection track;
+        track.updateFrom(fixes);
+        MapScene scene;
+        scene.track = &track;
+        scene.rings = false;
+        const MapView view(QSize(500, 300), 15, WebMercator::unitPoint(55.75, 37.605));
+        const QImage image = render(view, scene, nullptr);
+        const QPoint middle = view.toScreen(GeoPoint(55.75, 37.605)).toPoint();
+        QCOMPARE(image.pixelColor(middle) == QColor(236, 234, 228), afterLoss);
+    }
 };
 
 QTEST_MAIN(TestMapRenderer)
