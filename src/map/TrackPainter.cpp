@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace {
 // FrSky's own warning and critical levels lie near 45 and 42; a link at 90
@@ -62,8 +63,13 @@ void TrackPainter::paint(QPainter &painter, const MapView &view, const MapScene 
     const QPointF origin = view.origin();
     const int flown = scene.cursor < 0 ? int(points.size()) - 1 : scene.cursor;
 
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
+    struct Run
+    {
+        QPolygonF points;
+        QColor colour;
+    };
+    std::vector<Run> runs;
+    qsizetype drawn = 0;
     QPolygonF run;
     int runShade = -2;
     bool runFlown = true;
@@ -72,8 +78,8 @@ void TrackPainter::paint(QPainter &painter, const MapView &view, const MapScene 
             QColor colour = runShade < 0 ? QColor(90, 90, 90) : shadeColour(runShade);
             if (!runFlown)
                 colour.setAlpha(90);
-            painter.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.drawPolyline(run);
+            drawn += run.size();
+            runs.push_back({run, colour});
         }
     };
     long lastX = LONG_MIN, lastY = LONG_MIN;
@@ -100,5 +106,15 @@ void TrackPainter::paint(QPainter &painter, const MapView &view, const MapScene 
         run << QPointF(x, y);
     }
     flush();
+
+    // A flight's track is drawn bold; a day of them in hair lines, which the
+    // raster engine draws several times faster than wide strokes.
+    const bool bold = drawn <= BoldPoints;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const Run &r : runs) {
+        painter.setPen(bold ? QPen(r.colour, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin) : QPen(r.colour, 1));
+        painter.drawPolyline(r.points);
+    }
     painter.restore();
 }

@@ -14,6 +14,8 @@ class TrackPainter
 {
 public:
     static constexpr int Shades = 16;
+    // Up to this many points after the reduction the track is drawn 3 pixels wide, beyond it 1.
+    static constexpr int BoldPoints = 3000;
 
     // The colour of shade 0 (low, weak) to Shades - 1 (high, strong).
     static QColor shadeColour(int shade);
