@@ -1,5 +1,6 @@
 #include "app/map/MapPage.h"
 
+#include "app/map/AreaDownloadDialog.h"
 #include "app/map/MapCanvas.h"
 #include "app/map/ModelFinderPanel.h"
 #include "flight/FlightTrack.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -40,12 +42,14 @@ MapPage::MapPage(QWidget *parent) : QWidget(parent)
     m_colouring->addItems({QStringLiteral("Трек по высоте"), QStringLiteral("Трек по сигналу")});
     m_sourceChoice = new QComboBox(this);
     buildSourceChoice();
+    m_saveArea = new QPushButton(QStringLiteral("Сохранить район для поля"), this);
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(m_follow);
     bar->addWidget(m_colouring);
     bar->addWidget(new QLabel(QStringLiteral("Подложка:"), this));
     bar->addWidget(m_sourceChoice, 1);
+    bar->addWidget(m_saveArea);
     auto *body = new QHBoxLayout;
     body->addWidget(m_canvas, 1);
     body->addWidget(m_finder);
@@ -64,6 +68,7 @@ MapPage::MapPage(QWidget *parent) : QWidget(parent)
         refresh();
     });
     connect(m_sourceChoice, &QComboBox::activated, this, &MapPage::chooseSource);
+    connect(m_saveArea, &QPushButton::clicked, this, &MapPage::saveArea);
     connect(m_canvas, &MapCanvas::movedByHand, this, [this] { m_follow->setChecked(false); });
     connect(m_canvas, &MapCanvas::zoomChanged, this, [this] { saveSettings(); });
     connect(m_finder, &ModelFinderPanel::openRequested, this, [](const QUrl &uri) { QDesktopServices::openUrl(uri); });
@@ -156,6 +161,22 @@ void MapPage::saveSettings()
     m_choices.zoom = m_canvas->view().zoom();
     if (m_settings)
         m_settings->setMap(m_choices);
+}
+
+void MapPage::saveArea()
+{
+    const MapView &view = m_canvas->view();
+    const QRectF area(view.unitAt(QPointF(0, 0)), view.unitAt(QPointF(view.size().width(), view.size().height())));
+    auto *dialog = new AreaDownloadDialog(m_choices.urlTemplate, area, view.zoom(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &AreaDownloadDialog::saved, this, [this](const QString &path) {
+        m_choices.mbtilesFile = path;
+        m_choices.source = MapSettings::Source::MbTiles;
+        saveSettings();
+        buildSourceChoice();
+        applySource();
+    });
+    dialog->open();
 }
 
 void MapPage::showTrack(const FlightTrack *track, bool whole)

@@ -51,6 +51,7 @@ private:
     void applySource();
     void chooseSource(int index);
     void saveSettings();
+    void saveArea();
     int modelIndex() const;
     QString seenText(int index) const;
 
@@ -77,4 +78,5 @@ private:
     QCheckBox *m_follow;
     QComboBox *m_colouring;
     QComboBox *m_sourceChoice;
+    class QPushButton *m_saveArea;
 };

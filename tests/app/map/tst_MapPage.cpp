@@ -5,15 +5,19 @@
 #include "LoopbackTileServer.h"
 #include "TemporarySettings.h"
 
+#include "app/map/AreaDownloadDialog.h"
 #include "app/map/MapCanvas.h"
 #include "app/map/MapPage.h"
 #include "app/map/ModelFinderPanel.h"
 #include "flight/FlightState.h"
 #include "flight/FlightTrack.h"
+#include "map/AreaDownload.h"
 #include "map/GeoQrCode.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -190,6 +194,27 @@ private slots:
         auto *colouring = page.findChildren<QComboBox *>().at(0);
         colouring->setCurrentIndex(1);
         QCOMPARE(m_stored.settings().map().colouring, MapSettings::Colouring::Signal);
+    }
+
+    void areaDialogRefusesOsmAndSavesFromOthers()
+    {
+        const QRectF area(0.6, 0.3, 0.0001, 0.0001);
+        AreaDownloadDialog refused(QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png"), area, 14);
+        QVERIFY(refused.statusText().startsWith(QStringLiteral("Серверы OpenStreetMap не разрешают")));
+        QVERIFY(!refused.findChild<QPushButton *>()->isEnabled());
+
+        LoopbackTileServer server(LoopbackTileServer::Mode::Tiles);
+        QTemporaryDir dir;
+        AreaDownloadDialog dialog(server.urlTemplate(), area, 14);
+        QCOMPARE(dialog.statusText(), QStringLiteral("Плиток: %1").arg(AreaDownload::tileCount(area, 14, 16)));
+        dialog.setTargetFile(dir.filePath("field.mbtiles"));
+        QSignalSpy saved(&dialog, &AreaDownloadDialog::saved);
+        QPushButton *start = dialog.findChildren<QPushButton *>().at(0);
+        QCOMPARE(start->text(), QStringLiteral("Скачать"));
+        start->click();
+        QVERIFY(saved.wait(10000));
+        QCOMPARE(saved.at(0).at(0).toString(), dir.filePath("field.mbtiles"));
+        QCOMPARE(dialog.statusText(), QStringLiteral("Готово: %1").arg(dir.filePath("field.mbtiles")));
     }
 
 private:
