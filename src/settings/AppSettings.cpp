@@ -97,6 +97,7 @@ MapSettings AppSettings::map()
     if (s.moreTemplates.size() != more.size())
         report(MapSettings::MoreTemplates, s.moreTemplates.join(QStringLiteral(", ")));
     s.mbtilesFile = read(MapSettings::MbTilesFile).value_or(s.mbtilesFile);
+    s.pilotGps = read(MapSettings::PilotGps).value_or(s.pilotGps);
     s.colouring = MapSettings::Colouring(read(MapSettings::ColouringKey).value_or(qint64(s.colouring)));
     s.zoom = int(read(MapSettings::Zoom).value_or(s.zoom));
     s.follow = read(MapSettings::Follow).value_or(s.follow);
@@ -110,6 +111,7 @@ void AppSettings::setMap(const MapSettings &settings)
     write(MapSettings::UrlTemplate.name, settings.urlTemplate);
     m_settings.setValue(QLatin1String(MapSettings::MoreTemplates), settings.moreTemplates);
     write(MapSettings::MbTilesFile.name, settings.mbtilesFile);
+    write(MapSettings::PilotGps.name, settings.pilotGps);
     write(MapSettings::ColouringKey.name, int(settings.colouring));
     write(MapSettings::Zoom.name, settings.zoom);
     write(MapSettings::Follow.name, settings.follow);

@@ -14,6 +14,12 @@ inline bool isValid(const QString &text)
            text.contains(QLatin1String("{y}"));
 }
 
+// Where the laptop's GPS speaks NMEA: empty (none), "serial:DEVICE" or "socket://HOST:PORT".
+inline bool isPilotGps(const QString &text)
+{
+    return text.isEmpty() || text.startsWith(QLatin1String("serial:")) || text.startsWith(QLatin1String("socket://"));
+}
+
 } // namespace MapTemplates
 
 // The map page's choices: where tiles come from, how the track is coloured,
@@ -27,6 +33,7 @@ struct MapSettings
     static constexpr TextKey UrlTemplate{"map/urlTemplate", "https://tile.openstreetmap.org/{z}/{x}/{y}.png",
                                          &MapTemplates::isValid};
     static constexpr TextKey MbTilesFile{"map/mbtilesFile", ""};
+    static constexpr TextKey PilotGps{"map/pilotGps", "", &MapTemplates::isPilotGps};
     static constexpr WholeKey ColouringKey{"map/colouring", 0, 0, 1};
     static constexpr WholeKey Zoom{"map/zoom", 16, 1, 19};
     static constexpr BoolKey Follow{"map/follow", true};
@@ -38,6 +45,7 @@ struct MapSettings
     QString urlTemplate = QLatin1String(UrlTemplate.fallback);
     QStringList moreTemplates;
     QString mbtilesFile;
+    QString pilotGps;
     Colouring colouring = Colouring(ColouringKey.fallback);
     int zoom = int(Zoom.fallback);
     bool follow = Follow.fallback;

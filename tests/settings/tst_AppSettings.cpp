@@ -39,6 +39,8 @@ QVariant readField(AppSettings &settings, const QString &field)
         return int(settings.map().colouring);
     if (field == u"mapFollow")
         return settings.map().follow;
+    if (field == u"mapPilotGps")
+        return settings.map().pilotGps;
     return {};
 }
 
@@ -137,6 +139,9 @@ void TestAppSettings::storedValueRead_data()
     bad("colouring unknown", "map/colouring", "2", "mapColouring", 0, "0");
     good("colouring by signal", "map/colouring", "1", "mapColouring", 1);
     bad("follow not a flag", "map/follow", "yes", "mapFollow", true, "true");
+    good("pilot GPS on gpsd's socket", "map/pilotGps", "socket://localhost:2947", "mapPilotGps",
+         "socket://localhost:2947");
+    good("pilot GPS on a serial port", "map/pilotGps", "serial:/dev/ttyACM0", "mapPilotGps", "serial:/dev/ttyACM0");
 }
 
 void TestAppSettings::storedValueRead()
@@ -183,6 +188,7 @@ void TestAppSettings::nothingStoredIsEveryDefault()
     QCOMPARE(map.urlTemplate, QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png"));
     QCOMPARE(map.zoom, 16);
     QVERIFY(map.follow);
+    QCOMPARE(map.pilotGps, QString()); // no GPS of the pilot's unless one is named
     QStringList unread;
     QCOMPARE(settings.alarms(&unread).capacityMah, AlarmSettings().capacityMah);
     QVERIFY(unread.isEmpty());
@@ -215,6 +221,7 @@ void TestAppSettings::writtenAndReadBack()
         map.zoom = 14;
         map.follow = false;
         map.rings = false;
+        map.pilotGps = QStringLiteral("serial:/dev/ttyUSB0");
         first.setMap(map);
     }
     // What the file holds at once, before any event loop runs.
@@ -249,6 +256,7 @@ void TestAppSettings::writtenAndReadBack()
     QCOMPARE(map.zoom, 14);
     QVERIFY(!map.follow);
     QVERIFY(!map.rings);
+    QCOMPARE(map.pilotGps, QStringLiteral("serial:/dev/ttyUSB0"));
     QCOMPARE(problems.count(), 0);
 }
 

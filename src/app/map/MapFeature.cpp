@@ -2,6 +2,9 @@
 
 #include "app/frame/WindowFrame.h"
 #include "app/map/MapPage.h"
+#ifdef DT_HAVE_POSITIONING
+#include "app/map/PilotPosition.h"
+#endif
 #include "app/widgets/ShownPageTimer.h"
 #include "session/RecordingSeries.h"
 #include "session/ReplaySource.h"
@@ -27,6 +30,11 @@ MapFeature::MapFeature(WindowFrame &frame, QObject *parent)
     m_page->showTrack(&m_liveTrack, false);
     frame.insertPage(4, m_page, QStringLiteral("pgMap"), QStringLiteral("Карта"));
     new ShownPageTimer(*m_page, RefreshMs, [this] { refresh(); });
+#ifdef DT_HAVE_POSITIONING
+    const QString gps = frame.settings().map().pilotGps;
+    if (PilotPosition *pilot = gps.isEmpty() ? nullptr : PilotPosition::create(gps, this))
+        connect(pilot, &PilotPosition::moved, this, [this, pilot] { m_page->setPilot(pilot->position()); });
+#endif
 
     connect(&session, &TelemetrySession::coreReplaced, this, [this] { m_liveTrack.clear(); });
     connect(&session, &TelemetrySession::replayStarted, this, &MapFeature::showReplay);

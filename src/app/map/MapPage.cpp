@@ -235,6 +235,7 @@ void MapPage::refresh()
     scene.colouring = m_colouring->currentIndex() == 1 ? TrackColouring::Signal : TrackColouring::Height;
     scene.rings = m_choices.rings;
     scene.home = m_home;
+    scene.pilot = m_pilot;
     if (index >= 0) {
         const FlightTrack::Fix &fix = m_projection.fixes()[std::size_t(index)];
         scene.model = GeoPoint(fix.latitude, fix.longitude);
@@ -249,13 +250,16 @@ void MapPage::refresh()
     }
     if (m_follow->isChecked() && scene.model && index != m_lastModelIndex)
         m_canvas->view().setCentre(*scene.model);
-    const bool homeMoved = m_home.has_value() != m_drawnHome.has_value() ||
-                           (m_home && (m_home->latitude() != m_drawnHome->latitude() ||
-                                       m_home->longitude() != m_drawnHome->longitude()));
-    if (index != m_lastModelIndex || grew || homeMoved) {
+    const auto moved = [](const std::optional<GeoPoint> &now, const std::optional<GeoPoint> &drawn) {
+        return now.has_value() != drawn.has_value() ||
+               (now && (now->latitude() != drawn->latitude() || now->longitude() != drawn->longitude()));
+    };
+    if (index != m_lastModelIndex || grew || moved(m_home, m_drawnHome) || moved(m_pilot, m_drawnPilot)) {
         m_lastModelIndex = index;
         m_drawnHome = m_home;
+        m_drawnPilot = m_pilot;
         m_canvas->setScene(scene);
     }
-    m_finder->show(scene.model, index >= 0 ? seenText(index) : QString(), m_home, QStringLiteral("дома"));
+    m_finder->show(scene.model, index >= 0 ? seenText(index) : QString(), m_pilot ? m_pilot : m_home,
+                   m_pilot ? QStringLiteral("пилота") : QStringLiteral("дома"));
 }

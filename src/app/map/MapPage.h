@@ -39,6 +39,9 @@ public:
     void showTrack(const FlightTrack *track, bool whole);
     void setReplayPosition(qint64 ms);
     void setHome(const std::optional<GeoPoint> &home) { m_home = home; }
+    // The pilot's own position from the laptop's GPS; without it the pilot is at home.
+    void setPilot(const std::optional<GeoPoint> &pilot) { m_pilot = pilot; }
+    const MapSettings &choices() const { return m_choices; }
     // Draws again when something changed; the page's timer calls it.
     void refresh();
 
@@ -64,6 +67,8 @@ private:
     qint64 m_replayMs = -1;
     std::optional<GeoPoint> m_home;
     std::optional<GeoPoint> m_drawnHome;
+    std::optional<GeoPoint> m_pilot;
+    std::optional<GeoPoint> m_drawnPilot;
     int m_lastModelIndex = -2;
     quint64 m_drawnRevision = ~quint64(0);
     QDateTime m_lastFixSeen;
