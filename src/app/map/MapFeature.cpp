@@ -6,6 +6,7 @@
 #include "app/map/PilotPosition.h"
 #endif
 #include "app/widgets/ShownPageTimer.h"
+#include "core/TelemetryCore.h"
 #include "session/RecordingSeries.h"
 #include "session/ReplaySource.h"
 #include "session/TelemetrySession.h"
@@ -28,6 +29,7 @@ MapFeature::MapFeature(WindowFrame &frame, QObject *parent)
                            QStringLiteral("/tiles"));
     m_page->useSettings(&frame.settings());
     m_page->showTrack(&m_liveTrack, false);
+    m_page->setLiveClock([&session] { return session.core().now(); });
     frame.insertPage(4, m_page, QStringLiteral("pgMap"), QStringLiteral("Карта"));
     new ShownPageTimer(*m_page, RefreshMs, [this] { refresh(); });
 #ifdef DT_HAVE_POSITIONING

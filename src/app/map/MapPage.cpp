@@ -188,7 +188,6 @@ void MapPage::showTrack(const FlightTrack *track, bool whole)
     m_drawnRevision = ~quint64(0);
     m_lastModelIndex = -2;
     m_fitted = false;
-    m_lastFixSeen = QDateTime();
     if (isVisible())
         refresh();
 }
@@ -212,9 +211,12 @@ QString MapPage::seenText(int index) const
     const FlightTrack::Fix &fix = m_projection.fixes()[std::size_t(index)];
     if (m_whole)
         return QStringLiteral("на %1 записи").arg(clockText(fix.timeMs));
-    const qint64 age = m_lastFixSeen.secsTo(QDateTime::currentDateTime());
+    const qint64 ageMs = m_liveClock ? std::max<qint64>(0, m_liveClock() - fix.timeMs) : 0;
+    const qint64 age = ageMs / 1000;
+    const QDateTime seen = QDateTime::currentDateTime().addMSecs(-ageMs);
     return QStringLiteral("%1 (%2 назад)")
-        .arg(m_lastFixSeen.toString(QStringLiteral("HH:mm:ss")), age < 60 ? QStringLiteral("%1 с").arg(age) : QStringLiteral("%1 мин").arg(age / 60));
+        .arg(seen.toString(QStringLiteral("HH:mm:ss")),
+             age < 60 ? QStringLiteral("%1 с").arg(age) : QStringLiteral("%1 мин %2 с").arg(age / 60).arg(age % 60));
 }
 
 void MapPage::refresh()
@@ -227,8 +229,6 @@ void MapPage::refresh()
         m_drawnRevision = m_track->revision();
     }
     const int index = modelIndex();
-    if (!m_whole && grew && index != m_lastModelIndex)
-        m_lastFixSeen = QDateTime::currentDateTime();
     MapScene scene;
     scene.track = &m_projection;
     scene.cursor = m_whole ? index : -1;

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,8 @@ public:
     // moved along by setReplayPosition. Not owned.
     void showTrack(const FlightTrack *track, bool whole);
     void setReplayPosition(qint64 ms);
+    // The clock of a live track's fixes, so a fix's age is the link's, not when the page last looked.
+    void setLiveClock(std::function<qint64()> clock) { m_liveClock = std::move(clock); }
     void setHome(const std::optional<GeoPoint> &home) { m_home = home; }
     // The pilot's own position from the laptop's GPS; without it the pilot is at home.
     void setPilot(const std::optional<GeoPoint> &pilot) { m_pilot = pilot; }
@@ -71,7 +74,7 @@ private:
     std::optional<GeoPoint> m_drawnPilot;
     int m_lastModelIndex = -2;
     quint64 m_drawnRevision = ~quint64(0);
-    QDateTime m_lastFixSeen;
+    std::function<qint64()> m_liveClock;
     bool m_fitted = false;
 
     AppSettings *m_settings = nullptr;

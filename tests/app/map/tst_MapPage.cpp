@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QSignalSpy>
@@ -97,8 +98,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         page.showTrack(&flight.track, false);
         page.setHome(flight.state.home());
+        const qint64 lastMs = flight.track.fixes().back().timeMs;
+        page.setLiveClock([lastMs] { return lastMs + 75'400; });
         page.refresh();
         const FlightTrack::Fix &last = flight.track.fixes().back();
+        // The age is the link's: the last fix came 75 s before the clock's now.
+        QStringList texts;
+        for (const QLabel *label : page.finder().findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY2(texts.filter(QStringLiteral("(1 мин 15 с назад)")).size() == 1, qPrintable(texts.join('|')));
         const GeoPoint model(last.latitude, last.longitude);
         MapCanvas &canvas = page.canvas();
         const QPointF centre(canvas.width() / 2.0, canvas.height() / 2.0);
