@@ -22,6 +22,14 @@ NetworkTileSource::NetworkTileSource(const QString &urlTemplate, const QString &
     }
 }
 
+NetworkTileSource::~NetworkTileSource()
+{
+    for (QNetworkReply *reply : m_network.findChildren<QNetworkReply *>()) {
+        reply->disconnect(this);
+        reply->abort();
+    }
+}
+
 QByteArray NetworkTileSource::userAgent()
 {
     return QByteArrayLiteral("dtelemetry/" DTELEMETRY_VERSION " (FrSky telemetry ground station)");

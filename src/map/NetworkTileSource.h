@@ -19,6 +19,8 @@ public:
 
     // An empty cacheDir keeps no disk cache.
     NetworkTileSource(const QString &urlTemplate, const QString &cacheDir, QObject *parent = nullptr);
+    // Tiles still on their way are dropped without an answer.
+    ~NetworkTileSource() override;
 
     void request(const TileId &id) override;
     QString attribution() const override;

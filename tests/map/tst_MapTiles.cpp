@@ -100,6 +100,24 @@ private slots:
         QCOMPARE(store.pendingCount(), 0);
     }
 
+    void sourceGoesWhileATileStalls()
+    {
+        LoopbackTileServer server(LoopbackTileServer::Mode::Stall);
+        TileStore store;
+        QSignalSpy changed(&store, &TileStore::changed);
+        {
+            NetworkTileSource source(server.urlTemplate(), QString());
+            store.setSource(&source);
+            QVERIFY(!store.tile({5, 1, 1}));
+            QTRY_COMPARE(server.requestLines().size(), 1);
+            store.setSource(nullptr);
+        }
+        changed.clear();
+        QTest::qWait(50);
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(store.pendingCount(), 0);
+    }
+
     void serverDown()
     {
         quint16 port;
