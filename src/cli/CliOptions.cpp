@@ -12,6 +12,7 @@ constexpr CommandName Commands[] = {
     {"record", CliOptions::Command::Record},
     {"decode", CliOptions::Command::Decode},
     {"info", CliOptions::Command::Info},
+    {"map", CliOptions::Command::Map},
 };
 
 } // namespace
@@ -33,6 +34,9 @@ QString CliOptions::usageText()
         "      и десятичная запятая; оба с меткой UTF-8, чтобы файл открывался сразу\n"
         "  dtelemetry-cli info ФАЙЛ\n"
         "      длительность, байты, кадры, отправитель, перерывы и ошибки записи\n"
+        "  dtelemetry-cli map ФАЙЛ -o КАРТА.png [--size ШxВ] [--tiles ШАБЛОН-URL|ФАЙЛ.mbtiles] [--zoom Z]\n"
+        "      рисует трек записи на карте, как страница «Карта»; без --tiles — на сетке;\n"
+        "      без --zoom масштаб подбирается под весь трек\n"
         "Сырые байты .bin идут в темпе часов отправителя в потоке (время GPS или время работы\n"
         "полётного контроллера), без них — 960 байт/с; decode и info принимают\n"
         "--rate БАЙТ_В_СЕКУНДУ (свой темп) и --start ВРЕМЯ (начало записи по ISO 8601:\n"
@@ -83,6 +87,8 @@ CliOptions CliOptions::parse(const QStringList &arguments)
     if (o.m_error.isEmpty() && o.m_csvDialect.kind() != CsvDialect::Plain &&
         (o.m_format != ExportFormat::Csv || o.m_alarmJournal))
         o.m_error = QStringLiteral("--csv-dialect бывает только у --format csv");
+    if (o.m_error.isEmpty() && o.m_command == Command::Map && !o.m_target.isEmpty() && o.m_output.isEmpty())
+        o.m_error = QStringLiteral("не указан файл картинки (-o)");
     if (o.m_error.isEmpty() && o.m_target.isEmpty())
         o.m_error = o.m_command == Command::Record ? QStringLiteral("не указан порт")
                                                    : QStringLiteral("не указан файл записи");
@@ -97,11 +103,14 @@ bool CliOptions::allows(const QString &option) const
         return m_command == Command::Record || m_command == Command::Decode;
     if (option == QLatin1String("--dir"))
         return m_command == Command::Record;
-    if (option == QLatin1String("--format") || option == QLatin1String("-o") ||
-        option == QLatin1String("--csv-dialect"))
+    if (option == QLatin1String("-o"))
+        return m_command == Command::Decode || m_command == Command::Map;
+    if (option == QLatin1String("--format") || option == QLatin1String("--csv-dialect"))
         return m_command == Command::Decode;
     if (option == QLatin1String("--rate") || option == QLatin1String("--start"))
         return m_command == Command::Decode || m_command == Command::Info;
+    if (option == QLatin1String("--size") || option == QLatin1String("--tiles") || option == QLatin1String("--zoom"))
+        return m_command == Command::Map;
     return false;
 }
 
@@ -154,8 +163,35 @@ bool CliOptions::takeOption(const QString &option, const QString &value)
             m_error = QStringLiteral("неверное время начала (нужно ISO 8601): ") + value;
             return false;
         }
+    } else if (option == QLatin1String("--size") || option == QLatin1String("--tiles") ||
+               option == QLatin1String("--zoom")) {
+        return takeMapOption(option, value);
     } else {
         m_output = value;
     }
     return true;
+}
+
+bool CliOptions::takeMapOption(const QString &option, const QString &value)
+{
+    if (option == QLatin1String("--tiles")) {
+        m_mapTiles = value;
+        return true;
+    }
+    if (option == QLatin1String("--zoom")) {
+        bool ok = false;
+        m_mapZoom = value.toInt(&ok);
+        if (!ok || m_mapZoom < 1 || m_mapZoom > 19)
+            m_error = QStringLiteral("масштаб --zoom от 1 до 19: ") + value;
+        return m_error.isEmpty();
+    }
+    const QStringList parts = value.split(QLatin1Char('x'));
+    bool wide = false, high = false;
+    const QSize size(parts.value(0).toInt(&wide), parts.value(1).toInt(&high));
+    if (parts.size() != 2 || !wide || !high || size.width() < 64 || size.height() < 64 || size.width() > 8192 ||
+        size.height() > 8192)
+        m_error = QStringLiteral("размер --size ШИРИНАxВЫСОТА, от 64 до 8192 точек: ") + value;
+    else
+        m_mapSize = size;
+    return m_error.isEmpty();
 }

@@ -5,6 +5,7 @@
 #include "export/ExportFormat.h"
 #include "flight/Sender.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +13,7 @@
 class CliOptions
 {
 public:
-    enum class Command { Help, Record, Decode, Info };
+    enum class Command { Help, Record, Decode, Info, Map };
 
     // `arguments` without the program's name. A mistake leaves errorText() set.
     static CliOptions parse(const QStringList &arguments);
@@ -40,9 +41,14 @@ public:
     const RawTiming &rawTiming() const { return m_rawTiming; }
     // --sender: whose conventions the hub frames follow; auto recognises it.
     Sender sender() const { return m_sender; }
+    // map: the picture's size, its tiles (a URL template or an MBTiles file; empty: the grid), its zoom (0: to fit).
+    QSize mapSize() const { return m_mapSize; }
+    const QString &mapTiles() const { return m_mapTiles; }
+    int mapZoom() const { return m_mapZoom; }
 
 private:
     bool takeOption(const QString &option, const QString &value);
+    bool takeMapOption(const QString &option, const QString &value);
     bool allows(const QString &option) const;
 
     Command m_command = Command::Help;
@@ -57,4 +63,7 @@ private:
     QString m_output;
     RawTiming m_rawTiming;
     Sender m_sender = Sender::Auto;
+    QSize m_mapSize{1280, 800};
+    QString m_mapTiles;
+    int m_mapZoom = 0;
 };

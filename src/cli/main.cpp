@@ -5,14 +5,18 @@
 #include "CliOptions.h"
 #include "DecodeCommand.h"
 #include "InfoCommand.h"
+#include "MapCommand.h"
 #include "RecordCommand.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char *argv[])
 {
+    if (argc > 1 && std::strcmp(argv[1], "map") == 0)
+        return MapCommand::main(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("dtelemetry-cli"));
     const CliOptions options = CliOptions::parse(QCoreApplication::arguments().mid(1));
@@ -29,6 +33,9 @@ int main(int argc, char *argv[])
         return DecodeCommand::run(options);
     case CliOptions::Command::Info:
         return InfoCommand::run(options);
+    case CliOptions::Command::Map: // taken by MapCommand::main above, before any application
+        Q_UNREACHABLE();
+        return 2;
     case CliOptions::Command::Record:
         break;
     }

@@ -16,6 +16,7 @@ std::unique_ptr<RecordingSeries> RecordingSeries::load(CaptureReader &reader, st
     core.addSubscriber(&result->m_flight);
     for (TelemetrySubscriber *subscriber : result->m_series.subscribers())
         core.addSubscriber(subscriber);
+    core.addSubscriber(&result->m_track);
     reader.rewind();
     const qint64 durationMs = reader.summary().durationMs;
     int percent = -1;

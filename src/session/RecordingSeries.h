@@ -1,6 +1,7 @@
 #pragma once
 
 #include "flight/FlightState.h"
+#include "flight/FlightTrack.h"
 #include "series/SessionSeries.h"
 
 #include <functional>
@@ -23,10 +24,13 @@ public:
 
     const SeriesStore &store() const { return m_series.store(); }
     const RangeCheckReport &rangeCheck() const { return m_series.rangeCheck(); }
+    // Every fix of the recording, for the map.
+    const FlightTrack &track() const { return m_track; }
 
 private:
     RecordingSeries() = default;
 
     FlightState m_flight;
     SessionSeries m_series{m_flight};
+    FlightTrack m_track{m_flight};
 };

@@ -116,6 +116,39 @@ Sender AppSettings::sender()
 void AppSettings::setSender(Sender sender)
 {
     write(SenderSettings::Key, QLatin1String(SenderNames::key(sender)));
+}
+
+MapSettings AppSettings::map()
+{
+    MapSettings s;
+    s.source = MapSettings::Source(read(MapSettings::SourceKey).value_or(qint64(s.source)));
+    s.urlTemplate = read(MapSettings::UrlTemplate).value_or(s.urlTemplate);
+    const QStringList more = m_settings.value(QLatin1String(MapSettings::MoreTemplates)).toStringList();
+    for (const QString &text : more)
+        if (MapTemplates::isValid(text))
+            s.moreTemplates << text;
+    if (s.moreTemplates.size() != more.size())
+        report(MapSettings::MoreTemplates, s.moreTemplates.join(QStringLiteral(", ")));
+    s.mbtilesFile = read(MapSettings::MbTilesFile).value_or(s.mbtilesFile);
+    s.pilotGps = read(MapSettings::PilotGps).value_or(s.pilotGps);
+    s.colouring = MapSettings::Colouring(read(MapSettings::ColouringKey).value_or(qint64(s.colouring)));
+    s.zoom = int(read(MapSettings::Zoom).value_or(s.zoom));
+    s.follow = read(MapSettings::Follow).value_or(s.follow);
+    s.rings = read(MapSettings::Rings).value_or(s.rings);
+    return s;
+}
+
+void AppSettings::setMap(const MapSettings &settings)
+{
+    write(MapSettings::SourceKey.name, int(settings.source));
+    write(MapSettings::UrlTemplate.name, settings.urlTemplate);
+    m_settings.setValue(QLatin1String(MapSettings::MoreTemplates), settings.moreTemplates);
+    write(MapSettings::MbTilesFile.name, settings.mbtilesFile);
+    write(MapSettings::PilotGps.name, settings.pilotGps);
+    write(MapSettings::ColouringKey.name, int(settings.colouring));
+    write(MapSettings::Zoom.name, settings.zoom);
+    write(MapSettings::Follow.name, settings.follow);
+    write(MapSettings::Rings.name, settings.rings);
     m_settings.sync();
 }
 
@@ -166,6 +199,18 @@ std::optional<bool> AppSettings::read(const BoolKey &key)
         return text == QLatin1String("true");
     report(key.name, key.fallback ? QStringLiteral("true") : QStringLiteral("false"));
     return key.fallback;
+}
+
+std::optional<QString> AppSettings::read(const TextKey &key)
+{
+    const QString name = QLatin1String(key.name);
+    if (!m_settings.contains(name))
+        return std::nullopt;
+    const QString text = m_settings.value(name).toString();
+    if (!key.valid || key.valid(text))
+        return text;
+    report(key.name, QLatin1String(key.fallback));
+    return QString::fromLatin1(key.fallback);
 }
 
 void AppSettings::report(const char *key, const QString &fallback)

@@ -3,6 +3,7 @@
 #include "BatterySettings.h"
 #include "CaptureSettings.h"
 #include "InstrumentSettings.h"
+#include "MapSettings.h"
 #include "PlotSettings.h"
 #include "alarms/AlarmSettings.h"
 #include "flight/Sender.h"
@@ -45,6 +46,8 @@ public:
     // "Отправитель телеметрии": auto unless a sender's key is stored.
     Sender sender();
     void setSender(Sender sender);
+    MapSettings map();
+    void setMap(const MapSettings &settings);
 
     bool captureEnabled();
     void setCaptureEnabled(bool on);
@@ -57,6 +60,7 @@ private:
     std::optional<double> read(const NumberKey &key);
     std::optional<qint64> read(const WholeKey &key);
     std::optional<bool> read(const BoolKey &key);
+    std::optional<QString> read(const TextKey &key);
     void report(const char *key, const QString &fallback);
     void write(const char *key, const QVariant &value);
 

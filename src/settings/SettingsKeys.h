@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // A stored value's key, what it is while nothing readable is stored, and
@@ -26,4 +27,12 @@ struct BoolKey
 {
     const char *name;
     bool fallback;
+};
+
+struct TextKey
+{
+    const char *name;
+    const char *fallback;
+    // Any text when null.
+    bool (*valid)(const QString &) = nullptr;
 };

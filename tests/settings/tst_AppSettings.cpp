@@ -33,6 +33,20 @@ QVariant readField(AppSettings &settings, const QString &field)
         return settings.captureEnabled();
     if (field == u"sender")
         return QString::fromLatin1(SenderNames::key(settings.sender()));
+    if (field == u"mapSource")
+        return int(settings.map().source);
+    if (field == u"mapTemplate")
+        return settings.map().urlTemplate;
+    if (field == u"mapMore")
+        return settings.map().moreTemplates;
+    if (field == u"mapZoom")
+        return settings.map().zoom;
+    if (field == u"mapColouring")
+        return int(settings.map().colouring);
+    if (field == u"mapFollow")
+        return settings.map().follow;
+    if (field == u"mapPilotGps")
+        return settings.map().pilotGps;
     return {};
 }
 
@@ -133,6 +147,24 @@ void TestAppSettings::storedValueRead_data()
     bad("sender empty", sender, "", "sender", "auto", "auto");
     good("sender Betaflight", sender, "betaflight", "sender", "betaflight");
     good("sender FrSky sensors", sender, "frsky", "sender", "frsky");
+    bad("map source unknown", "map/source", "3", "mapSource", 0, "0");
+    good("map source MBTiles", "map/source", "1", "mapSource", 1);
+    const char *osm = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
+    bad("template without y", "map/urlTemplate", "https://t.example/{z}/{x}.png", "mapTemplate", osm, osm);
+    bad("template not http", "map/urlTemplate", "file:///{z}/{x}/{y}.png", "mapTemplate", osm, osm);
+    good("template good", "map/urlTemplate", "http://127.0.0.1:8080/{z}/{x}/{y}.png", "mapTemplate",
+         "http://127.0.0.1:8080/{z}/{x}/{y}.png");
+    bad("more templates, one bad", "map/moreTemplates", QStringList{"https://a.example/{z}/{x}/{y}.png", "junk"},
+        "mapMore", QStringList{"https://a.example/{z}/{x}/{y}.png"}, "https://a.example/{z}/{x}/{y}.png");
+    bad("zoom above the tiles", "map/zoom", "20", "mapZoom", 16, "16");
+    bad("zoom zero", "map/zoom", "0", "mapZoom", 16, "16");
+    good("zoom 19", "map/zoom", "19", "mapZoom", 19);
+    bad("colouring unknown", "map/colouring", "2", "mapColouring", 0, "0");
+    good("colouring by signal", "map/colouring", "1", "mapColouring", 1);
+    bad("follow not a flag", "map/follow", "yes", "mapFollow", true, "true");
+    good("pilot GPS on gpsd's socket", "map/pilotGps", "socket://localhost:2947", "mapPilotGps",
+         "socket://localhost:2947");
+    good("pilot GPS on a serial port", "map/pilotGps", "serial:/dev/ttyACM0", "mapPilotGps", "serial:/dev/ttyACM0");
 }
 
 void TestAppSettings::storedValueRead()
@@ -186,6 +218,12 @@ void TestAppSettings::nothingStoredIsEveryDefault()
     QVERIFY(settings.captureEnabled());
     QCOMPARE(settings.battery().cellCount, 0);
     QCOMPARE(settings.battery().chemistry, 0);
+    const MapSettings map = settings.map();
+    QCOMPARE(map.source, MapSettings::Source::Online);
+    QCOMPARE(map.urlTemplate, QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png"));
+    QCOMPARE(map.zoom, 16);
+    QVERIFY(map.follow);
+    QCOMPARE(map.pilotGps, QString()); // no GPS of the pilot's unless one is named
     QStringList unread;
     QCOMPARE(settings.alarms(&unread).capacityMah, AlarmSettings().capacityMah);
     QVERIFY(unread.isEmpty());
@@ -210,6 +248,17 @@ void TestAppSettings::writtenAndReadBack()
         AlarmSettings alarms;
         alarms.capacityMah = 5000;
         first.setAlarms(alarms);
+        MapSettings map;
+        map.source = MapSettings::Source::MbTiles;
+        map.urlTemplate = QStringLiteral("https://tiles.example.org/{z}/{x}/{y}.png");
+        map.moreTemplates = {QStringLiteral("http://127.0.0.1:1/{z}/{x}/{y}.png")};
+        map.mbtilesFile = QStringLiteral("/data/поле.mbtiles");
+        map.colouring = MapSettings::Colouring::Signal;
+        map.zoom = 14;
+        map.follow = false;
+        map.rings = false;
+        map.pilotGps = QStringLiteral("serial:/dev/ttyUSB0");
+        first.setMap(map);
     }
     // What the file holds at once, before any event loop runs.
     QFile raw(file.fileName());
@@ -237,6 +286,16 @@ void TestAppSettings::writtenAndReadBack()
     QCOMPARE(next.battery().cellCount, 6);
     QCOMPARE(next.battery().chemistry, 1);
     QCOMPARE(next.alarms().capacityMah, 5000.0);
+    const MapSettings map = next.map();
+    QCOMPARE(map.source, MapSettings::Source::MbTiles);
+    QCOMPARE(map.urlTemplate, QStringLiteral("https://tiles.example.org/{z}/{x}/{y}.png"));
+    QCOMPARE(map.moreTemplates, QStringList{QStringLiteral("http://127.0.0.1:1/{z}/{x}/{y}.png")});
+    QCOMPARE(map.mbtilesFile, QStringLiteral("/data/поле.mbtiles"));
+    QCOMPARE(map.colouring, MapSettings::Colouring::Signal);
+    QCOMPARE(map.zoom, 14);
+    QVERIFY(!map.follow);
+    QVERIFY(!map.rings);
+    QCOMPARE(map.pilotGps, QStringLiteral("serial:/dev/ttyUSB0"));
     QCOMPARE(problems.count(), 0);
 }
 

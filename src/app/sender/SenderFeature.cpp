@@ -12,7 +12,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QTabWidget>
 
 SenderFeature::SenderFeature(WindowFrame &frame, InstrumentsPage &instruments, QObject *parent) : QObject(parent)
@@ -23,16 +22,15 @@ SenderFeature::SenderFeature(WindowFrame &frame, InstrumentsPage &instruments, Q
     auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(2, 0, 0, 0);
     layout->setSpacing(3);
-    auto *label = new QLabel(QStringLiteral("Отправитель:"), box);
-    label->setToolTip(QStringLiteral("Отправитель телеметрии"));
+    // No caption beside it: with every page's tab the bar has room for the box alone.
     m_choice = new QComboBox(box);
     m_choice->setObjectName(QStringLiteral("cmbSender"));
-    label->setBuddy(m_choice);
+    m_choice->setAccessibleName(QStringLiteral("Отправитель телеметрии"));
+    m_choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const Sender s : {Sender::Auto, Sender::FrSkySensors, Sender::Betaflight, Sender::INav, Sender::ArduPilot})
         m_choice->addItem(SenderNames::text(s), int(s));
-    m_choice->setToolTip(QStringLiteral("Чьи правила у кадров хаба: датчики FrSky или полётный контроллер. "
-                                        "В режиме «авто» отправитель узнаётся по данным"));
-    layout->addWidget(label);
+    m_choice->setToolTip(QStringLiteral("Отправитель телеметрии: чьи правила у кадров хаба, датчики FrSky или "
+                                        "полётный контроллер. В режиме «авто» отправитель узнаётся по данным"));
     layout->addWidget(m_choice);
     ui.pgPages->setCornerWidget(box, Qt::TopRightCorner);
 

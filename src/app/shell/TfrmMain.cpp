@@ -6,6 +6,7 @@
 #include "app/frame/TelemetryPresenter.h"
 #include "app/frame/WindowFrame.h"
 #include "app/instruments/InstrumentsFeature.h"
+#include "app/map/MapFeature.h"
 #include "app/plots/PlotsFeature.h"
 #include "app/ports/PortChoice.h"
 #include "app/replay/ReplayFeature.h"
@@ -64,6 +65,7 @@ TfrmMain::TfrmMain(AppSettings &settings, std::unique_ptr<SaveFileChooser> choos
 
     m_instruments = std::make_unique<InstrumentsFeature>(*m_frame);
     m_plots = std::make_unique<PlotsFeature>(*m_frame);
+    m_map = std::make_unique<MapFeature>(*m_frame);
     m_replay = std::make_unique<ReplayFeature>(*m_frame);
     m_capture = std::make_unique<CaptureChoice>(*m_frame);
     m_alarms = std::make_unique<AlarmsFeature>(*m_frame, m_instruments->page());

@@ -15,6 +15,7 @@ class CaptureChoice;
 class AppSettings;
 class ConnectionDisplay;
 class InstrumentsFeature;
+class MapFeature;
 class PlotsFeature;
 class PortChoice;
 class SenderFeature;
@@ -91,6 +92,7 @@ private:
     std::unique_ptr<WindowFrame> m_frame;
     std::unique_ptr<InstrumentsFeature> m_instruments;
     std::unique_ptr<PlotsFeature> m_plots;
+    std::unique_ptr<MapFeature> m_map;
     std::unique_ptr<ReplayFeature> m_replay;
     std::unique_ptr<AlarmsFeature> m_alarms;
     std::unique_ptr<CaptureChoice> m_capture;

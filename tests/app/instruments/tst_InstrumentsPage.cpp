@@ -726,8 +726,9 @@ void TestInstrumentsPage::pageInTheWindow()
     QCOMPARE(page->objectName(), QStringLiteral("pgInstruments"));
     QStringList others;
     for (int i = 0; i < pages->count(); ++i) {
-        // The plots page comes after this one; the original pages keep their order.
-        if (i != 2 && pages->widget(i)->objectName() != QLatin1String("pgPlots"))
+        // The plots and map pages come after this one; the original pages keep their order.
+        if (i != 2 && pages->widget(i)->objectName() != QLatin1String("pgPlots") &&
+            pages->widget(i)->objectName() != QLatin1String("pgMap"))
             others << pages->widget(i)->objectName();
     }
     QCOMPARE(others, (QStringList{"pgPagesSettings", "pgPagesTelemetry", "pgDataStream", "pgLOG",

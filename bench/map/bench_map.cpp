@@ -1,0 +1,289 @@
+// bench_map: the map's redraw over a day's track at 1920×1080, panning and
+// zooming over cached tiles, the event loop's longest stall while an MBTiles
+// file loads, and the page's CPU cost following a live flight, offscreen.
+// Prints figures; asserts nothing.
+//
+//   bench_map [--fixes N] [--frames N] [--live-seconds S] [--picture file.png]
+
+#include "../common/ProcessFigures.h"
+#include "app/map/MapPage.h"
+#include "flight/FlightState.h"
+#include "flight/FlightTrack.h"
+#include "map/MapRenderer.h"
+#include "map/MapView.h"
+#include "map/MbTilesSource.h"
+#include "map/TileSource.h"
+#include "map/TileStore.h"
+#include "map/TrackProjection.h"
+#include "settings/AppSettings.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int Width = 1920;
+constexpr int Height = 1080;
+
+qint64 argument(const QStringList &args, const QString &name, qint64 fallback)
+{
+    const qsizetype i = args.indexOf(name);
+    return i >= 0 && i + 1 < args.size() ? args[i + 1].toLongLong() : fallback;
+}
+
+// A day of flights over one field: loops and a random walk within about 2 km.
+std::vector<FlightTrack::Fix> dayOfFixes(int count)
+{
+    std::mt19937 random(7);
+    std::normal_distribution<double> step(0, 0.00004);
+    std::vector<FlightTrack::Fix> fixes;
+    fixes.resize(std::size_t(count));
+    double lat = 55.75, lon = 37.60;
+    for (int i = 0; i < count; ++i) {
+        const double a = i * 0.05;
+        lat = std::clamp(lat + step(random), 55.74, 55.76);
+        lon = std::clamp(lon + step(random), 37.58, 37.62);
+        FlightTrack::Fix &fix = fixes[std::size_t(i)];
+        fix.timeMs = i * 1000LL;
+        fix.latitude = lat + 0.002 * std::sin(a);
+        fix.longitude = lon + 0.004 * std::cos(a);
+        fix.altitude = float(60 + 50 * std::sin(i * 0.001));
+        fix.rssi = float(40 + (i % 60));
+    }
+    return fixes;
+}
+
+class SolidTiles : public TileSource
+{
+public:
+    void request(const TileId &id) override
+    {
+        QImage image(256, 256, QImage::Format_RGB32);
+        image.fill(QColor((id.x * 37) % 256, (id.y * 59) % 256, 180));
+        emit tileReady(id, image);
+    }
+};
+
+double medianMs(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+template<typename Draw>
+double timeFrames(int frames, Draw draw)
+{
+    std::vector<double> ms;
+    QElapsedTimer timer;
+    for (int f = 0; f < frames; ++f) {
+        timer.start();
+        draw(f);
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return medianMs(ms);
+}
+
+void redraw(const TrackProjection &track, int frames, const QString &picture)
+{
+    MapScene scene;
+    scene.track = &track;
+    scene.home = GeoPoint(55.75, 37.60);
+    const MapView view = MapView::fitting(QSize(Width, Height), track.bounds());
+    QImage image(Width, Height, QImage::Format_RGB32);
+    MapRenderer renderer;
+    const double reduced = timeFrames(frames, [&](int) {
+        QPainter painter(&image);
+        renderer.render(painter, view, scene, nullptr);
+    });
+    if (!picture.isEmpty())
+        image.save(picture);
+    // The same points unreduced, one polyline: what the reduction saves.
+    QPolygonF all;
+    for (const QPointF &p : track.points())
+        all << view.toScreen(p);
+    const double whole = timeFrames(frames, [&](int) {
+        QPainter painter(&image);
+        painter.setPen(QPen(Qt::red, 1)); // the hair line a day's track is drawn with
+        painter.drawPolyline(all);
+    });
+    std::printf("redraw, %zu fixes at %dx%d, zoom %d, grid: %.2f ms a frame (median of %d)\n", track.points().size(),
+                Width, Height, view.zoom(), reduced, frames);
+    std::printf("  the same fixes unreduced, one hair-line polyline, no tiles or marks: %.2f ms (%.1fx the reduced redraw)\n", whole,
+                reduced > 0 ? whole / reduced : 0.0);
+}
+
+void panAndZoom(const TrackProjection &track, int frames)
+{
+    SolidTiles tiles;
+    TileStore store;
+    store.setSource(&tiles);
+    MapScene scene;
+    scene.track = &track;
+    MapView view = MapView::fitting(QSize(Width, Height), track.bounds());
+    QImage image(Width, Height, QImage::Format_RGB32);
+    MapRenderer renderer;
+    {
+        QPainter painter(&image); // the tiles come into the cache
+        renderer.render(painter, view, scene, &store);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    for (int f = 0; f < frames; ++f) {
+        view.panBy(QPointF(f % 40 < 20 ? 7 : -7, 3 * (f % 2 ? 1 : -1)));
+        QPainter painter(&image);
+        renderer.render(painter, view, scene, &store);
+    }
+    const double panFps = frames * 1000.0 / std::max<qint64>(1, timer.elapsed());
+    timer.start();
+    for (int f = 0; f < frames; ++f) {
+        view.zoomAround(QPointF(Width / 2.0, Height / 2.0), f % 2 ? -1 : 1);
+        QPainter painter(&image);
+        renderer.render(painter, view, scene, &store);
+    }
+    const double zoomFps = frames * 1000.0 / std::max<qint64>(1, timer.elapsed());
+    std::printf("pan over cached tiles: %.0f frames/s; zoom in and out a step: %.0f frames/s (%d frames each)\n",
+                panFps, zoomFps, frames);
+}
+
+QByteArray png(const QColor &colour)
+{
+    QImage image(256, 256, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void mbtilesStall()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bench.mbtiles");
+    constexpr int Side = 12;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        q.exec("CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_data BLOB)");
+        db.transaction();
+        for (int x = 0; x < Side; ++x)
+            for (int y = 0; y < Side; ++y) {
+                q.prepare("INSERT INTO tiles VALUES (16, ?, ?, ?)");
+                q.addBindValue(39000 + x);
+                q.addBindValue((1 << 16) - 1 - (20000 + y));
+                q.addBindValue(png(QColor(x * 20, y * 20, 100)));
+                q.exec();
+            }
+        db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    MbTilesSource source(path);
+    TileStore store;
+    store.setSource(&source);
+    QElapsedTimer sinceTick;
+    qint64 longestNs = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestNs = std::max(longestNs, sinceTick.nsecsElapsed());
+        sinceTick.start();
+    });
+    QEventLoop loop;
+    QObject::connect(&store, &TileStore::settled, &loop, &QEventLoop::quit);
+    QElapsedTimer total;
+    total.start();
+    sinceTick.start();
+    ticker.start();
+    for (int x = 0; x < Side; ++x)
+        for (int y = 0; y < Side; ++y)
+            store.tile({16, 39000 + x, 20000 + y});
+    loop.exec();
+    std::printf("MBTiles: %d tiles in %lld ms on its thread; longest event-loop gap meanwhile %.2f ms (1 ms timer)\n",
+                Side * Side, total.elapsed(), double(longestNs) / 1e6);
+}
+
+void followLive(int seconds)
+{
+    FlightState state;
+    FlightTrack track(state);
+    MapPage page;
+    QTemporaryDir dir;
+    AppSettings settings(dir.filePath(QStringLiteral("bench.ini")));
+    MapSettings none;
+    none.source = MapSettings::Source::None;
+    settings.setMap(none);
+    page.useSettings(&settings);
+    page.resize(Width, Height);
+    page.show();
+    page.showTrack(&track, false);
+    QTimer feed;
+    int n = 0;
+    const auto frame = [&](int id, int value, qint64 ms) {
+        const HubFrameSample sample{id, qint16(value), ms};
+        state.hubFrame(sample);
+        track.hubFrame(sample);
+    };
+    QObject::connect(&feed, &QTimer::timeout, [&] {
+        const qint64 ms = 1000 + n * 1000LL;
+        frame(0x12, 3736, ms);
+        frame(0x1A, (n * 37) % 10000, ms);
+        frame(0x13, 5545, ms);
+        frame(0x1B, (n * 53) % 10000, ms);
+        frame(0x22, 'E', ms);
+        frame(0x23, 'N', ms);
+        ++n;
+    });
+    QTimer refresh;
+    QObject::connect(&refresh, &QTimer::timeout, [&] { page.refresh(); });
+    feed.start(1000);
+    refresh.start(250);
+    const double cpuBefore = ProcessFigures::cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double cpu = ProcessFigures::cpuSeconds() - cpuBefore;
+    std::printf("following a live flight (1 fix/s, 4 looks/s, %dx%d, no tiles) for %d s: %.2f %% of a core\n", Width,
+                Height, seconds, 100.0 * cpu / (double(wall.elapsed()) / 1000.0));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int fixes = int(argument(args, QStringLiteral("--fixes"), 86'400));
+    const int frames = int(argument(args, QStringLiteral("--frames"), 30));
+    const int live = int(argument(args, QStringLiteral("--live-seconds"), 10));
+    const qsizetype pictureAt = args.indexOf(QStringLiteral("--picture"));
+    const QString picture = pictureAt >= 0 && pictureAt + 1 < args.size() ? args[pictureAt + 1] : QString();
+
+    TrackProjection track;
+    QElapsedTimer timer;
+    timer.start();
+    track.updateFrom(dayOfFixes(fixes));
+    std::printf("projection of %d fixes: %.2f ms\n", fixes, double(timer.nsecsElapsed()) / 1e6);
+    redraw(track, frames, picture);
+    panAndZoom(track, frames * 4);
+    mbtilesStall();
+    if (live > 0)
+        followLive(live);
+    return 0;
+}

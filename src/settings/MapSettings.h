@@ -1,0 +1,53 @@
+#pragma once
+
+#include "SettingsKeys.h"
+
+#include <QStringList>
+
+namespace MapTemplates {
+
+// An XYZ URL template over http or https with all of {z}, {x} and {y}.
+inline bool isValid(const QString &text)
+{
+    return (text.startsWith(QLatin1String("https://")) || text.startsWith(QLatin1String("http://"))) &&
+           text.contains(QLatin1String("{z}")) && text.contains(QLatin1String("{x}")) &&
+           text.contains(QLatin1String("{y}"));
+}
+
+// Where the laptop's GPS speaks NMEA: empty (none), "serial:DEVICE" or "socket://HOST:PORT".
+inline bool isPilotGps(const QString &text)
+{
+    return text.isEmpty() || text.startsWith(QLatin1String("serial:")) || text.startsWith(QLatin1String("socket://"));
+}
+
+} // namespace MapTemplates
+
+// The map page's choices: where tiles come from, how the track is coloured,
+// the zoom and whether the map follows the model.
+struct MapSettings
+{
+    enum class Source { Online = 0, MbTiles = 1, None = 2 };
+    enum class Colouring { Height = 0, Signal = 1 };
+
+    static constexpr WholeKey SourceKey{"map/source", 0, 0, 2};
+    static constexpr TextKey UrlTemplate{"map/urlTemplate", "https://tile.openstreetmap.org/{z}/{x}/{y}.png",
+                                         &MapTemplates::isValid};
+    static constexpr TextKey MbTilesFile{"map/mbtilesFile", ""};
+    static constexpr TextKey PilotGps{"map/pilotGps", "", &MapTemplates::isPilotGps};
+    static constexpr WholeKey ColouringKey{"map/colouring", 0, 0, 1};
+    static constexpr WholeKey Zoom{"map/zoom", 16, 1, 19};
+    static constexpr BoolKey Follow{"map/follow", true};
+    static constexpr BoolKey Rings{"map/rings", true};
+    // Templates the pilot added besides the default, each valid.
+    static constexpr const char *MoreTemplates = "map/moreTemplates";
+
+    Source source = Source(SourceKey.fallback);
+    QString urlTemplate = QLatin1String(UrlTemplate.fallback);
+    QStringList moreTemplates;
+    QString mbtilesFile;
+    QString pilotGps;
+    Colouring colouring = Colouring(ColouringKey.fallback);
+    int zoom = int(Zoom.fallback);
+    bool follow = Follow.fallback;
+    bool rings = Rings.fallback;
+};
