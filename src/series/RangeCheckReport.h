@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -34,8 +33,7 @@ public:
     void clear();
 
     int threshold() const { return m_threshold; }
-    // In blocks: a day of link frames grows it without a copy twice its size.
-    const std::deque<Point> &points() const { return m_points; }
+    const std::vector<Point> &points() const { return m_points; }
     // Only a fall counts: the strength must have been at or above the threshold first.
     std::optional<double> uplinkFirstBelowM() const { return m_uplink.firstBelowM; }
     std::optional<double> downlinkFirstBelowM() const { return m_downlink.firstBelowM; }
@@ -54,7 +52,7 @@ private:
 
     DistanceSource m_distance;
     int m_threshold;
-    std::deque<Point> m_points;
+    std::vector<Point> m_points;
     Strength m_uplink;
     Strength m_downlink;
     std::optional<double> m_farthestUsableM;
