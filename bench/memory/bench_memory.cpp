@@ -100,7 +100,8 @@ struct CaptureSink : dtsim::StreamSink
     CaptureSink(const dtsim::ReceiverSimulator &sim, CaptureWriter &writer) : sim(sim), writer(writer) {}
     void write(const std::uint8_t *data, std::size_t size) override
     {
-        writer.append(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)), sim.timeUs() / 1000);
+        writer.append(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)),
+                      sim.timeUs() / 1000);
     }
     const dtsim::ReceiverSimulator &sim;
     CaptureWriter &writer;
@@ -213,9 +214,9 @@ int main(int argc, char *argv[])
     const QString gaps = folder.filePath(QStringLiteral("gaps.dtlog"));
     writeGaps(gaps);
     const QString report = folder.filePath(QStringLiteral("gaps.txt"));
-    printChild("info of 16 MB of silences:", run(QStringLiteral("/bin/sh"),
-                                                    {QStringLiteral("-c"), QStringLiteral("\"$0\" info \"$1\" > \"$2\""),
-                                                     cli, gaps, report}));
+    printChild("info of 16 MB of silences:",
+               run(QStringLiteral("/bin/sh"),
+                   {QStringLiteral("-c"), QStringLiteral("\"$0\" info \"$1\" > \"$2\""), cli, gaps, report}));
     std::printf("%-34s %lld bytes\n", "  report printed:", static_cast<long long>(QFileInfo(report).size()));
 
     const QString sparse = folder.filePath(QStringLiteral("sparse.dtlog"));
@@ -226,7 +227,8 @@ int main(int argc, char *argv[])
     }
     printChild("info of a 1 GB file of zeros:", run(cli, {QStringLiteral("info"), sparse}));
 
-    const Child session = run(QCoreApplication::applicationFilePath(), {QStringLiteral("--replay"), capture}, false);
+    const Child session =
+        run(QCoreApplication::applicationFilePath(), {QStringLiteral("--replay"), capture}, false);
     printChild("replay seeked to the end:", session);
     return 0;
 }

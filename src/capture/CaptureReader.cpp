@@ -255,7 +255,8 @@ void CaptureReader::scanRecords()
             break;
         }
         if (result == Step::Overlong) {
-            damage(offset, QStringLiteral("испорчена запись (число длиннее 64 бит); прочитаны записи до неё"));
+            damage(offset,
+                   QStringLiteral("испорчена запись (число длиннее 64 бит); прочитаны записи до неё"));
             break;
         }
         if (record.length > quint64(m_size - offset - record.size)) {
@@ -346,7 +347,8 @@ bool CaptureReader::next(Record &record)
         return false;
     Head head;
     // Checked whole on opening.
-    decodeHead(m_buffer.constData() + (m_position - m_bufferOffset), m_buffer.constData() + m_buffer.size(), head);
+    decodeHead(m_buffer.constData() + (m_position - m_bufferOffset), m_buffer.constData() + m_buffer.size(),
+               head);
     m_timeMs = addMs(m_timeMs, head.deltaMs);
     m_position += head.size;
     m_pieceLeft = head.length;

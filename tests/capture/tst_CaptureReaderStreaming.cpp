@@ -111,8 +111,9 @@ void TestCaptureReaderStreaming::refusesALargeFileWithoutTheSignatureFromItsFirs
     const long long before = statusKb("VmRSS:");
     CaptureReader reader(path);
     QVERIFY(!reader.isValid());
-    QCOMPARE(reader.errorText(), path + QStringLiteral(", смещение 0: нет сигнатуры файла захвата .dtlog (сырые "
-                                                       "байты читаются только из файлов .bin)"));
+    QCOMPARE(reader.errorText(),
+             path + QStringLiteral(", смещение 0: нет сигнатуры файла захвата .dtlog (сырые "
+                                   "байты читаются только из файлов .bin)"));
     QVERIFY(peakStaysWithin(before, 16));
 }
 
@@ -134,7 +135,10 @@ void TestCaptureReaderStreaming::readsALargeCaptureThroughABoundedBuffer()
     CaptureReader::Record record;
     while (reader.next(record)) {
         if (record.receivedMs != 0 || !record.bytes.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("read %1: %2 ms, %3 bytes").arg(count).arg(record.receivedMs).arg(record.bytes.size())));
+            QFAIL(qPrintable(QStringLiteral("read %1: %2 ms, %3 bytes")
+                                 .arg(count)
+                                 .arg(record.receivedMs)
+                                 .arg(record.bytes.size())));
         ++count;
     }
     QCOMPARE(count, reader.summary().records);
@@ -243,7 +247,8 @@ void TestCaptureReaderStreaming::refusesAFifoOfZerosWithoutDrainingIt()
     {
         const CaptureReader reader(fifo);
         QVERIFY(!reader.isValid());
-        QVERIFY2(reader.errorText().contains(QStringLiteral("нет сигнатуры")), qPrintable(reader.errorText()));
+        QVERIFY2(reader.errorText().contains(QStringLiteral("нет сигнатуры")),
+                 qPrintable(reader.errorText()));
     }
     feeder.join();
     QVERIFY2(written < qint64(Chunks64k) * 64 * 1024 / 8, qPrintable(QString::number(written)));

@@ -206,11 +206,13 @@ void TestTelemetryRecordStore::withoutHistoryTheStartedRecordsAreTheSame()
             continue;
         QCOMPARE(forgetting.startedRecords(), kept.startedRecords());
         for (const qint64 index : kept.startedRecords()) {
-            QVERIFY2(forgetting.record(index) == kept.record(index), qPrintable(QStringLiteral("record %1").arg(index)));
+            QVERIFY2(forgetting.record(index) == kept.record(index),
+                     qPrintable(QStringLiteral("record %1").arg(index)));
             ++presented;
         }
         if (kept.recordCount() > 1)
-            QVERIFY(forgetting.record(kept.currentRecordIndex() - 1) == kept.record(kept.currentRecordIndex() - 1));
+            QVERIFY(forgetting.record(kept.currentRecordIndex() - 1) ==
+                    kept.record(kept.currentRecordIndex() - 1));
         kept.clearStartedRecords();
         forgetting.clearStartedRecords();
     }

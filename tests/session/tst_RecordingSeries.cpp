@@ -60,7 +60,8 @@ struct CaptureSink : dtsim::StreamSink
     CaptureSink(const dtsim::ReceiverSimulator &sim, CaptureWriter &writer) : sim(sim), writer(writer) {}
     void write(const std::uint8_t *data, std::size_t size) override
     {
-        writer.append(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)), sim.timeUs() / 1000);
+        writer.append(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)),
+                      sim.timeUs() / 1000);
     }
     const dtsim::ReceiverSimulator &sim;
     CaptureWriter &writer;
@@ -72,7 +73,8 @@ QStringList samples(const SeriesStore &store)
     QStringList lines;
     for (int i = 0; i < store.count(); ++i) {
         const Series &series = store.series(i);
-        lines << series.id() + QStringLiteral(": %1 samples, %2 pieces").arg(series.size()).arg(series.pieceCount());
+        lines << series.id() +
+                     QStringLiteral(": %1 samples, %2 pieces").arg(series.size()).arg(series.pieceCount());
         for (qint64 k = 0; k < series.size(); ++k)
             lines << QStringLiteral("%1 %2 %3").arg(series.id()).arg(series.timeAt(k)).arg(series.valueAt(k));
     }
