@@ -9,7 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-deps.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" --target bench_core bench_window bench_idle_cpu bench_cli bench_instruments bench_diagnosis bench_series bench_alarms bench_capture bench_tcp_source bench_decodepath
+cmake --build "$root/build" --target bench_core bench_window bench_idle_cpu bench_cli bench_instruments bench_diagnosis bench_series bench_alarms bench_capture bench_tcp_source bench_decodepath bench_memory
 export QT_QPA_PLATFORM=offscreen
 if [ "${1:-}" = "--quick" ]; then
   "$root/build/bench/core/bench_core" --records 20000
@@ -22,6 +22,7 @@ if [ "${1:-}" = "--quick" ]; then
   "$root/build/bench/capture/bench_capture" --seconds 600 --runs 3
   "$root/build/bench/session/bench_tcp_source" --seconds 20 --idle-seconds 5
   "$root/build/bench/decodepath/bench_decodepath" --seconds 120 --passes 1
+  "$root/build/bench/memory/bench_memory" --seconds 3600
 else
   "$root/build/bench/core/bench_core"
   "$root/build/bench/window/bench_window"
@@ -34,4 +35,5 @@ else
   "$root/build/bench/capture/bench_capture"
   "$root/build/bench/session/bench_tcp_source"
   "$root/build/bench/decodepath/bench_decodepath"
+  "$root/build/bench/memory/bench_memory"
 fi

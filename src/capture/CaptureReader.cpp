@@ -3,29 +3,34 @@
 #include "CaptureFormat.h"
 #include "RawPaceEstimator.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QtEndian>
 
 #include <algorithm>
 
 namespace {
 
-enum class Step { Ok, Cut, Overlong, PastEnd };
+enum class Step { Ok, Cut, Overlong };
 
-struct Decoded
+struct Head
 {
     qint64 deltaMs = 0;
     quint64 length = 0;
-    const char *bytes = nullptr;
+    qsizetype size = 0; // the head byte and its varints
 };
+
+// The longest head: its byte and two varints.
+constexpr qsizetype MaxHeadBytes = 1 + 2 * CaptureFormat::MaxVarintSize;
 
 Step step(CaptureFormat::Read read)
 {
     return read == CaptureFormat::Read::Cut ? Step::Cut : Step::Overlong;
 }
 
-// One record at `p` (p < end); on Ok, `p` moves past it.
-Step decode(const char *&p, const char *end, Decoded &out)
+// The head of the record at `p` (p < end).
+Step decodeHead(const char *p, const char *end, Head &out)
 {
     const unsigned head = quint8(*p);
     const char *q = p + 1;
@@ -45,11 +50,23 @@ Step decode(const char *&p, const char *end, Decoded &out)
             return step(read);
     }
     out.length = length;
-    if (length > quint64(end - q))
-        return Step::PastEnd;
-    out.bytes = q;
-    p = q + length;
+    out.size = q - p;
     return Step::Ok;
+}
+
+// Up to `count` bytes; fewer only at the end of the stream or on an error.
+qsizetype readSome(QIODevice &device, char *to, qsizetype count)
+{
+    qsizetype got = 0;
+    while (got < count) {
+        const qint64 n = device.read(to + got, count - got);
+        if (n < 0)
+            return -1;
+        if (n == 0 && !device.waitForReadyRead(-1))
+            break;
+        got += qsizetype(n);
+    }
+    return got;
 }
 
 // Wraps instead of overflowing on a garbled delta.
@@ -63,58 +80,129 @@ qint64 addMs(qint64 timeMs, qint64 deltaMs)
 CaptureReader::CaptureReader(const QString &path, Format format, const RawTiming &timing)
     : m_name(path), m_timing(timing)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
         m_error = QStringLiteral("не удалось открыть файл захвата ") + path + QStringLiteral(": ") +
-                  file.errorString();
+                  file->errorString();
         return;
     }
-    // One read of the whole file: an hour is a few MB.
-    m_data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        m_error = QStringLiteral("не удалось прочитать файл захвата ") + path + QStringLiteral(": ") +
-                  file.errorString();
-        return;
-    }
+    m_device = std::move(file);
     load(format);
 }
 
 CaptureReader::CaptureReader(const QByteArray &content, const QString &name, Format format,
                              const RawTiming &timing)
-    : m_name(name), m_data(content), m_timing(timing)
+    : m_name(name), m_timing(timing)
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(content);
+    buffer->open(QIODevice::ReadOnly);
+    m_device = std::move(buffer);
+    load(format);
+}
+
+CaptureReader::CaptureReader(std::unique_ptr<QIODevice> device, const QString &name, Format format,
+                             const RawTiming &timing)
+    : m_name(name), m_device(std::move(device)), m_timing(timing)
 {
     load(format);
 }
 
+CaptureReader::~CaptureReader() = default;
+
 void CaptureReader::load(Format format)
 {
     const QByteArrayView magic(CaptureFormat::Magic, CaptureFormat::MagicSize);
-    const bool hasMagic = QByteArrayView(m_data).startsWith(magic);
+    QByteArray first(magic.size(), Qt::Uninitialized);
+    const qsizetype got = readSome(*m_device, first.data(), first.size());
+    if (got < 0)
+        return readFailed();
+    first.truncate(got);
+    const bool hasMagic = QByteArrayView(first).startsWith(magic);
     m_raw =
         format == Format::Raw || (!hasMagic && m_name.endsWith(QStringLiteral(".bin"), Qt::CaseInsensitive));
+    // A capture cut inside its magic is still ours, with nothing in it.
+    const bool cutMagic = first.size() < magic.size() && magic.startsWith(first);
+    if (!m_raw && !hasMagic && !cutMagic) {
+        m_error = at(0) + QStringLiteral("нет сигнатуры файла захвата .dtlog (сырые байты читаются только "
+                                         "из файлов .bin)");
+        return;
+    }
+    if (m_device->isSequential() ? !spoolStream(first) : !m_device->seek(0))
+        return readFailed();
+    m_size = m_device->size();
     if (m_raw) {
         scanRaw();
         return;
     }
     if (!hasMagic) {
-        // A capture cut inside its magic is still ours, with nothing in it.
-        if (m_data.size() < magic.size() && magic.startsWith(m_data))
-            damage(m_data.size(),
-                   QStringLiteral("заголовок обрывается на конце файла (файл обрезан); записей нет"));
-        else
-            m_error =
-                at(0) + QStringLiteral("нет сигнатуры файла захвата .dtlog (сырые байты читаются только "
-                                       "из файлов .bin)");
+        damage(m_size, QStringLiteral("заголовок обрывается на конце файла (файл обрезан); записей нет"));
         return;
     }
     if (readHeader())
         scanRecords();
 }
 
+// A stream is read once: the rest of it goes to a temporary file, which the
+// reader then reads as any other file.
+bool CaptureReader::spoolStream(const QByteArray &first)
+{
+    auto spool = std::make_unique<QTemporaryFile>();
+    if (!spool->open() || spool->write(first) != first.size())
+        return false;
+    QByteArray chunk(BufferBytes, Qt::Uninitialized);
+    for (;;) {
+        const qsizetype got = readSome(*m_device, chunk.data(), chunk.size());
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        if (spool->write(chunk.constData(), got) != got) {
+            m_error = QStringLiteral("не удалось сохранить поток ") + m_name +
+                      QStringLiteral(" во временный файл: ") + spool->errorString();
+            return false;
+        }
+    }
+    if (!spool->flush() || !spool->seek(0))
+        return false;
+    m_device = std::move(spool);
+    return true;
+}
+
+bool CaptureReader::fill(qint64 offset, qsizetype need)
+{
+    const qint64 want = std::min<qint64>(need, m_size - offset);
+    if (offset >= m_bufferOffset && offset + want <= m_bufferOffset + m_buffer.size())
+        return true;
+    const qint64 count = std::min<qint64>(std::max<qint64>(BufferBytes, want), m_size - offset);
+    m_buffer.resize(qsizetype(count));
+    m_bufferOffset = offset;
+    if (!m_device->seek(offset) || readSome(*m_device, m_buffer.data(), m_buffer.size()) != count) {
+        m_buffer.clear();
+        return false;
+    }
+    return true;
+}
+
+void CaptureReader::readFailed()
+{
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("не удалось прочитать файл захвата ") + m_name + QStringLiteral(": ") +
+                  m_device->errorString();
+    m_recordsEnd = 0;
+    m_firstRecord = 0;
+    m_position = 0;
+}
+
 bool CaptureReader::readHeader()
 {
-    const char *begin = m_data.constData();
-    const char *end = begin + m_data.size();
+    if (!fill(0, CaptureFormat::PortNameOffset + CaptureFormat::MaxVarintSize + MaxPortNameBytes)) {
+        readFailed();
+        return false;
+    }
+    // The buffer ends before the file only where a whole header has room.
+    const char *begin = m_buffer.constData();
+    const char *end = begin + m_buffer.size();
     const auto cut = [&](const char *p) {
         damage(p - begin, QStringLiteral("заголовок обрывается на конце файла (файл обрезан); записей нет"));
         return false;
@@ -140,50 +228,55 @@ bool CaptureReader::readHeader()
         damage(p - begin, QStringLiteral("испорчена длина имени порта в заголовке; записей нет"));
         return false;
     }
-    if (read == CaptureFormat::Read::Cut || portBytes > quint64(end - p))
-        return cut(end);
+    const qint64 nameOffset = p - begin;
+    if (read == CaptureFormat::Read::Cut || portBytes > quint64(m_size - nameOffset)) {
+        damage(m_size, QStringLiteral("заголовок обрывается на конце файла (файл обрезан); записей нет"));
+        return false;
+    }
     m_startUtcMs = CaptureFormat::clampedUtcMs(startUtcMs);
-    m_portName = QString::fromUtf8(p, qsizetype(portBytes));
-    m_firstRecord = (p - begin) + qint64(portBytes);
+    m_portName = QString::fromUtf8(p, qsizetype(std::min<quint64>(portBytes, MaxPortNameBytes)));
+    m_firstRecord = nameOffset + qint64(portBytes);
     return true;
 }
 
 void CaptureReader::scanRecords()
 {
-    const char *begin = m_data.constData();
-    const char *end = begin + m_data.size();
-    const char *p = begin + m_firstRecord;
+    qint64 offset = m_firstRecord;
     qint64 timeMs = 0;
-    Decoded record;
-    while (p != end) {
-        const char *start = p;
-        const Step result = decode(p, end, record);
-        if (result != Step::Ok) {
-            const qint64 offset = start - begin;
-            if (result == Step::PastEnd)
-                damage(offset,
-                       QStringLiteral("длина записи %1 байт выходит за конец файла (до конца %2 байт); "
-                                      "прочитаны записи до неё")
-                           .arg(record.length)
-                           .arg(end - start));
-            else if (result == Step::Cut)
-                damage(offset, QStringLiteral("запись обрывается на конце файла (файл обрезан); прочитаны "
-                                              "записи до неё"));
-            else
-                damage(offset,
-                       QStringLiteral("испорчена запись (число длиннее 64 бит); прочитаны записи до неё"));
+    Head record;
+    while (offset < m_size) {
+        if (!fill(offset, MaxHeadBytes))
+            return readFailed();
+        const char *p = m_buffer.constData() + (offset - m_bufferOffset);
+        const Step result = decodeHead(p, m_buffer.constData() + m_buffer.size(), record);
+        if (result == Step::Cut) {
+            damage(offset, QStringLiteral("запись обрывается на конце файла (файл обрезан); прочитаны "
+                                          "записи до неё"));
+            break;
+        }
+        if (result == Step::Overlong) {
+            damage(offset,
+                   QStringLiteral("испорчена запись (число длиннее 64 бит); прочитаны записи до неё"));
+            break;
+        }
+        if (record.length > quint64(m_size - offset - record.size)) {
+            damage(offset, QStringLiteral("длина записи %1 байт выходит за конец файла (до конца %2 байт); "
+                                          "прочитаны записи до неё")
+                               .arg(record.length)
+                               .arg(m_size - offset));
             break;
         }
         if (record.deltaMs < 0)
-            backwardStep(start - begin, record.deltaMs);
-        if (record.deltaMs > GapMs)
+            backwardStep(offset, record.deltaMs);
+        if (record.deltaMs > GapMs && m_summary.gapCount++ < MaxGaps)
             m_summary.gaps.append({timeMs, record.deltaMs});
         timeMs = addMs(timeMs, record.deltaMs);
         m_summary.durationMs = std::max(m_summary.durationMs, timeMs);
         m_summary.bytes += qint64(record.length);
         ++m_summary.records;
+        offset += record.size + qint64(record.length);
     }
-    m_recordsEnd = p - begin;
+    m_recordsEnd = offset;
     if (m_summary.backwardSteps > MaxBackwardWarnings)
         m_warnings << m_name + QStringLiteral(": всего шагов времени назад: %1").arg(m_summary.backwardSteps);
     rewind();
@@ -199,52 +292,80 @@ void CaptureReader::backwardStep(qint64 offset, qint64 stepMs)
 void CaptureReader::scanRaw()
 {
     m_firstRecord = 0;
-    m_recordsEnd = m_data.size();
-    m_summary.bytes = m_data.size();
-    m_summary.records = (m_data.size() + RawChunkBytes - 1) / RawChunkBytes;
+    m_recordsEnd = m_size;
+    m_summary.bytes = m_size;
+    m_summary.records = (m_size + RawChunkBytes - 1) / RawChunkBytes;
     if (m_timing.bytesPerSecond > 0) {
         m_pace.bytesPerSecond = m_timing.bytesPerSecond;
         m_pace.source = RawPace::Source::Given;
-    } else if (const std::optional<RawPace> estimate = RawPaceEstimator::estimate(m_data)) {
-        m_pace = *estimate;
+    } else {
+        RawPaceEstimator estimator;
+        for (qint64 offset = 0; offset < m_size; offset += m_buffer.size()) {
+            if (!fill(offset, BufferBytes))
+                return readFailed();
+            estimator.feed(m_buffer);
+        }
+        if (const std::optional<RawPace> estimate = estimator.result())
+            m_pace = *estimate;
     }
-    m_summary.durationMs = m_pace.msAt(m_data.size());
+    m_summary.durationMs = m_pace.msAt(m_size);
     rewind();
 }
 
-CaptureReader::Record CaptureReader::rawRecord(qint64 offset) const
+bool CaptureReader::rawRecord(qint64 offset, Record &record)
 {
     const qint64 chunkStart = offset - offset % RawChunkBytes;
-    const qint64 chunkEnd = std::min<qint64>(chunkStart + RawChunkBytes, m_data.size());
-    return {m_pace.msAt(chunkEnd),
-            QByteArrayView(m_data.constData() + chunkStart, chunkEnd - chunkStart)};
+    const qint64 chunkEnd = std::min<qint64>(chunkStart + RawChunkBytes, m_size);
+    if (!fill(chunkStart, qsizetype(chunkEnd - chunkStart)))
+        return false;
+    record = {m_pace.msAt(chunkEnd),
+              QByteArrayView(m_buffer.constData() + (chunkStart - m_bufferOffset), chunkEnd - chunkStart)};
+    return true;
 }
 
 bool CaptureReader::next(Record &record)
 {
+    if (m_pieceLeft > 0) {
+        const qsizetype size = qsizetype(std::min<quint64>(m_pieceLeft, BufferBytes));
+        if (!fill(m_position, size))
+            return false;
+        record.receivedMs = m_pieceMs;
+        record.bytes = QByteArrayView(m_buffer.constData() + (m_position - m_bufferOffset), size);
+        m_position += size;
+        m_pieceLeft -= quint64(size);
+        return true;
+    }
     if (m_position >= m_recordsEnd)
         return false;
     if (m_raw) {
-        record = rawRecord(m_position);
+        if (!rawRecord(m_position, record))
+            return false;
         m_position += record.bytes.size();
         return true;
     }
-    const char *begin = m_data.constData();
-    const char *p = begin + m_position;
-    Decoded decoded;
+    if (!fill(m_position, MaxHeadBytes))
+        return false;
+    Head head;
     // Checked whole on opening.
-    decode(p, begin + m_recordsEnd, decoded);
-    m_timeMs = addMs(m_timeMs, decoded.deltaMs);
-    record.receivedMs = m_timeMs;
-    record.bytes = QByteArrayView(decoded.bytes, qsizetype(decoded.length));
-    m_position = p - begin;
-    return true;
+    decodeHead(m_buffer.constData() + (m_position - m_bufferOffset), m_buffer.constData() + m_buffer.size(),
+               head);
+    m_timeMs = addMs(m_timeMs, head.deltaMs);
+    m_position += head.size;
+    m_pieceLeft = head.length;
+    m_pieceMs = m_timeMs;
+    if (head.length == 0) {
+        record.receivedMs = m_timeMs;
+        record.bytes = QByteArrayView(m_buffer.constData() + (m_position - m_bufferOffset), 0);
+        return true;
+    }
+    return next(record);
 }
 
 void CaptureReader::rewind()
 {
     m_position = m_firstRecord;
     m_timeMs = 0;
+    m_pieceLeft = 0;
 }
 
 void CaptureReader::damage(qint64 offset, const QString &text)

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QIODevice;
+
 // Reads a capture back as the reads it was made of, for a replay through the
 // decoder.
 //
@@ -19,7 +23,14 @@
 // arrived at the pace given, else at the pace of the sender's clock in the
 // stream, else at 960 bytes/s (rawPace() says which).
 //
-// The whole file is read at once and checked on opening: errors() says why
+// The file is read through a buffer of a few hundred kB, twice: once on
+// opening, to check it and sum it up, and again as next() plays it; a stream
+// (a FIFO, a pipe) is copied to a temporary file on the first pass. The
+// signature is checked from the first bytes, so a file of neither format is
+// refused without reading the rest. A read longer than the buffer comes as
+// several records with the same time.
+//
+// It is checked on opening: errors() says why
 // nothing can be read (unreadable, wrong magic or version); anything wrong
 // further on is a warning, and every whole record before it is still read. A
 // cut tail, a cut header, a record length past the end of the file and a
@@ -35,7 +46,7 @@ public:
     {
         // ms since the start of the capture
         qint64 receivedMs = 0;
-        // points into the reader's copy of the file
+        // points into the reader's buffer, until the next call of next() or rewind()
         QByteArrayView bytes;
     };
 
@@ -50,7 +61,8 @@ public:
         qint64 durationMs = 0; // the latest receive time
         qint64 bytes = 0;
         qint64 records = 0;
-        QList<Gap> gaps; // longer than GapMs
+        qint64 gapCount = 0; // silences longer than GapMs
+        QList<Gap> gaps;     // the first MaxGaps of them
         qint64 backwardSteps = 0;
     };
 
@@ -59,12 +71,23 @@ public:
     static constexpr qint64 GapMs = 1000;
     // Past this many, steps back in time are only counted.
     static constexpr int MaxBackwardWarnings = 10;
+    // Past this many, silences are only counted.
+    static constexpr int MaxGaps = 100;
+    static constexpr qsizetype BufferBytes = 256 * 1024;
+    // A longer port name is cut: the writer's are a path.
+    static constexpr qsizetype MaxPortNameBytes = 4096;
 
     explicit CaptureReader(const QString &path, Format format = Format::Detect, const RawTiming &timing = {});
     // Reads `content` as if it were a file called `name`; the name decides
     // raw files and appears in the messages.
     CaptureReader(const QByteArray &content, const QString &name, Format format = Format::Detect,
                   const RawTiming &timing = {});
+    // Reads an open device, a file or a stream, as a file called `name`.
+    CaptureReader(std::unique_ptr<QIODevice> device, const QString &name, Format format = Format::Detect,
+                  const RawTiming &timing = {});
+    ~CaptureReader();
+    CaptureReader(const CaptureReader &) = delete;
+    CaptureReader &operator=(const CaptureReader &) = delete;
 
     bool isValid() const { return m_error.isEmpty(); }
     const QString &errorText() const { return m_error; }
@@ -92,6 +115,9 @@ public:
 
 private:
     void load(Format format);
+    bool spoolStream(const QByteArray &first);
+    bool fill(qint64 offset, qsizetype need);
+    void readFailed();
     bool readHeader();
     void scanRecords();
     void scanRaw();
@@ -99,10 +125,14 @@ private:
     void warn(qint64 offset, const QString &text);
     void damage(qint64 offset, const QString &text);
     QString at(qint64 offset) const;
-    Record rawRecord(qint64 offset) const;
+    bool rawRecord(qint64 offset, Record &record);
 
     QString m_name;
-    QByteArray m_data;
+    std::unique_ptr<QIODevice> m_device;
+    qint64 m_size = 0;
+    // The bytes of the file from m_bufferOffset on.
+    QByteArray m_buffer;
+    qint64 m_bufferOffset = 0;
     QString m_error;
     QStringList m_warnings;
     qint64 m_damageOffset = -1;
@@ -119,4 +149,7 @@ private:
     qint64 m_recordsEnd = 0;
     qint64 m_position = 0;
     qint64 m_timeMs = 0;
+    // What is left of a read longer than the buffer, and its time.
+    quint64 m_pieceLeft = 0;
+    qint64 m_pieceMs = 0;
 };

@@ -44,32 +44,6 @@ struct ClockSink
     }
 };
 
-ClockSink scan(QByteArrayView bytes)
-{
-    LinkFrameAssembler assembler;
-    HubDecoder hub;
-    ClockSink sink;
-    for (qint64 i = 0; i < bytes.size(); ++i) {
-        const quint8 b = quint8(bytes[i]);
-        if (!assembler.feedOrdinary(b)) {
-            const LinkFrameAssembler::Result result = assembler.feed(b);
-            if (result.complete) {
-                if (assembler.frame().type() == LinkFrame::TypeUserData) {
-                    sink.offset = i + 1;
-                    try {
-                        hub.decodeUserDataTo(assembler.frame(), sink);
-                    } catch (const RangeCheckError &) {
-                        // An overlong frame is dropped; the clock goes on in the next one.
-                    }
-                }
-                assembler.clearFrame();
-            }
-        }
-        assembler.commitByte(b);
-    }
-    return sink;
-}
-
 struct Point
 {
     qint64 offset;
@@ -119,9 +93,52 @@ Run longestRun(const std::vector<RawPaceEstimator::Sample> &samples, qint64 peri
 
 } // namespace
 
+struct RawPaceEstimator::Scan
+{
+    LinkFrameAssembler assembler;
+    HubDecoder hub;
+    ClockSink sink;
+    qint64 offset = 0; // of the first byte of the next piece
+};
+
+RawPaceEstimator::RawPaceEstimator() : m_scan(std::make_unique<Scan>()) {}
+
+RawPaceEstimator::~RawPaceEstimator() = default;
+
+void RawPaceEstimator::feed(QByteArrayView bytes)
+{
+    LinkFrameAssembler &assembler = m_scan->assembler;
+    for (qint64 i = 0; i < bytes.size(); ++i) {
+        const quint8 b = quint8(bytes[i]);
+        if (!assembler.feedOrdinary(b)) {
+            const LinkFrameAssembler::Result result = assembler.feed(b);
+            if (result.complete) {
+                if (assembler.frame().type() == LinkFrame::TypeUserData) {
+                    m_scan->sink.offset = m_scan->offset + i + 1;
+                    try {
+                        m_scan->hub.decodeUserDataTo(assembler.frame(), m_scan->sink);
+                    } catch (const RangeCheckError &) {
+                        // An overlong frame is dropped; the clock goes on in the next one.
+                    }
+                }
+                assembler.clearFrame();
+            }
+        }
+        assembler.commitByte(b);
+    }
+    m_scan->offset += bytes.size();
+}
+
 std::optional<RawPace> RawPaceEstimator::estimate(QByteArrayView bytes)
 {
-    const ClockSink sink = scan(bytes);
+    RawPaceEstimator estimator;
+    estimator.feed(bytes);
+    return estimator.result();
+}
+
+std::optional<RawPace> RawPaceEstimator::result() const
+{
+    const ClockSink &sink = m_scan->sink;
     const bool dated = sink.dayMonth >= 0 && sink.year >= 0;
     return fit(sink.samples, dated || sink.anyHour, dated ? sink.dayMonth & 0xff : 0,
                dated ? sink.dayMonth >> 8 : 0, dated ? sink.year : 0);

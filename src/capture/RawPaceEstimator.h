@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,12 @@ public:
     // pace no 9600 baud line can have.
     static std::optional<RawPace> estimate(QByteArrayView bytes);
 
+    // The same over a stream given piece by piece, in order.
+    RawPaceEstimator();
+    ~RawPaceEstimator();
+    void feed(QByteArrayView bytes);
+    std::optional<RawPace> result() const;
+
     static constexpr int MinSpanSeconds = 20;
     static constexpr int MinSamples = 3;
     static constexpr double MinBytesPerSecond = 30;
@@ -40,6 +47,9 @@ public:
     static constexpr double MaxBytesPerSecond = RawPace::LineBytesPerSecond * 1.05;
 
 private:
+    struct Scan;
+    std::unique_ptr<Scan> m_scan;
+
     static std::optional<RawPace> fit(const std::vector<Sample> &samples, bool gps, int day, int month,
                                       int year);
 };

@@ -114,10 +114,12 @@ QString InfoCommand::report(const QString &path, const CaptureReader &reader, co
                .arg(perSecond(survey.hubFrames, s.durationMs));
     out << QStringLiteral("записей: %1").arg(survey.records);
     out << senderLines(survey.sender);
-    out << QStringLiteral("перерывов дольше 1 с: %1").arg(s.gaps.size());
+    out << QStringLiteral("перерывов дольше 1 с: %1").arg(s.gapCount);
     for (const CaptureReader::Gap &gap : s.gaps)
         out << QStringLiteral("  после %1 — %2 с")
                    .arg(duration(gap.afterMs), QString::number(gap.lengthMs / 1000.0, 'f', 3));
+    if (s.gapCount > s.gaps.size())
+        out << QStringLiteral("  и ещё %1 (не перечислены)").arg(s.gapCount - s.gaps.size());
     const QStringList found = errors(reader, survey);
     out << (found.isEmpty() ? QStringLiteral("ошибки: нет") : QStringLiteral("ошибки:"));
     for (const QString &line : found)

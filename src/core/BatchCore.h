@@ -45,6 +45,8 @@ public:
     void setLocalClock(LocalClock clock) { m_clock = std::move(clock); }
     // Without records the sensor frames reach the subscribers only (default on).
     void setRecordsKept(bool kept) { m_recordsKept = kept; }
+    // Without history records() holds only the records being presented (default on).
+    void setRecordHistoryKept(bool kept) { m_records.setHistoryKept(kept); }
     // A table beside the records, filled as TelemetryCore fills its own (default off).
     void setTableKept(bool kept);
 

@@ -24,6 +24,8 @@ CaptureSurvey CaptureSurvey::of(CaptureReader &reader, Sender sender)
     SilentView view;
     qint64 clockMs = 0;
     BatchCore core(view, [&clockMs] { return clockMs; });
+    // Only counted.
+    core.setRecordHistoryKept(false);
     FrameCounter counter;
     core.addSubscriber(&counter);
     LinkDiagnosis diagnosis;

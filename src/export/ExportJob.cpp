@@ -36,6 +36,8 @@ ExportJob::ExportJob(std::unique_ptr<CaptureReader> reader, const QString &sourc
 {
     m_core->setLocalClock(LocalClock([this] { return m_startUtcMs + m_clockMs; }, &utcOffsetSeconds));
     m_core->addSubscriber(&m_flight);
+    // Each record is written once, as it is presented.
+    m_core->setRecordHistoryKept(false);
 }
 
 ExportJob::~ExportJob()

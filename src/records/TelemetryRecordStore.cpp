@@ -145,6 +145,14 @@ bool TelemetryRecordStore::StoreSensorValue(int dataId, int value, const LinkTex
 
 void TelemetryRecordStore::StartNewRecord()
 {
+    if (!m_historyKept) {
+        m_recent.push_back(m_current);
+        m_lastFrozen = m_current;
+        ++m_finished;
+        m_changed = m_current.clearSlots(ClearedSlots);
+        m_started.push_back(currentRecordIndex());
+        return;
+    }
     const bool keyframe = m_frozen.size() % KeyframeInterval == 0;
     TTelemetryRecord::SlotMask kept{};
     if (keyframe) {
@@ -160,6 +168,7 @@ void TelemetryRecordStore::StartNewRecord()
         }
     }
     freeze(m_current, kept, m_frozen);
+    ++m_finished;
     m_lastFrozen = m_current;
     // The carried slots already hold their values; the rest start empty.
     m_changed = m_current.clearSlots(ClearedSlots);
@@ -172,6 +181,10 @@ TTelemetryRecord TelemetryRecordStore::record(qint64 index) const
         return m_current;
     if (index == currentRecordIndex() - 1)
         return m_lastFrozen;
+    if (!m_historyKept) {
+        const qint64 first = currentRecordIndex() - qint64(m_recent.size());
+        return index >= first ? m_recent[size_t(index - first)] : TTelemetryRecord();
+    }
     TTelemetryRecord record;
     for (qint64 i = index - index % KeyframeInterval; i <= index; ++i)
         thawInto(record, m_frozen.at(qsizetype(i)));

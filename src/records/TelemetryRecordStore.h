@@ -25,21 +25,36 @@ public:
     // copied into the record again.
     bool StoreSensorValue(int dataId, int value, const LinkTexts &link, bool linkChanged);
 
+    // Without history a finished record is kept only until the started
+    // records are cleared: a decode that writes each record once needs no
+    // more, and its memory stays the same however long the recording is.
+    // Set before the first record.
+    void setHistoryKept(bool kept) { m_historyKept = kept; }
+
     bool isEmpty() const { return !m_hasRecords; }
-    qint64 recordCount() const { return m_hasRecords ? m_frozen.size() + 1 : 0; }
+    qint64 recordCount() const { return m_hasRecords ? m_finished + 1 : 0; }
     const TTelemetryRecord &currentRecord() const { return m_current; }
     qint64 currentRecordIndex() const { return recordCount() - 1; }
-    // Any record by index, the current one included.
+    // Any record by index, the current one included; without history only
+    // the started records and the one before the current one.
     TTelemetryRecord record(qint64 index) const;
 
     // Indexes of the records started since the last clear, in order.
     const std::vector<qint64> &startedRecords() const { return m_started; }
-    void clearStartedRecords() { m_started.clear(); }
+    void clearStartedRecords()
+    {
+        m_started.clear();
+        m_recent.clear();
+    }
 
 private:
     void StartNewRecord();
 
     TextArena m_frozen;
+    qint64 m_finished = 0;
+    bool m_historyKept = true;
+    // Without history: the records finished since the started ones were cleared.
+    std::vector<TTelemetryRecord> m_recent;
     TTelemetryRecord m_current;
     TTelemetryRecord m_lastFrozen; // the record before the current one
     // The slots of the current record set or emptied since it started.

@@ -1,8 +1,8 @@
 #include "RecordingSeries.h"
 
 #include "capture/CaptureReader.h"
+#include "core/BatchCore.h"
 #include "core/SilentView.h"
-#include "core/TelemetryCore.h"
 
 #include <algorithm>
 
@@ -12,7 +12,9 @@ std::unique_ptr<RecordingSeries> RecordingSeries::load(CaptureReader &reader, st
     std::unique_ptr<RecordingSeries> result(new RecordingSeries);
     SilentView view;
     qint64 clockMs = 0;
-    TelemetryCore core(view, [&clockMs] { return clockMs; });
+    // The curves need the frames only: no records, table or text.
+    BatchCore core(view, [&clockMs] { return clockMs; });
+    core.setRecordsKept(false);
     core.addSubscriber(&result->m_flight);
     for (TelemetrySubscriber *subscriber : result->m_series.subscribers())
         core.addSubscriber(subscriber);

@@ -11,7 +11,8 @@
 class CaptureReader;
 
 // The curves of a whole recording at once, decoded through a core of its
-// own, so the plots show the flight before the replay has played it.
+// own that keeps no records, so the plots show the flight before the replay
+// has played it.
 class RecordingSeries
 {
 public:

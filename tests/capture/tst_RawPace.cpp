@@ -8,9 +8,11 @@
 #include "StreamSink.h"
 
 #include "capture/CaptureReader.h"
+#include "capture/RawPaceEstimator.h"
 #include "capture/RecordingStart.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -106,6 +108,8 @@ private slots:
     void withoutAClockTheLineRateIsAssumed_data();
     void withoutAClockTheLineRateIsAssumed();
     void givenTimingOverridesTheStream();
+    void piecesGiveThePaceOfTheWhole_data();
+    void piecesGiveThePaceOfTheWhole();
 };
 
 void TestRawPace::simulatedFlightLastsAsLongAsSimulated_data()
@@ -211,6 +215,43 @@ void TestRawPace::givenTimingOverridesTheStream()
     QCOMPARE(dated.rawPace().source, RawPace::Source::GpsTime);
     QCOMPARE(RecordingStart::utcMs(dated, QString()),
              QDateTime(QDate(2024, 6, 14), QTime(10, 0), QTimeZone::utc()).toMSecsSinceEpoch());
+}
+
+void TestRawPace::piecesGiveThePaceOfTheWhole_data()
+{
+    QTest::addColumn<int>("piece");
+    QTest::newRow("bytes one by one") << 1;
+    QTest::newRow("pieces across frames") << 7;
+    QTest::newRow("the reader's buffer") << int(CaptureReader::BufferBytes);
+}
+
+// A frame cut between two pieces counts as if it came whole; the reader of a
+// file longer than its buffer gets the same pace as the whole bytes give.
+void TestRawPace::piecesGiveThePaceOfTheWhole()
+{
+    QFETCH(int, piece);
+    const QByteArray bytes = simulatedFlight(600, true);
+    QVERIFY(bytes.size() > 2 * CaptureReader::BufferBytes);
+    const std::optional<RawPace> whole = RawPaceEstimator::estimate(bytes);
+    QVERIFY(whole);
+    RawPaceEstimator estimator;
+    for (qsizetype i = 0; i < bytes.size(); i += piece)
+        estimator.feed(QByteArrayView(bytes).sliced(i, std::min<qsizetype>(piece, bytes.size() - i)));
+    const std::optional<RawPace> pieces = estimator.result();
+    QVERIFY(pieces);
+    QCOMPARE(pieces->bytesPerSecond, whole->bytesPerSecond);
+    QCOMPARE(pieces->startUtcMs, whole->startUtcMs);
+    QCOMPARE(pieces->source, whole->source);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("flight.bin"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    const CaptureReader reader(path);
+    QCOMPARE(reader.rawPace().bytesPerSecond, whole->bytesPerSecond);
+    QCOMPARE(reader.rawPace().startUtcMs, whole->startUtcMs);
 }
 
 QTEST_GUILESS_MAIN(TestRawPace)

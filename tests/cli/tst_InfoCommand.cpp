@@ -3,16 +3,23 @@
 
 #include "FaultySimulator.h"
 
+#include "capture/CaptureFormat.h"
 #include "capture/CaptureWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
 
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +77,8 @@ private slots:
     void namesThePaceOfRawBytes();
     void givenStartDatesTheExport_data();
     void givenStartDatesTheExport();
+    void listsTheFirstGapsAndCountsTheRest();
+    void refusesAFifoOfZerosAtOnce();
 };
 
 void TestInfoCommand::namesTheFaultOfARecording_data()
@@ -227,6 +236,78 @@ void TestInfoCommand::givenStartDatesTheExport()
             options);
     QVERIFY(!lines.isEmpty());
     QVERIFY2(lines.first().startsWith(firstTime), qPrintable(lines.first()));
+}
+
+// A capture made of nothing but silences: a report of a few kB, not of one
+// line per silence.
+void TestInfoCommand::listsTheFirstGapsAndCountsTheRest()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gaps.dtlog"));
+    QByteArray bytes(CaptureFormat::Magic, CaptureFormat::MagicSize);
+    bytes.append(char(CaptureFormat::Version));
+    bytes.append(QByteArray(CaptureFormat::StartTimeSize, '\0'));
+    CaptureFormat::appendVarint(bytes, 0);
+    QByteArray record(1, char(CaptureFormat::DeltaFollows << 4 | 1));
+    CaptureFormat::appendVarint(record, CaptureFormat::zigzag(2000));
+    record.append('\x7e');
+    constexpr int Gaps = 200000;
+    for (int i = 0; i < Gaps; ++i)
+        bytes.append(record);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    QProcess cli;
+    cli.start(QStringLiteral(DTELEMETRY_CLI), {QStringLiteral("info"), path});
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitCode(), 0);
+    const QByteArray out = cli.readAllStandardOutput();
+    QVERIFY2(out.size() < 16 * 1024, qPrintable(QString::number(out.size())));
+    const QStringList lines = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.contains(QStringLiteral("перерывов дольше 1 с: %1").arg(Gaps)));
+    const QStringList listed = lines.filter(QRegularExpression(QStringLiteral("^  после ")));
+    QCOMPARE(listed.size(), 100);
+    QCOMPARE(listed.first(), QStringLiteral("  после 00:00:00.000 — 2.000 с"));
+    QCOMPARE(listed.last(), QStringLiteral("  после 00:03:18.000 — 2.000 с"));
+    QVERIFY(lines.contains(QStringLiteral("  и ещё %1 (не перечислены)").arg(Gaps - 100)));
+}
+
+// As `info /dev/zero` would be: refused from its first bytes, while the
+// feeder still has most of its 64 MB to write.
+void TestInfoCommand::refusesAFifoOfZerosAtOnce()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("zeros"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    constexpr qint64 Total = qint64(64) << 20;
+    qint64 written = 0;
+    std::thread feeder([&] {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+        const QByteArray zeros(64 * 1024, '\0');
+        while (fd >= 0 && written < Total) {
+            const ssize_t n = ::write(fd, zeros.constData(), size_t(zeros.size()));
+            if (n <= 0)
+                break;
+            written += n;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    });
+    QProcess cli;
+    cli.start(QStringLiteral(DTELEMETRY_CLI), {QStringLiteral("info"), fifo});
+    const bool finished = cli.waitForFinished(30000);
+    if (!finished) {
+        cli.kill();
+        cli.waitForFinished();
+    }
+    feeder.join();
+    QVERIFY(finished);
+    QCOMPARE(cli.exitCode(), 1);
+    QVERIFY(QString::fromUtf8(cli.readAllStandardError()).contains(QStringLiteral("нет сигнатуры")));
+    QVERIFY2(written < Total / 8, qPrintable(QString::number(written)));
 }
 
 QTEST_GUILESS_MAIN(TestInfoCommand)

@@ -18,6 +18,7 @@ private slots:
     void linkTextsPerRecord();
     void cutTo100();
     void pastRecordsKeepTheirValues();
+    void withoutHistoryTheStartedRecordsAreTheSame();
     void twoPartTexts_data();
     void twoPartTexts();
     void rewrittenSlotEqualsAFreshOne_data();
@@ -180,6 +181,42 @@ void TestTelemetryRecordStore::pastRecordsKeepTheirValues()
     QVERIFY(expected.size() > 100);
     for (qint64 i = 0; i < qint64(expected.size()); ++i)
         QVERIFY2(s.record(i) == expected[size_t(i)], qPrintable(QStringLiteral("record %1").arg(i)));
+}
+
+// A store that forgets gives the records being presented (the started ones
+// and the one before the current) as the store that keeps them all, and
+// counts alike; several may start between two clears.
+void TestTelemetryRecordStore::withoutHistoryTheStartedRecordsAreTheSame()
+{
+    const QList<int> ids{0x24, 0x25, 0x26, 0x01, 0x09, 0x10, 0x11, 0x19, 0x21, 0x28, 0x02, 0x31, 0x00};
+    TelemetryRecordStore kept;
+    TelemetryRecordStore forgetting;
+    forgetting.setHistoryKept(false);
+    quint32 seed = 11;
+    int presented = 0;
+    for (int i = 0; i < 5000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int id = ids[int((seed >> 16) % quint32(ids.size()))];
+        const int value = int((seed >> 8) % 65536u) - 32768;
+        LinkTexts link;
+        link.a1 = i % 3 ? QStringLiteral("A1") : QString(100 + i % 7, QChar(0x0416));
+        QCOMPARE(forgetting.StoreSensorValue(id, value, link), kept.StoreSensorValue(id, value, link));
+        QCOMPARE(forgetting.recordCount(), kept.recordCount());
+        if (seed % 5 != 0)
+            continue;
+        QCOMPARE(forgetting.startedRecords(), kept.startedRecords());
+        for (const qint64 index : kept.startedRecords()) {
+            QVERIFY2(forgetting.record(index) == kept.record(index),
+                     qPrintable(QStringLiteral("record %1").arg(index)));
+            ++presented;
+        }
+        if (kept.recordCount() > 1)
+            QVERIFY(forgetting.record(kept.currentRecordIndex() - 1) ==
+                    kept.record(kept.currentRecordIndex() - 1));
+        kept.clearStartedRecords();
+        forgetting.clearStartedRecords();
+    }
+    QVERIFY(presented > 200);
 }
 
 void TestTelemetryRecordStore::twoPartTexts_data()

@@ -1,7 +1,14 @@
+#include "ReceiverSimulator.h"
+#include "StreamSink.h"
 #include "WalkAway.h"
 #include "capture/CaptureReader.h"
+#include "capture/CaptureWriter.h"
+#include "core/DefaultTemplate.h"
+#include "core/SilentView.h"
 #include "series/SeriesStore.h"
 #include "session/RecordingSeries.h"
+#include "session/ReplaySource.h"
+#include "session/TelemetrySession.h"
 
 #include <QFile>
 #include <QProcess>
@@ -47,6 +54,41 @@ std::vector<double> truthDistances(const QString &path)
     return distances;
 }
 
+// The simulator's writes, each a read of the capture at its time.
+struct CaptureSink : dtsim::StreamSink
+{
+    CaptureSink(const dtsim::ReceiverSimulator &sim, CaptureWriter &writer) : sim(sim), writer(writer) {}
+    void write(const std::uint8_t *data, std::size_t size) override
+    {
+        writer.append(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)),
+                      sim.timeUs() / 1000);
+    }
+    const dtsim::ReceiverSimulator &sim;
+    CaptureWriter &writer;
+};
+
+// Every sample of every curve, and each break, as comparable lines.
+QStringList samples(const SeriesStore &store)
+{
+    QStringList lines;
+    for (int i = 0; i < store.count(); ++i) {
+        const Series &series = store.series(i);
+        lines << series.id() +
+                     QStringLiteral(": %1 samples, %2 pieces").arg(series.size()).arg(series.pieceCount());
+        for (qint64 k = 0; k < series.size(); ++k)
+            lines << QStringLiteral("%1 %2 %3").arg(series.id()).arg(series.timeAt(k)).arg(series.valueAt(k));
+    }
+    return lines;
+}
+
+QStringList points(const RangeCheckReport &report)
+{
+    QStringList lines{report.text()};
+    for (const RangeCheckReport::Point &p : report.points())
+        lines << QStringLiteral("%1 %2 %3").arg(p.distanceM).arg(p.uplinkRssi).arg(p.downlinkRssi);
+    return lines;
+}
+
 } // namespace
 
 class TestRecordingSeries : public QObject
@@ -55,6 +97,7 @@ class TestRecordingSeries : public QObject
 
 private slots:
     void walkAwayThroughTheCore();
+    void sameCurvesAsTheReplayPlayedToItsEnd();
 };
 
 // Each signal strength falls 1 step every 7 m from its level at home, with
@@ -103,6 +146,39 @@ void TestRecordingSeries::walkAwayThroughTheCore()
                                 .arg(i)
                                 .arg(distance.valueAt(i))
                                 .arg(truth[std::size_t(i)])));
+}
+
+// The curves read ahead of a replay are the ones the replay's own core
+// collects by playing the whole recording.
+void TestRecordingSeries::sameCurvesAsTheReplayPlayedToItsEnd()
+{
+    QTemporaryDir dir;
+    const QString capture = dir.filePath(QStringLiteral("flight.dtlog"));
+    {
+        CaptureWriter writer;
+        QVERIFY(writer.open(capture, QStringLiteral("sim"), 1'797'000'000'000, 0));
+        dtsim::ReceiverSimulator sim(3);
+        CaptureSink sink(sim, writer);
+        sim.runUntil(150'000'000, sink);
+        QCOMPARE(writer.close(), QString());
+    }
+    CaptureReader reader(capture);
+    QVERIFY(reader.isValid());
+    const std::unique_ptr<RecordingSeries> recording = RecordingSeries::load(reader);
+    QVERIFY(recording->store().sampleCount() > 10000);
+
+    SilentView view;
+    TelemetrySession session(view);
+    session.setTemplateText(DefaultTemplate::outputText());
+    QString error;
+    QVERIFY2(session.startReplay(capture, &error), qPrintable(error));
+    ReplaySource *replay = session.replay();
+    QVERIFY(replay);
+    replay->pause();
+    replay->seek(replay->durationMs());
+    replay->finishSeek();
+    QCOMPARE(samples(recording->store()), samples(session.series().store()));
+    QCOMPARE(points(recording->rangeCheck()), points(session.series().rangeCheck()));
 }
 
 QTEST_GUILESS_MAIN(TestRecordingSeries)
