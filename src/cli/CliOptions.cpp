@@ -2,43 +2,195 @@
 
 namespace {
 
-struct CommandName
+using Command = CliOptions::Command;
+
+enum CommandBit : unsigned { RecordBit = 1, DecodeBit = 2, InfoBit = 4, AllCommands = 7 };
+
+struct CommandEntry
 {
     const char *name;
-    CliOptions::Command command;
+    Command command;
+    CommandBit bit;
+    const char *argument;
+    const char *missing;
+    const char *about;
 };
 
-constexpr CommandName Commands[] = {
-    {"record", CliOptions::Command::Record},
-    {"decode", CliOptions::Command::Decode},
-    {"info", CliOptions::Command::Info},
+constexpr CommandEntry Commands[] = {
+    {"record", Command::Record, RecordBit, "ПОРТ", "не указан порт",
+     "принимает телеметрию с порта без окна: файл записи telemetry.csv и захват .dtlog\n"
+     "пишутся в каталог --dir, журнал тревог — рядом с захватом, как в окне;\n"
+     "Ctrl+C, SIGTERM или SIGHUP завершают запись, всё прочитанное записано"},
+    {"decode", Command::Decode, DecodeBit, "ФАЙЛ", "не указан файл записи",
+     "разбирает захват .dtlog или сырые байты: формат узнаётся по содержимому\n"
+     "(сигнатура захвата), не по имени; ФАЙЛ «-» — стандартный ввод, годится и FIFO.\n"
+     "Без -o и с -o - вывод идёт в стандартный вывод по мере разбора. Обычный файл\n"
+     "пишется во временный рядом и встаёт на место целым; символьная ссылка ведёт к\n"
+     "файлу, который так и заменяется; устройство, FIFO и сокет пишутся на месте"},
+    {"info", Command::Info, InfoBit, "ФАЙЛ", "не указан файл записи",
+     "длительность, байты, кадры, перерывы и ошибки записи; ФАЙЛ «-» — стандартный ввод"},
 };
+
+const CommandEntry *findCommand(const QString &name)
+{
+    for (const CommandEntry &c : Commands) {
+        if (name == QLatin1String(c.name))
+            return &c;
+    }
+    return nullptr;
+}
+
+const CommandEntry *entryOf(Command command)
+{
+    for (const CommandEntry &c : Commands) {
+        if (c.command == command)
+            return &c;
+    }
+    return nullptr;
+}
+
+bool isHelp(const QString &argument)
+{
+    return argument == QLatin1String("--help") || argument == QLatin1String("-h");
+}
+
+bool isVersion(const QString &argument)
+{
+    return argument == QLatin1String("--version") || argument == QLatin1String("-V");
+}
+
+const char RawNote[] =
+    "Сырые байты идут в темпе часов отправителя в потоке (время GPS или время работы\n"
+    "полётного контроллера), без них — 960 байт/с; --rate и --start задают свои.\n";
+const char ExitNote[] =
+    "Коды выхода: 0 успех, 1 ошибка во входных данных или файлах, 2 ошибка в командной строке.\n";
 
 } // namespace
 
+// One option: its names, the value it takes (none: a flag), the commands
+// that take it, its line of help and what it does with the value.
+struct CliOptions::Option
+{
+    const char *name;
+    const char *shortName;
+    const char *valueName;
+    unsigned commands;
+    const char *help;
+    bool (*take)(CliOptions &options, const QString &value);
+
+    QString names() const
+    {
+        return shortName ? QLatin1String(shortName) + QStringLiteral(", ") + QLatin1String(name)
+                         : QLatin1String(name);
+    }
+};
+
+const CliOptions::Option CliOptions::Options[] = {
+    {"--format", nullptr, "ФОРМАТ", DecodeBit,
+     "csv, template, gpx, kml, jsonl или alarms;\n"
+     "по умолчанию template — те же байты, что файл\n"
+     "записи окна (UTF-16); alarms — журнал тревог,\n"
+     "который поднимает воспроизведение в окне",
+     [](CliOptions &o, const QString &v) { return o.takeFormat(v); }},
+    {"--template", nullptr, "ФАЙЛ", RecordBit | DecodeBit,
+     "шаблон строки; без него — шаблон, с которым\n"
+     "открывается окно",
+     [](CliOptions &o, const QString &v) {
+         o.m_templateFile = v;
+         return true;
+     }},
+    {"--alarms", nullptr, "ФАЙЛ", RecordBit | DecodeBit,
+     "пороги тревог из ini-файла (группа alarms, как\n"
+     "в настройках окна); без него — по умолчанию",
+     [](CliOptions &o, const QString &v) {
+         o.m_alarmSettingsFile = v;
+         return true;
+     }},
+    {"--dir", nullptr, "КАТАЛОГ", RecordBit, "куда писать файл записи и захват;\nпо умолчанию текущий",
+     [](CliOptions &o, const QString &v) {
+         o.m_folder = v;
+         return true;
+     }},
+    {"--output", "-o", "ВЫХОД", DecodeBit, "куда писать; «-» — стандартный вывод,\nкак и без -o",
+     [](CliOptions &o, const QString &v) {
+         o.m_output = v;
+         return true;
+     }},
+    {"--force-binary", nullptr, nullptr, DecodeBit,
+     "писать вывод template (UTF-16) и на терминал",
+     [](CliOptions &o, const QString &) {
+         o.m_forceBinary = true;
+         return true;
+     }},
+    {"--rate", nullptr, "БАЙТ_В_СЕКУНДУ", DecodeBit | InfoBit, "темп сырых байтов вместо часов в потоке",
+     [](CliOptions &o, const QString &v) { return o.takeRate(v); }},
+    {"--start", nullptr, "ВРЕМЯ", DecodeBit | InfoBit,
+     "начало записи сырых байтов по ISO 8601:\n"
+     "2024-06-14T11:58:40, с поясом или без,\n"
+     "или только время суток 11:58:40",
+     [](CliOptions &o, const QString &v) { return o.takeStart(v); }},
+};
+
 QString CliOptions::usageText()
 {
-    return QStringLiteral(
-        "Использование:\n"
-        "  dtelemetry-cli record ПОРТ [--dir КАТАЛОГ] [--template ФАЙЛ] [--alarms ФАЙЛ]\n"
-        "      принимает телеметрию с порта без окна: файл записи telemetry.csv и захват .dtlog\n"
-        "      пишутся в КАТАЛОГ (по умолчанию текущий), журнал тревог — рядом с захватом,\n"
-        "      как в окне; Ctrl+C завершает запись\n"
-        "  dtelemetry-cli decode ФАЙЛ [--format csv|template|gpx|kml|jsonl|alarms] [--template ФАЙЛ]\n"
-        "                 [--alarms ФАЙЛ] [-o ВЫХОД]\n"
-        "      разбирает захват .dtlog или сырые байты .bin; без -o пишет в стандартный вывод;\n"
-        "      формат по умолчанию template: те же байты, что файл записи окна;\n"
-        "      alarms: журнал тревог, который поднимает воспроизведение записи в окне\n"
-        "  dtelemetry-cli info ФАЙЛ\n"
-        "      длительность, байты, кадры, перерывы и ошибки записи\n"
-        "Сырые байты .bin идут в темпе часов отправителя в потоке (время GPS или время работы\n"
-        "полётного контроллера), без них — 960 байт/с; decode и info принимают\n"
-        "--rate БАЙТ_В_СЕКУНДУ (свой темп) и --start ВРЕМЯ (начало записи по ISO 8601:\n"
-        "2024-06-14T11:58:40, с поясом или без, или только время суток 11:58:40).\n"
-        "Без --template берётся шаблон, с которым открывается окно.\n"
-        "--alarms: пороги тревог из ini-файла (группа alarms, как в настройках окна);\n"
-        "без него — пороги по умолчанию.\n"
-        "Коды выхода: 0 успех, 1 ошибка во входных данных или файлах, 2 ошибка в командной строке.\n");
+    QString text = QStringLiteral("Использование:\n");
+    for (const CommandEntry &c : Commands) {
+        text += QStringLiteral("  dtelemetry-cli %1 %2").arg(QLatin1String(c.name), QString::fromUtf8(c.argument));
+        for (const Option &option : Options) {
+            if (!(option.commands & c.bit))
+                continue;
+            text += QStringLiteral(" [") + QLatin1String(option.shortName ? option.shortName : option.name);
+            if (option.valueName)
+                text += QLatin1Char(' ') + QString::fromUtf8(option.valueName);
+            text += QLatin1Char(']');
+        }
+        text += QStringLiteral("\n      ") +
+                QString::fromUtf8(c.about).replace(QLatin1Char('\n'), QStringLiteral("\n      ")) +
+                QLatin1Char('\n');
+    }
+    text += QStringLiteral("  dtelemetry-cli КОМАНДА --help\n      параметры команды\n"
+                           "  dtelemetry-cli --version\n      версия\n");
+    return text + QString::fromUtf8(RawNote) + QString::fromUtf8(ExitNote);
+}
+
+QString CliOptions::usageText(Command command)
+{
+    const CommandEntry *c = entryOf(command);
+    if (!c)
+        return usageText();
+    QString text = QStringLiteral("Использование: dtelemetry-cli %1 %2 [ПАРАМЕТР...]\n")
+                       .arg(QLatin1String(c->name), QString::fromUtf8(c->argument));
+    text += QString::fromUtf8(c->about) + QStringLiteral("\nПараметры:\n");
+    constexpr qsizetype Column = 30;
+    const auto line = [&](const QString &names, const QString &help) {
+        const QString indent(Column, QLatin1Char(' '));
+        QString head = QStringLiteral("  ") + names;
+        head += head.size() < Column ? QString(Column - head.size(), QLatin1Char(' '))
+                                     : QLatin1Char('\n') + indent;
+        text += head + QString(help).replace(QLatin1Char('\n'), QLatin1Char('\n') + indent) + QLatin1Char('\n');
+    };
+    for (const Option &option : Options) {
+        if (!(option.commands & c->bit))
+            continue;
+        QString names = option.names();
+        if (option.valueName)
+            names += QLatin1Char(' ') + QString::fromUtf8(option.valueName);
+        line(names, QString::fromUtf8(option.help));
+    }
+    line(QStringLiteral("-h, --help"), QStringLiteral("эта справка"));
+    line(QStringLiteral("--"), QStringLiteral("дальше не параметры, а имена, даже с «-»"));
+    if (c->bit & (DecodeBit | InfoBit))
+        text += QString::fromUtf8(RawNote);
+    return text + QString::fromUtf8(ExitNote);
+}
+
+const CliOptions::Option *CliOptions::findOption(const QString &name)
+{
+    for (const Option &option : Options) {
+        if (name == QLatin1String(option.name) || (option.shortName && name == QLatin1String(option.shortName)))
+            return &option;
+    }
+    return nullptr;
 }
 
 CliOptions CliOptions::parse(const QStringList &arguments)
@@ -48,87 +200,117 @@ CliOptions CliOptions::parse(const QStringList &arguments)
         o.m_error = QStringLiteral("не указана команда");
         return o;
     }
-    if (arguments.first() == QLatin1String("--help") || arguments.first() == QLatin1String("-h"))
+    const QString &first = arguments.first();
+    if (isHelp(first))
         return o;
-    const QString &command = arguments.first();
-    o.m_error = QStringLiteral("неизвестная команда: ") + command;
-    for (const CommandName &c : Commands) {
-        if (command == QLatin1String(c.name)) {
-            o.m_command = c.command;
-            o.m_error.clear();
-        }
+    if (isVersion(first)) {
+        o.m_command = Command::Version;
+        return o;
     }
-    for (qsizetype i = 1; i < arguments.size() && o.m_error.isEmpty(); ++i) {
-        const QString &argument = arguments[i];
-        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+    if (first == QLatin1String("help")) {
+        const CommandEntry *topic = arguments.size() > 1 ? findCommand(arguments[1]) : nullptr;
+        if (topic)
+            o.m_helpTopic = topic->command;
+        else if (arguments.size() > 1)
+            o.m_error = QStringLiteral("неизвестная команда: ") + arguments[1];
+        return o;
+    }
+    const CommandEntry *command = findCommand(first);
+    if (!command) {
+        o.m_error = first.startsWith(QLatin1Char('-')) && first.size() > 1
+                        ? QStringLiteral("неизвестный параметр: ") + first
+                        : QStringLiteral("неизвестная команда: ") + first;
+        return o;
+    }
+    o.m_command = command->command;
+    o.m_helpTopic = command->command;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (!o.m_optionsEnded && isHelp(arguments[i])) {
             o.m_command = Command::Help;
             return o;
         }
-        if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
-            if (i + 1 >= arguments.size())
-                o.m_error = QStringLiteral("нет значения у ") + argument;
-            else
-                o.takeOption(argument, arguments[++i]);
-        } else if (o.m_target.isEmpty()) {
-            o.m_target = argument;
-        } else {
-            o.m_error = QStringLiteral("лишний аргумент: ") + argument;
-        }
+        if (!o.takeArgument(arguments, i))
+            return o;
     }
-    if (o.m_error.isEmpty() && o.m_target.isEmpty())
-        o.m_error = o.m_command == Command::Record ? QStringLiteral("не указан порт")
-                                                   : QStringLiteral("не указан файл записи");
+    if (o.m_target.isEmpty())
+        o.m_error = QString::fromUtf8(command->missing);
     return o;
 }
 
-bool CliOptions::allows(const QString &option) const
+// The argument at `i`, and its option's value after it; false with the error set.
+bool CliOptions::takeArgument(const QStringList &arguments, qsizetype &i)
 {
-    if (option == QLatin1String("--template") || option == QLatin1String("--alarms"))
-        return m_command == Command::Record || m_command == Command::Decode;
-    if (option == QLatin1String("--dir"))
-        return m_command == Command::Record;
-    if (option == QLatin1String("--format") || option == QLatin1String("-o"))
-        return m_command == Command::Decode;
-    if (option == QLatin1String("--rate") || option == QLatin1String("--start"))
-        return m_command == Command::Decode || m_command == Command::Info;
+    const QString &argument = arguments[i];
+    const bool isOption = !m_optionsEnded && argument.startsWith(QLatin1Char('-')) && argument.size() > 1;
+    if (!isOption) {
+        if (!m_target.isEmpty()) {
+            m_error = QStringLiteral("лишний аргумент: ") + argument;
+            return false;
+        }
+        m_target = argument;
+        return true;
+    }
+    if (argument == QLatin1String("--")) {
+        m_optionsEnded = true;
+        return true;
+    }
+    const qsizetype equals = argument.startsWith(QLatin1String("--")) ? argument.indexOf(QLatin1Char('=')) : -1;
+    const QString name = equals < 0 ? argument : argument.left(equals);
+    const Option *option = findOption(name);
+    if (!option) {
+        m_error = QStringLiteral("неизвестный параметр: ") + name;
+        return false;
+    }
+    if (!(option->commands & entryOf(m_command)->bit)) {
+        m_error = QStringLiteral("неизвестный параметр для этой команды: ") + name;
+        return false;
+    }
+    QString value;
+    if (!option->valueName) {
+        if (equals >= 0) {
+            m_error = QStringLiteral("у ") + name + QStringLiteral(" нет значения");
+            return false;
+        }
+    } else if (equals >= 0) {
+        value = argument.mid(equals + 1);
+    } else if (i + 1 < arguments.size()) {
+        value = arguments[++i];
+    } else {
+        m_error = QStringLiteral("нет значения у ") + name;
+        return false;
+    }
+    return option->take(*this, value);
+}
+
+bool CliOptions::takeFormat(const QString &value)
+{
+    if (value == QLatin1String("alarms")) {
+        m_alarmJournal = true;
+        return true;
+    }
+    m_alarmJournal = false;
+    const auto format = ExportFormat::fromName(value);
+    if (!format) {
+        m_error = QStringLiteral("неизвестный формат: ") + value + QStringLiteral(" (есть: ") +
+                  ExportFormat::names().join(QStringLiteral(", ")) + QLatin1Char(')');
+        return false;
+    }
+    m_format = *format;
+    return true;
+}
+
+bool CliOptions::takeRate(const QString &value)
+{
+    if (m_rawTiming.takeRate(value))
+        return true;
+    m_error = QStringLiteral("неверный темп (байт в секунду): ") + value;
     return false;
 }
 
-bool CliOptions::takeOption(const QString &option, const QString &value)
+bool CliOptions::takeStart(const QString &value)
 {
-    if (!allows(option)) {
-        m_error = QStringLiteral("неизвестный параметр для этой команды: ") + option;
-        return false;
-    }
-    if (option == QLatin1String("--format") && value == QLatin1String("alarms")) {
-        m_alarmJournal = true;
-    } else if (option == QLatin1String("--format")) {
-        m_alarmJournal = false;
-        const auto format = ExportFormat::fromName(value);
-        if (!format) {
-            m_error = QStringLiteral("неизвестный формат: ") + value + QStringLiteral(" (есть: ") +
-                      ExportFormat::names().join(QStringLiteral(", ")) + QLatin1Char(')');
-            return false;
-        }
-        m_format = *format;
-    } else if (option == QLatin1String("--template")) {
-        m_templateFile = value;
-    } else if (option == QLatin1String("--dir")) {
-        m_folder = value;
-    } else if (option == QLatin1String("--alarms")) {
-        m_alarmSettingsFile = value;
-    } else if (option == QLatin1String("--rate")) {
-        if (!m_rawTiming.takeRate(value)) {
-            m_error = QStringLiteral("неверный темп (байт в секунду): ") + value;
-            return false;
-        }
-    } else if (option == QLatin1String("--start")) {
-        if (!m_rawTiming.takeStart(value)) {
-            m_error = QStringLiteral("неверное время начала (нужно ISO 8601): ") + value;
-            return false;
-        }
-    } else {
-        m_output = value;
-    }
-    return true;
+    if (m_rawTiming.takeStart(value))
+        return true;
+    m_error = QStringLiteral("неверное время начала (нужно ISO 8601): ") + value;
+    return false;
 }
