@@ -59,6 +59,9 @@ bool isVersion(const QString &argument)
     return argument == QLatin1String("--version") || argument == QLatin1String("-V");
 }
 
+constexpr qsizetype Width = 80;
+constexpr qsizetype SynopsisIndent = 16;
+
 const char RawNote[] =
     "Сырые байты идут в темпе часов отправителя в потоке (время GPS или время работы\n"
     "полётного контроллера), без них — 960 байт/с; --rate и --start задают свои.\n";
@@ -135,16 +138,21 @@ QString CliOptions::usageText()
 {
     QString text = QStringLiteral("Использование:\n");
     for (const CommandEntry &c : Commands) {
-        text += QStringLiteral("  dtelemetry-cli %1 %2").arg(QLatin1String(c.name), QString::fromUtf8(c.argument));
+        QString line = QStringLiteral("  dtelemetry-cli %1 %2").arg(QLatin1String(c.name), QString::fromUtf8(c.argument));
         for (const Option &option : Options) {
             if (!(option.commands & c.bit))
                 continue;
-            text += QStringLiteral(" [") + QLatin1String(option.shortName ? option.shortName : option.name);
+            QString item = QStringLiteral(" [") + QLatin1String(option.shortName ? option.shortName : option.name);
             if (option.valueName)
-                text += QLatin1Char(' ') + QString::fromUtf8(option.valueName);
-            text += QLatin1Char(']');
+                item += QLatin1Char(' ') + QString::fromUtf8(option.valueName);
+            item += QLatin1Char(']');
+            if (line.size() + item.size() > Width) {
+                text += line + QLatin1Char('\n');
+                line = QString(SynopsisIndent, QLatin1Char(' '));
+            }
+            line += item;
         }
-        text += QStringLiteral("\n      ") +
+        text += line + QStringLiteral("\n      ") +
                 QString::fromUtf8(c.about).replace(QLatin1Char('\n'), QStringLiteral("\n      ")) +
                 QLatin1Char('\n');
     }

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -43,7 +44,12 @@ bool isTerminal(const OutputTarget &target)
 {
     if (target.kind() == OutputTarget::Kind::StandardOutput)
         return ::isatty(STDOUT_FILENO) == 1;
-    if (target.kind() != OutputTarget::Kind::InPlace)
+    // Only a character device can be one; opening a FIFO to look would end its reader's read.
+    struct stat st
+    {
+    };
+    if (target.kind() != OutputTarget::Kind::InPlace ||
+        ::stat(QFile::encodeName(target.path()).constData(), &st) != 0 || !S_ISCHR(st.st_mode))
         return false;
     const int fd = ::open(QFile::encodeName(target.path()).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -100,7 +106,8 @@ int DecodeCommand::runExport(const CliOptions &options, std::unique_ptr<CaptureR
         return fail(error);
     TerminalProgress progress(QStringLiteral("разбор ") + InputFile::displayName(input));
     bool more = true;
-    while (more && !stop.pending()) {
+    // A reader that is gone (SIGPIPE ignored) gets no more than a full disk would.
+    while (more && !stop.pending() && !job.streamFailed()) {
         more = job.step(RecordsPerStep);
         progress.update(job.bytesDone(), job.bytesTotal());
     }
