@@ -88,6 +88,9 @@ struct CliOptions::Option
     }
 };
 
+// A new option is a row here, with the bits of the commands that take it,
+// and a member with its accessor; a new command is a row of Commands and its
+// bit.
 const CliOptions::Option CliOptions::Options[] = {
     {"--format", nullptr, "ФОРМАТ", DecodeBit,
      "csv, template, gpx, kml, jsonl или alarms;\n"

@@ -232,9 +232,9 @@ void ExportJob::flushStream()
     if (m_format == ExportFormat::Template)
         m_core->flushOutput();
     else if (m_csv)
-        m_csv->flush();
+        m_streamRefused = !m_csv->flush();
     else if (m_jsonl)
-        m_jsonl->flush();
+        m_streamRefused = !m_jsonl->flush();
 }
 
 bool ExportJob::streamFailed() const
@@ -243,5 +243,5 @@ bool ExportJob::streamFailed() const
         return false;
     if (m_format == ExportFormat::Template)
         return m_core && m_core->outputFile().isFailing();
-    return m_file.error() != QFileDevice::NoError;
+    return m_streamRefused;
 }

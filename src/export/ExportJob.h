@@ -79,6 +79,7 @@ private:
     // The file opened or replaced: the end of the target's symlinks.
     QString m_written;
     bool m_streaming = false;
+    bool m_streamRefused = false;
     QString m_temporary;
     QFile m_file;
     qint64 m_bytesDone = 0;

@@ -152,6 +152,7 @@ private slots:
     void deviceIsNeverReplacedEvenByRoot();
     void stopSignalLeavesNoTemporaryFile_data();
     void stopSignalLeavesNoTemporaryFile();
+    void closedPipeEndsTheStreamingDecode_data();
     void closedPipeEndsTheStreamingDecode();
     void binaryOutputReachesATerminalOnlyWhenForced();
 
@@ -455,10 +456,23 @@ void TestCliStreams::stopSignalLeavesNoTemporaryFile()
     QVERIFY(!QFileInfo::exists(target));
 }
 
+void TestCliStreams::closedPipeEndsTheStreamingDecode_data()
+{
+    QTest::addColumn<QString>("prelude");
+    QTest::addColumn<QString>("status");
+    // Ended by SIGPIPE (128 + 13), quietly, as the other tools of a pipeline are.
+    QTest::newRow("SIGPIPE") << "" << "status 141\n";
+    // Started with SIGPIPE ignored: the failed write ends it, said as a failure.
+    QTest::newRow("SIGPIPE ignored") << "trap '' PIPE; "
+                                     << "dtelemetry-cli: не удалось записать стандартный вывод: ";
+}
+
 void TestCliStreams::closedPipeEndsTheStreamingDecode()
 {
+    QFETCH(QString, prelude);
+    QFETCH(QString, status);
     // Nothing may be staged in the temporary folder on the way.
-    const QString temporary = path(QStringLiteral("tmp"));
+    const QString temporary = path(QStringLiteral("tmp-") + QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(QDir().mkpath(temporary));
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -467,12 +481,14 @@ void TestCliStreams::closedPipeEndsTheStreamingDecode()
     // The README's "| head": the reader goes after its first bytes, long before the end.
     process.start(QStringLiteral("sh"),
                   {QStringLiteral("-c"),
-                   QStringLiteral("{ \"$0\" decode \"$1\" --format csv; echo \"status $?\" >&2; } | head -c 2"),
+                   QStringLiteral("{ ") + prelude +
+                       QStringLiteral("\"$0\" decode \"$1\" --format csv; echo \"status $?\" >&2; } | head -c 2"),
                    QStringLiteral(DTELEMETRY_CLI), m_big});
     const Run run = finish(process);
     QCOMPARE(run.out, QByteArray("в"));
-    // Ended by SIGPIPE (128 + 13), quietly, as the other tools of a pipeline are.
-    QCOMPARE(run.err, QStringLiteral("status 141\n"));
+    QVERIFY2(run.err.startsWith(status), qPrintable(run.err));
+    if (!prelude.isEmpty())
+        QVERIFY2(run.err.endsWith(QStringLiteral("status 1\n")), qPrintable(run.err));
     QCOMPARE(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
