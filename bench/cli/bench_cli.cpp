@@ -10,7 +10,9 @@
 //   alone, and with a capture writer appending each read first (goal: at
 //   most 5 %);
 // - a replay's seek to the end of the hour, and back to its middle (goal for
-//   the end: at most 1 s).
+//   the end: at most 1 s);
+// - dtelemetry-cli decode -o - as a program: the wall time from its start to
+//   the first byte on the pipe (goal: 0.1 s), and to its end.
 // Each figure is the best of --runs runs; the machine may be shared.
 
 #include "../common/ProcessFigures.h"
@@ -28,6 +30,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -218,6 +222,38 @@ void seeks(const QString &capture, int runs)
     std::printf("seek back to the middle: %.3f s CPU (%.3f s wall)\n", back.cpu, back.wall);
 }
 
+// The first byte and the end of `dtelemetry-cli decode` onto a pipe.
+void streamLatency(const QString &capture, int runs)
+{
+    for (const char *format : {"csv", "template"}) {
+        double first = 1e300;
+        double whole = 1e300;
+        qint64 bytes = 0;
+        for (int i = 0; i < runs; ++i) {
+            QProcess process;
+            QElapsedTimer clock;
+            clock.start();
+            process.start(QStringLiteral(DTELEMETRY_CLI),
+                          {QStringLiteral("decode"), capture, QStringLiteral("--format"), QLatin1String(format),
+                           QStringLiteral("-o"), QStringLiteral("-")});
+            if (!process.waitForReadyRead(60000)) {
+                std::printf("decode -o - %s: no output\n", format);
+                return;
+            }
+            first = std::min(first, clock.nsecsElapsed() / 1e9);
+            bytes = process.readAllStandardOutput().size();
+            while (process.state() != QProcess::NotRunning) {
+                process.waitForReadyRead(100);
+                bytes += process.readAllStandardOutput().size();
+            }
+            bytes += process.readAllStandardOutput().size();
+            whole = std::min(whole, clock.nsecsElapsed() / 1e9);
+        }
+        std::printf("decode -o - %-9s first byte after %.3f s wall, all %lld bytes after %.3f s\n",
+                    (QByteArray(format) + ':').constData(), first, static_cast<long long>(bytes), whole);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -246,5 +282,6 @@ int main(int argc, char *argv[])
     decodeAlarms(capture, o.seconds, o.runs);
     captureOverhead(reads, o.runs, folder.path());
     seeks(capture, o.runs);
+    streamLatency(capture, o.runs);
     return 0;
 }

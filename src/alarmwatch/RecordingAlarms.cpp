@@ -15,6 +15,14 @@ bool RecordingAlarms::open(const QString &path, QString *error, const RawTiming 
     return true;
 }
 
+bool RecordingAlarms::open(std::unique_ptr<CaptureReader> reader, const QString &path, QString *error)
+{
+    if (!m_session.startReplay(std::move(reader), path, error))
+        return false;
+    m_session.replay()->pause();
+    return true;
+}
+
 bool RecordingAlarms::step(qint64 ms)
 {
     ReplaySource *replay = m_session.replay();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AlarmMonitor.h"
+#include "capture/CaptureReader.h"
 #include "core/SilentView.h"
 #include "session/TelemetrySession.h"
 
@@ -23,6 +24,8 @@ public:
     bool open(const QString &path, QString *error, const RawTiming &timing = {});
     // Before open(): whose conventions the hub frames follow.
     void setSender(Sender sender) { m_session.flight().setSender(sender); }
+    // A recording already read; `path` names it.
+    bool open(std::unique_ptr<CaptureReader> reader, const QString &path, QString *error);
     // Replays about `ms` more of the recording; false once it is at its end.
     bool step(qint64 ms);
     qint64 positionMs() const;

@@ -9,27 +9,33 @@
 #include <QString>
 #include <QStringList>
 
-// The command line of dtelemetry-cli: a command, its file or port, its options.
+// The command line of dtelemetry-cli: a command, its file or port, its
+// options. Each command takes the options of the table in CliOptions.cpp
+// that name it; "--opt value", "--opt=value", "--" before a name that starts
+// with a dash, and "-" for standard input or output.
 class CliOptions
 {
 public:
-    enum class Command { Help, Record, Decode, Info, Map };
+    enum class Command { Help, Version, Record, Decode, Info, Map };
 
     // `arguments` without the program's name. A mistake leaves errorText() set.
     static CliOptions parse(const QStringList &arguments);
+    // All commands, or one command's options.
     static QString usageText();
+    static QString usageText(Command command);
 
     Command command() const { return m_command; }
+    // For Help: the command whose help is asked, Help for all of them; after
+    // a mistake, the command it was made in.
+    Command helpTopic() const { return m_helpTopic; }
     const QString &errorText() const { return m_error; }
     bool isValid() const { return m_error.isEmpty(); }
 
-    // The port of record, the recording of decode and info.
+    // The port of record, the recording of decode and info ("-": standard input).
     const QString &target() const { return m_target; }
     const QString &folder() const { return m_folder; }
     const QString &templateFile() const { return m_templateFile; }
     ExportFormat::Kind format() const { return m_format; }
-    // decode --csv-dialect: how a csv export separates and writes decimals.
-    CsvDialect csvDialect() const { return m_csvDialect; }
     // decode --format alarms: the alarm journal instead of an export.
     bool alarmJournal() const { return m_alarmJournal; }
     // The alarm settings in an ini file, under "alarms/" as the window keeps
@@ -39,6 +45,10 @@ public:
     const QString &outputFile() const { return m_output; }
     // decode and info: --rate and --start for raw bytes.
     const RawTiming &rawTiming() const { return m_rawTiming; }
+    // decode --force-binary: the template's UTF-16 even onto a terminal.
+    bool forceBinary() const { return m_forceBinary; }
+    // decode --csv-dialect: how a csv export separates and writes decimals.
+    CsvDialect csvDialect() const { return m_csvDialect; }
     // --sender: whose conventions the hub frames follow; auto recognises it.
     Sender sender() const { return m_sender; }
     // map: the picture's size, its tiles (a URL template or an MBTiles file; empty: the grid), its zoom (0: to fit).
@@ -47,21 +57,35 @@ public:
     int mapZoom() const { return m_mapZoom; }
 
 private:
-    bool takeOption(const QString &option, const QString &value);
-    bool takeMapOption(const QString &option, const QString &value);
-    bool allows(const QString &option) const;
+    struct Option;
+    static const Option Options[];
+
+    static const Option *findOption(const QString &name);
+    bool takeArgument(const QStringList &arguments, qsizetype &i);
+    bool takeFormat(const QString &value);
+    bool takeRate(const QString &value);
+    bool takeStart(const QString &value);
+    bool takeSender(const QString &value);
+    bool takeCsvDialect(const QString &value);
+    bool takeMapSize(const QString &value);
+    bool takeMapZoom(const QString &value);
+    // What only a whole command line can tell.
+    void checkCombination();
 
     Command m_command = Command::Help;
+    Command m_helpTopic = Command::Help;
     QString m_error;
     QString m_target;
+    bool m_optionsEnded = false;
     QString m_folder = QStringLiteral(".");
     QString m_templateFile;
     ExportFormat::Kind m_format = ExportFormat::Template;
-    CsvDialect m_csvDialect;
     bool m_alarmJournal = false;
     QString m_alarmSettingsFile;
     QString m_output;
     RawTiming m_rawTiming;
+    bool m_forceBinary = false;
+    CsvDialect m_csvDialect;
     Sender m_sender = Sender::Auto;
     QSize m_mapSize{1280, 800};
     QString m_mapTiles;

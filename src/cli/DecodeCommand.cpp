@@ -4,23 +4,30 @@
 #include "CliMessage.h"
 #include "CliOptions.h"
 #include "InputFile.h"
+#include "StopSignals.h"
 #include "TemplateFile.h"
 #include "TerminalProgress.h"
 #include "alarmwatch/RecordingAlarms.h"
 #include "core/DefaultTemplate.h"
 #include "export/ExportJob.h"
+#include "export/OutputTarget.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int RecordsPerStep = 4096;
 // Recording time replayed between looks at the progress.
 constexpr qint64 ReplayStepMs = 10'000;
+// What the shell reports for a program a signal ended.
+constexpr int SignalExitBase = 128;
 
 int fail(const QString &message)
 {
@@ -34,16 +41,42 @@ bool sameFile(const QString &a, const QString &b)
     return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
 }
 
+bool isTerminal(const OutputTarget &target)
+{
+    if (target.kind() == OutputTarget::Kind::StandardOutput)
+        return ::isatty(STDOUT_FILENO) == 1;
+    // Only a character device can be one; opening a FIFO to look would end its reader's read.
+    struct stat st
+    {
+    };
+    if (target.kind() != OutputTarget::Kind::InPlace ||
+        ::stat(QFile::encodeName(target.path()).constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    const int fd = ::open(QFile::encodeName(target.path()).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool terminal = ::isatty(fd) == 1;
+    ::close(fd);
+    return terminal;
+}
+
 } // namespace
 
 int DecodeCommand::run(const CliOptions &options)
 {
-    QString error;
-    QString templateText = DefaultTemplate::outputText();
-    if (!options.templateFile().isEmpty() &&
-        !TemplateFile::read(options.templateFile(), &templateText, &error))
-        return fail(error);
+    // First, so that it lets a held signal through only once the job has taken its file away.
+    const StopSignals stop;
     const QString &input = options.target();
+    QString output = options.outputFile();
+    if (output.isEmpty())
+        output = ExportJob::StandardOutput;
+    else if (output != ExportJob::StandardOutput && sameFile(output, input))
+        return fail(output + QStringLiteral(": выходной файл совпадает с входным"));
+    if (refusesTerminal(options, output))
+        return fail(QStringLiteral("вывод template двоичный (UTF-16), на терминал он не пишется: "
+                                   "укажите -o ФАЙЛ, перенаправьте вывод или добавьте --force-binary"));
+
+    QString error;
     std::unique_ptr<CaptureReader> reader =
         InputFile::open(input, &error, InputFile::Damage::CutRecords, options.rawTiming());
     if (!reader)
@@ -53,31 +86,51 @@ int DecodeCommand::run(const CliOptions &options)
     const bool cut = reader->damageOffset() >= 0;
     if (cut)
         CliMessage::error(reader->damageText());
-    const int done = cut ? CutInputExitCode : 0;
+    const int code = options.alarmJournal() ? runAlarms(options, std::move(reader), output, stop)
+                                            : runExport(options, std::move(reader), output, stop);
+    const int signalNumber = stop.pending();
+    if (signalNumber)
+        return SignalExitBase + signalNumber;
+    return code == 0 && cut ? CutInputExitCode : code;
+}
 
-    QString output = options.outputFile();
-    if (output.isEmpty() || output == QLatin1String("-"))
-        output = ExportJob::StandardOutput;
-    else if (sameFile(output, input))
-        return fail(output + QStringLiteral(": выходной файл совпадает с входным"));
-    if (options.alarmJournal())
-        return runAlarms(options, output) == 0 ? done : 1;
+bool DecodeCommand::refusesTerminal(const CliOptions &options, const QString &output)
+{
+    return !options.alarmJournal() && options.format() == ExportFormat::Template && !options.forceBinary() &&
+           isTerminal(OutputTarget::of(output));
+}
 
-    ExportJob job(std::move(reader), input, options.format(), templateText);
+int DecodeCommand::runExport(const CliOptions &options, std::unique_ptr<CaptureReader> reader,
+                             const QString &output, const StopSignals &stop)
+{
+    QString error;
+    QString templateText = DefaultTemplate::outputText();
+    if (!options.templateFile().isEmpty() &&
+        !TemplateFile::read(options.templateFile(), &templateText, &error))
+        return fail(error);
+    const QString &input = options.target();
+    ExportJob job(std::move(reader), InputFile::sourcePath(input), options.format(), templateText);
     job.setSender(options.sender());
     job.setCsvDialect(options.csvDialect());
     if (!job.begin(output, &error))
         return fail(error);
-    TerminalProgress progress(QStringLiteral("разбор ") + input);
-    while (job.step(RecordsPerStep))
+    TerminalProgress progress(QStringLiteral("разбор ") + InputFile::displayName(input));
+    bool more = true;
+    // A reader that is gone (SIGPIPE ignored) gets no more than a full disk would.
+    while (more && !stop.pending() && !job.streamFailed()) {
+        more = job.step(RecordsPerStep);
         progress.update(job.bytesDone(), job.bytesTotal());
+    }
     progress.finish();
+    if (stop.pending())
+        return 1;
     if (!job.finish(&error))
         return fail(error);
-    return done;
+    return 0;
 }
 
-int DecodeCommand::runAlarms(const CliOptions &options, const QString &output)
+int DecodeCommand::runAlarms(const CliOptions &options, std::unique_ptr<CaptureReader> reader,
+                             const QString &output, const StopSignals &stop)
 {
     QString error;
     QString warning;
@@ -88,12 +141,17 @@ int DecodeCommand::runAlarms(const CliOptions &options, const QString &output)
         CliMessage::error(warning);
     RecordingAlarms alarms(settings);
     alarms.setSender(options.sender());
-    if (!alarms.open(options.target(), &error, options.rawTiming()))
+    if (!alarms.open(std::move(reader), InputFile::sourcePath(options.target()), &error))
         return fail(error);
-    TerminalProgress progress(QStringLiteral("разбор ") + options.target());
-    while (alarms.step(ReplayStepMs))
+    TerminalProgress progress(QStringLiteral("разбор ") + InputFile::displayName(options.target()));
+    bool more = true;
+    while (more && !stop.pending()) {
+        more = alarms.step(ReplayStepMs);
         progress.update(alarms.positionMs(), alarms.durationMs());
+    }
     progress.finish();
+    if (stop.pending())
+        return 1;
     if (!writeLines(alarms.journal(), output, &error))
         return fail(error);
     return 0;
@@ -105,22 +163,29 @@ bool DecodeCommand::writeLines(const QStringList &lines, const QString &output, 
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += line.toUtf8() + '\n';
-    const bool standard = output == ExportJob::StandardOutput;
-    const QString name = standard ? QStringLiteral("стандартный вывод") : output;
+    const OutputTarget target = OutputTarget::of(output);
     const auto failed = [&](const QString &reason) {
-        *error = QStringLiteral("не удалось записать ") + name + QStringLiteral(": ") + reason;
+        *error = QStringLiteral("не удалось записать ") + target.displayName() + QStringLiteral(": ") + reason;
         return false;
     };
-    if (standard) {
-        QFile out;
-        if (!out.open(stdout, QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
+    switch (target.kind()) {
+    case OutputTarget::Kind::Folder:
+        return failed(QStringLiteral("это каталог"));
+    case OutputTarget::Kind::StandardOutput:
+    case OutputTarget::Kind::InPlace: {
+        QFile out(target.path());
+        const bool opened = target.kind() == OutputTarget::Kind::StandardOutput
+                                ? out.open(STDOUT_FILENO, QIODevice::WriteOnly)
+                                : out.open(QIODevice::WriteOnly);
+        if (!opened || out.write(bytes) != bytes.size() || !out.flush())
             return failed(out.errorString());
         return true;
     }
-    if (QFileInfo(output).isDir())
-        return failed(QStringLiteral("это каталог"));
+    case OutputTarget::Kind::Replaced:
+        break;
+    }
     // Whole or not at all, as the exports are written.
-    QSaveFile file(output);
+    QSaveFile file(target.path());
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return failed(file.errorString());
     return true;

@@ -3,10 +3,13 @@
 #include <QString>
 #include <QStringList>
 
+class CaptureReader;
 class CliOptions;
+class StopSignals;
 
 // dtelemetry-cli decode: a recording into one export format, or into the
-// alarm journal its replay raises.
+// alarm journal its replay raises. SIGINT, SIGTERM, SIGHUP and SIGPIPE end
+// it between steps, with no temporary file left behind.
 class DecodeCommand
 {
 public:
@@ -17,6 +20,11 @@ public:
     static int run(const CliOptions &options);
 
 private:
-    static int runAlarms(const CliOptions &options, const QString &output);
+    static int runExport(const CliOptions &options, std::unique_ptr<CaptureReader> reader, const QString &output,
+                         const StopSignals &stop);
+    static int runAlarms(const CliOptions &options, std::unique_ptr<CaptureReader> reader, const QString &output,
+                         const StopSignals &stop);
     static bool writeLines(const QStringList &lines, const QString &output, QString *error);
+    // The template's UTF-16 onto a terminal, unless asked for.
+    static bool refusesTerminal(const CliOptions &options, const QString &output);
 };

@@ -1,20 +1,136 @@
 #include "InputFile.h"
 
 #include "CliMessage.h"
+#include "PrefixedStream.h"
+#include "capture/CaptureFormat.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr char FrameStart = '\x7E';
+constexpr char LinkFrame = '\xFE';
+constexpr char HubFrame = '\xFD';
+
+bool isStandardInput(const QString &path)
+{
+    return path == QLatin1String("-");
+}
+
+QString openFailure(const QString &name, const QFile &file)
+{
+    return QStringLiteral("не удалось открыть файл захвата ") + name + QStringLiteral(": ") + file.errorString();
+}
+
+} // namespace
+
+QString InputFile::displayName(const QString &path)
+{
+    return isStandardInput(path) ? QStringLiteral("стандартный ввод") : path;
+}
+
+QString InputFile::sourcePath(const QString &path)
+{
+    return isStandardInput(path) ? QStringLiteral("/dev/stdin") : path;
+}
+
+bool InputFile::looksRaw(QByteArrayView head)
+{
+    for (qsizetype i = head.indexOf(FrameStart); i >= 0 && i + 1 < head.size(); i = head.indexOf(FrameStart, i + 1)) {
+        if (head[i + 1] == LinkFrame || head[i + 1] == HubFrame)
+            return true;
+    }
+    return false;
+}
+
+bool InputFile::formatOf(const QString &path, QByteArrayView head, CaptureReader::Format *format, QString *error)
+{
+    const QByteArrayView magic(CaptureFormat::Magic, CaptureFormat::MagicSize);
+    *format = CaptureReader::Format::Detect;
+    // A capture, one cut inside its signature, and a .bin the reader sorts out itself.
+    if (head.startsWith(magic) || (head.size() < magic.size() && magic.startsWith(head)) ||
+        path.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive))
+        return true;
+    if (looksRaw(head)) {
+        *format = CaptureReader::Format::Raw;
+        return true;
+    }
+    *error = displayName(path) +
+             QStringLiteral(", смещение 0: нет сигнатуры файла захвата .dtlog, и в начале нет кадров "
+                            "телеметрии (сырые байты начинаются с 0x7E 0xFE или 0x7E 0xFD)");
+    return false;
+}
+
+bool InputFile::peek(const QString &path, QByteArray *head, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = openFailure(path, file);
+        return false;
+    }
+    *head = file.read(SniffBytes);
+    return true;
+}
+
+std::unique_ptr<QFile> InputFile::openStream(const QString &path, QByteArray *head, QString *error)
+{
+    auto file = std::make_unique<QFile>(isStandardInput(path) ? QString() : path);
+    const bool opened =
+        isStandardInput(path) ? file->open(STDIN_FILENO, QIODevice::ReadOnly) : file->open(QIODevice::ReadOnly);
+    if (!opened) {
+        *error = openFailure(displayName(path), *file);
+        return nullptr;
+    }
+    // A pipe gives what has come so far; the head is read up to its size or the stream's end.
+    head->reserve(SniffBytes);
+    while (head->size() < SniffBytes) {
+        const QByteArray more = file->read(SniffBytes - head->size());
+        if (more.isEmpty())
+            break;
+        head->append(more);
+    }
+    if (file->error() != QFileDevice::NoError) {
+        *error = QStringLiteral("не удалось прочитать файл захвата ") + displayName(path) + QStringLiteral(": ") +
+                 file->errorString();
+        return nullptr;
+    }
+    return file;
+}
+
+std::unique_ptr<CaptureReader> InputFile::read(const QString &path, QString *error, const RawTiming &timing)
+{
+    CaptureReader::Format format = CaptureReader::Format::Detect;
+    const QFileInfo info(path);
+    if (!isStandardInput(path) && (info.isFile() || !info.exists())) {
+        QByteArray head;
+        if (info.exists() && (!peek(path, &head, error) || !formatOf(path, head, &format, error)))
+            return nullptr;
+        return std::make_unique<CaptureReader>(path, format, timing);
+    }
+    // A stream is told by its head and then read on, never held whole.
+    QByteArray head;
+    std::unique_ptr<QFile> stream = openStream(path, &head, error);
+    if (!stream || !formatOf(path, head, &format, error))
+        return nullptr;
+    return std::make_unique<CaptureReader>(std::make_unique<PrefixedStream>(std::move(head), std::move(stream)),
+                                           displayName(path), format, timing);
+}
 
 std::unique_ptr<CaptureReader> InputFile::open(const QString &path, QString *error, Damage allowed,
                                                const RawTiming &timing)
 {
     const QFileInfo info(path);
-    if (info.isDir()) {
+    if (!isStandardInput(path) && info.isDir()) {
         *error = path + QStringLiteral(": это каталог, а не файл записи");
         return nullptr;
     }
-    auto reader = std::make_unique<CaptureReader>(path, CaptureReader::Format::Detect, timing);
+    std::unique_ptr<CaptureReader> reader = read(path, error, timing);
+    if (!reader)
+        return nullptr;
     if (!reader->isValid()) {
         *error = reader->errorText();
         return nullptr;

@@ -56,7 +56,7 @@ bool RecordCommand::prepare(QString *error)
         return false;
     }
     // Before the reader thread starts, so that it inherits the blocked signals.
-    m_signals = std::make_unique<SignalWatcher>(std::initializer_list<int>{SIGINT, SIGTERM});
+    m_signals = std::make_unique<SignalWatcher>(std::initializer_list<int>{SIGINT, SIGTERM, SIGHUP});
     connect(m_signals.get(), &SignalWatcher::received, this, [this] { stop(0); });
 
     m_session = std::make_unique<TelemetrySession>(m_view);

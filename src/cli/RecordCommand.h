@@ -16,8 +16,8 @@ class TelemetrySession;
 // dtelemetry-cli record: the live connection without a window. The output
 // file and the capture go to the folder, the alarm journal beside the
 // capture as the window writes it; a status line comes at most once a
-// second; SIGINT or SIGTERM ends the connection cleanly, every byte read
-// decoded and written.
+// second; SIGINT, SIGTERM or SIGHUP (the terminal gone) ends the connection
+// cleanly, every byte read decoded and written.
 class RecordCommand : public QObject
 {
     Q_OBJECT

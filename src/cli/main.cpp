@@ -19,15 +19,19 @@ int main(int argc, char *argv[])
         return MapCommand::main(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("dtelemetry-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(DTELEMETRY_VERSION));
     const CliOptions options = CliOptions::parse(QCoreApplication::arguments().mid(1));
     if (!options.isValid()) {
         CliMessage::error(options.errorText());
-        std::fprintf(stderr, "\n%s", qUtf8Printable(CliOptions::usageText()));
+        std::fprintf(stderr, "\n%s", qUtf8Printable(CliOptions::usageText(options.helpTopic())));
         return 2;
     }
     switch (options.command()) {
     case CliOptions::Command::Help:
-        std::fputs(qUtf8Printable(CliOptions::usageText()), stdout);
+        std::fputs(qUtf8Printable(CliOptions::usageText(options.helpTopic())), stdout);
+        return 0;
+    case CliOptions::Command::Version:
+        std::printf("dtelemetry-cli %s\n", DTELEMETRY_VERSION);
         return 0;
     case CliOptions::Command::Decode:
         return DecodeCommand::run(options);

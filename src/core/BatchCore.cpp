@@ -183,6 +183,13 @@ void BatchCore::startOutput(const QString &fileName, const QString &templateText
     m_templateText = templateText;
 }
 
+bool BatchCore::startOutputOn(int descriptor, const QString &name, const QString &templateText)
+{
+    m_telemetryFileName = name;
+    m_templateText = templateText;
+    return m_outputFile.startOn(descriptor);
+}
+
 void BatchCore::setBufferedOutput(bool buffered)
 {
     if (!buffered)

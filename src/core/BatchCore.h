@@ -56,6 +56,8 @@ public:
     // As TelemetryCore's.
     void startOutput(const QString &fileName, const QString &templateText,
                      const QDateTime &now = QDateTime::currentDateTime());
+    // Onto an open descriptor, named `name` in the messages.
+    bool startOutputOn(int descriptor, const QString &name, const QString &templateText);
     void setTelemetryFileName(const QString &fileName) { m_telemetryFileName = fileName; }
     void setBufferedOutput(bool buffered);
     void flushOutput();

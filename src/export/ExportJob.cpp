@@ -5,6 +5,7 @@
 #include "GpxWriter.h"
 #include "JsonlExporter.h"
 #include "KmlWriter.h"
+#include "OutputTarget.h"
 #include "TrackCollector.h"
 #include "base/SystemMessage.h"
 #include "capture/RecordingStart.h"
@@ -57,22 +58,29 @@ QString ExportJob::failure(const QString &reason) const
 bool ExportJob::begin(const QString &target, QString *error)
 {
     m_target = target;
-    const QFileInfo info(target);
-    if (target != StandardOutput && info.isDir()) {
+    const OutputTarget where = OutputTarget::of(target);
+    if (where.kind() == OutputTarget::Kind::Folder) {
         *error = failure(QStringLiteral("это каталог"));
         return false;
     }
-    const QString folder = target == StandardOutput ? QDir::tempPath() : info.absolutePath();
-    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".dtelemetry-export-XXXXXX")));
-    temporary.setAutoRemove(false);
-    if (!temporary.open()) {
-        *error = failure(temporary.errorString());
+    m_written = where.path();
+    if (where.isStream()) {
+        if (!openStream(where, error))
+            return false;
+    } else if (!createTemporary(error)) {
         return false;
     }
-    m_temporary = temporary.fileName();
-    temporary.close();
 
     m_core->startMsCounter(0);
+    if (m_format == ExportFormat::Template && m_streaming) {
+        // Each step's records reach the reader at once.
+        m_core->setBufferedOutput(true);
+        if (!m_core->startOutputOn(m_file.handle(), where.displayName(), m_templateText)) {
+            *error = failure(m_core->outputFile().startFailure());
+            return false;
+        }
+        return true;
+    }
     if (m_format == ExportFormat::Template) {
         m_core->setTelemetryFileName(m_temporary);
         // Nothing reads the file before it is whole, so it need not take a write per record.
@@ -84,11 +92,13 @@ bool ExportJob::begin(const QString &target, QString *error)
         }
         return true;
     }
-    m_file.setFileName(m_temporary);
-    // The exporters gather their own blocks; unbuffered, a failed write keeps the system's reason.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        *error = failure(m_file.errorString());
-        return false;
+    if (!m_streaming) {
+        m_file.setFileName(m_temporary);
+        // The exporters gather their own blocks; unbuffered, a failed write keeps the system's reason.
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+            *error = failure(m_file.errorString());
+            return false;
+        }
     }
     switch (m_format) {
     case ExportFormat::Csv:
@@ -123,6 +133,36 @@ bool ExportJob::controllerColumns()
     return sender != Sender::FrSkySensors;
 }
 
+bool ExportJob::openStream(const OutputTarget &where, QString *error)
+{
+    m_streaming = true;
+    constexpr QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+    bool opened = false;
+    if (where.kind() == OutputTarget::Kind::StandardOutput) {
+        opened = m_file.open(STDOUT_FILENO, mode);
+    } else {
+        m_file.setFileName(where.path());
+        opened = m_file.open(mode);
+    }
+    if (!opened)
+        *error = failure(m_file.errorString());
+    return opened;
+}
+
+bool ExportJob::createTemporary(QString *error)
+{
+    const QString folder = QFileInfo(m_written).absolutePath();
+    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".dtelemetry-export-XXXXXX")));
+    temporary.setAutoRemove(false);
+    if (!temporary.open()) {
+        *error = failure(temporary.errorString());
+        return false;
+    }
+    m_temporary = temporary.fileName();
+    temporary.close();
+    return true;
+}
+
 bool ExportJob::step(int records)
 {
     CaptureReader::Record record;
@@ -133,6 +173,8 @@ bool ExportJob::step(int records)
         m_core->decodeChunk(record.bytes, record.receivedMs);
         m_bytesDone += record.bytes.size();
     }
+    if (m_streaming)
+        flushStream();
     return true;
 }
 
@@ -146,8 +188,8 @@ bool ExportJob::finish(QString *error)
 {
     if (!completeOutput(error))
         return false;
-    if (m_target == StandardOutput)
-        return copyToStandardOutput(error);
+    if (m_streaming)
+        return true;
     return commit(error);
 }
 
@@ -189,12 +231,12 @@ bool ExportJob::completeOutput(QString *error)
 bool ExportJob::commit(QString *error)
 {
     // A replaced file keeps its permissions; a new one gets the usual rw-r--r--.
-    const QFileInfo existing(m_target);
+    const QFileInfo existing(m_written);
     const QFile::Permissions permissions =
         existing.exists() ? existing.permissions()
                           : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
     QFile::setPermissions(m_temporary, permissions);
-    if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0) {
+    if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_written).constData()) != 0) {
         *error = failure(SystemMessage::text(errno));
         return false;
     }
@@ -202,24 +244,21 @@ bool ExportJob::commit(QString *error)
     return true;
 }
 
-bool ExportJob::copyToStandardOutput(QString *error)
+void ExportJob::flushStream()
 {
-    QFile source(m_temporary);
-    QFile out;
-    if (!source.open(QIODevice::ReadOnly) || !out.open(STDOUT_FILENO, QIODevice::WriteOnly)) {
-        *error = failure(source.isOpen() ? out.errorString() : source.errorString());
+    if (m_format == ExportFormat::Template)
+        m_core->flushOutput();
+    else if (m_csv)
+        m_streamRefused = !m_csv->flush();
+    else if (m_jsonl)
+        m_streamRefused = !m_jsonl->flush();
+}
+
+bool ExportJob::streamFailed() const
+{
+    if (!m_streaming)
         return false;
-    }
-    while (!source.atEnd()) {
-        const QByteArray block = source.read(1 << 20);
-        if (out.write(block) != block.size()) {
-            *error = failure(out.errorString());
-            return false;
-        }
-    }
-    if (!out.flush()) {
-        *error = failure(out.errorString());
-        return false;
-    }
-    return true;
+    if (m_format == ExportFormat::Template)
+        return m_core && m_core->outputFile().isFailing();
+    return m_streamRefused;
 }

@@ -15,13 +15,16 @@
 class CsvExporter;
 class JsonlExporter;
 class BatchCore;
+class OutputTarget;
 class TrackCollector;
 
 // One recording decoded into one export file, through a core of its own with
-// a flight state beside it, as a replay would decode it. The file is written
+// a flight state beside it, as a replay would decode it. A file is written
 // under a temporary name beside the target and put in its place only when
-// whole, so a failure leaves the target as it was. Work goes in steps, so a
-// window can show progress between them.
+// whole, so a failure leaves the target as it was; standard output and
+// special files get the export as it is decoded, each step's part at once
+// (OutputTarget). Work goes in steps, so a window can show progress between
+// them.
 class ExportJob
 {
 public:
@@ -50,6 +53,8 @@ public:
     qint64 bytesTotal() const { return m_reader->summary().bytes; }
     // Completes the file and puts it in place; false with a message.
     bool finish(QString *error);
+    // A stream that no longer takes the export (a reader gone, a full disk).
+    bool streamFailed() const;
 
     // Decodes what is left at once.
     void run();
@@ -60,7 +65,9 @@ private:
     bool writeTrack();
     bool completeOutput(QString *error);
     bool commit(QString *error);
-    bool copyToStandardOutput(QString *error);
+    bool openStream(const OutputTarget &where, QString *error);
+    bool createTemporary(QString *error);
+    void flushStream();
     QString failure(const QString &reason) const;
 
     std::unique_ptr<CaptureReader> m_reader;
@@ -80,6 +87,10 @@ private:
     std::unique_ptr<TrackCollector> m_track;
 
     QString m_target;
+    // The file opened or replaced: the end of the target's symlinks.
+    QString m_written;
+    bool m_streaming = false;
+    bool m_streamRefused = false;
     QString m_temporary;
     SystemFile m_file;
     qint64 m_bytesDone = 0;

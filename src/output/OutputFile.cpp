@@ -115,6 +115,19 @@ QStringList OutputFile::start(const QString &fileName, const QDateTime &now)
     return log;
 }
 
+bool OutputFile::startOn(int descriptor)
+{
+    close();
+    m_state = {};
+    auto file = std::make_unique<QFile>();
+    if (!file->open(descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
+        m_state.startFailure = file->errorString();
+        return false;
+    }
+    m_file = std::move(file);
+    return true;
+}
+
 void OutputFile::close()
 {
     if (m_file)

@@ -21,6 +21,10 @@ public:
     // Output start step: closes the open file, keeps or replaces an existing
     // one, creates the new empty file. Returns the log lines it has to say.
     QStringList start(const QString &fileName, const QDateTime &now);
+    // The same onto a descriptor already open for writing (standard output,
+    // a device, a FIFO): nothing is kept or created; the descriptor stays open.
+    // Returns false with startFailure() set when it cannot be used.
+    bool startOn(int descriptor);
     void close();
 
     bool isOpen() const;

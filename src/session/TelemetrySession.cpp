@@ -173,7 +173,11 @@ void TelemetrySession::startLiveCoreAfresh()
 
 bool TelemetrySession::startReplay(const QString &path, QString *error, const RawTiming &timing)
 {
-    auto reader = std::make_unique<CaptureReader>(path, CaptureReader::Format::Detect, timing);
+    return startReplay(std::make_unique<CaptureReader>(path, CaptureReader::Format::Detect, timing), path, error);
+}
+
+bool TelemetrySession::startReplay(std::unique_ptr<CaptureReader> reader, const QString &path, QString *error)
+{
     if (!reader->isValid()) {
         if (error)
             *error = reader->errorText();

@@ -104,6 +104,8 @@ public:
     // with the reader's reason when the file cannot be read.
     // `timing` for raw bytes, over what their stream shows.
     bool startReplay(const QString &path, QString *error, const RawTiming &timing = {});
+    // The same of a recording already read (standard input, a FIFO); `path` names it.
+    bool startReplay(std::unique_ptr<CaptureReader> reader, const QString &path, QString *error);
     void endReplay();
     // The running replay, or null.
     ReplaySource *replay() const;

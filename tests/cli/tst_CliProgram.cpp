@@ -376,6 +376,8 @@ void TestCliProgram::recordedCaptureDecodesToTheOutputFile_data()
     // The default template's first tag is the uplink strength, a number.
     QTest::newRow("SIGTERM") << int(SIGTERM) << QByteArray() << QByteArray();
     QTest::newRow("SIGINT") << int(SIGINT) << QByteArray() << QByteArray();
+    // The terminal closed: a clean end too.
+    QTest::newRow("SIGHUP") << int(SIGHUP) << QByteArray() << QByteArray();
     // An own template, with a Windows line end, reaches the file as the editor would keep it.
     QTest::newRow("own template") << int(SIGTERM) << QByteArray("X=a1 T=temp1\r\n") << QByteArray("X=");
 }
