@@ -803,12 +803,14 @@ void TestInstrumentsPage::nothingCutOffAtTheDefaultSize()
     QCOMPARE(page->reading(Reading::Temperature2).ageText(), QStringLiteral("59 мин назад"));
     QVERIFY(window.findChild<QLabel *>(QStringLiteral("linkBanner"))
                 ->text()
-                .startsWith(bytesAgoMs == 0 ? QStringLiteral("Связь есть") : QStringLiteral("Связь потеряна в ")));
+                .startsWith(bytesAgoMs == 0 ? QStringLiteral("Связь есть")
+                                            : QStringLiteral("Связь потеряна в ")));
     if (bytesAgoMs >= 0) {
         // As the panel's own timer redraws it: "0.0 с назад", or "123.5 с назад" and on.
         auto *since = window.findChild<SteadyLabel *>(QStringLiteral("sinceFrame"));
         QTRY_VERIFY(since->text().endsWith(QStringLiteral(" с назад")));
-        QCOMPARE(since->text().size(), (bytesAgoMs > 0 ? QStringLiteral("123.5 с назад") : QStringLiteral("0.0 с назад")).size());
+        QCOMPARE(since->text().size(),
+                 (bytesAgoMs > 0 ? QStringLiteral("123.5 с назад") : QStringLiteral("0.0 с назад")).size());
     }
     QTest::qWait(50); // the layouts settle
 
