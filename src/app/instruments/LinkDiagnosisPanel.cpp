@@ -34,7 +34,7 @@ LinkDiagnosisPanel::LinkDiagnosisPanel(Source figures, QWidget *parent)
     setFont(small);
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(6, 2, 6, 4);
-    grid->setHorizontalSpacing(6);
+    grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(1);
 
     const QString rateWidest = QStringLiteral("0000");
@@ -45,7 +45,8 @@ LinkDiagnosisPanel::LinkDiagnosisPanel(Source figures, QWidget *parent)
     m_hubFrames = addCounter(1, 2, "hubFramesPerSecond", QStringLiteral("Хаб/с"), rateWidest);
     m_sinceByte = addCounter(2, 0, "sinceByte", QStringLiteral("Байт"), ageWidest);
     m_sinceFrame = addCounter(2, 2, "sinceFrame", QStringLiteral("Кадр"), ageWidest);
-    m_doubtful = addCounter(3, 0, "doubtfulValues", QStringLiteral("Сомнительных"), QStringLiteral("00000"));
+    // Under the narrower captions: the column of ages is as wide as the panel can be.
+    m_doubtful = addCounter(3, 2, "doubtfulValues", QStringLiteral("Сомнительных"), QStringLiteral("00000"));
     grid->setColumnStretch(3, 1);
     setToolTip(QStringLiteral("За последние 5 с: байт, кадров связи, кадров хаба и испорченных кадров в "
                               "секунду; сколько прошло после последнего байта и последнего целого кадра; "
@@ -70,7 +71,8 @@ SteadyLabel *LinkDiagnosisPanel::addCounter(int row, int column, const char *nam
     grid->addWidget(new QLabel(caption, this), row, column);
     auto *value = new SteadyLabel(this);
     value->setObjectName(QLatin1String(name));
-    value->setText(widest); // its width from the start
+    // Its width from the start, in the window's font too, which comes later.
+    value->reserve(widest);
     grid->addWidget(value, row, column + 1);
     return value;
 }

@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 SteadyLabel::SteadyLabel(QWidget *parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -21,6 +23,12 @@ void SteadyLabel::setText(const QString &text)
     update();
 }
 
+void SteadyLabel::reserve(const QString &widest)
+{
+    m_reserved = widest;
+    updateGeometry();
+}
+
 void SteadyLabel::setAlignment(Qt::Alignment alignment)
 {
     m_alignment = alignment;
@@ -29,7 +37,7 @@ void SteadyLabel::setAlignment(Qt::Alignment alignment)
 
 QSize SteadyLabel::sizeHint() const
 {
-    return {m_widest, fontMetrics().height()};
+    return {std::max(m_widest, fontMetrics().horizontalAdvance(m_reserved)), fontMetrics().height()};
 }
 
 void SteadyLabel::paintEvent(QPaintEvent *)

@@ -12,6 +12,8 @@ public:
     explicit SteadyLabel(QWidget *parent = nullptr);
 
     void setText(const QString &text);
+    // Room for a text not shown yet, measured again in each font the label gets.
+    void reserve(const QString &widest);
     const QString &text() const { return m_text; }
     void setAlignment(Qt::Alignment alignment);
 
@@ -25,5 +27,6 @@ protected:
 private:
     QString m_text;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QString m_reserved;
     int m_widest = 0; // in the present font
 };

@@ -172,6 +172,7 @@ private slots:
     void unreadSettingFallsBackWithALogLine_data();
     void unreadSettingFallsBackWithALogLine();
     void pageInTheWindow();
+    void nothingCutOffAtTheDefaultSize_data();
     void nothingCutOffAtTheDefaultSize();
 
 private:
@@ -756,10 +757,22 @@ void TestInstrumentsPage::pageInTheWindow()
     QVERIFY(!timer->isActive());
 }
 
+// The line's panel in the right column writes its widest texts only once bytes
+// come: its ages of the last byte and frame. A link frame decoded that long ago
+// (none, now, or two minutes before the check).
+void TestInstrumentsPage::nothingCutOffAtTheDefaultSize_data()
+{
+    QTest::addColumn<qint64>("bytesAgoMs");
+    QTest::newRow("no bytes") << qint64(-1);
+    QTest::newRow("bytes now") << qint64(0);
+    QTest::newRow("bytes two minutes ago") << qint64(123'456);
+}
+
 // Long values everywhere, hours old, at the window's default size; run again
 // under QT_SCALE_FACTOR=1.5 by CTest.
 void TestInstrumentsPage::nothingCutOffAtTheDefaultSize()
 {
+    QFETCH(qint64, bytesAgoMs);
     TfrmMain window(m_stored.settings());
     auto *pages = window.findChild<QTabWidget *>(QStringLiteral("pgPages"));
     const QRect pagesBefore = pages->geometry();
@@ -781,13 +794,25 @@ void TestInstrumentsPage::nothingCutOffAtTheDefaultSize()
     }
     frames += cellFrame(0, 3.33);
     feed(window.session().flight(), frames, window.core().now() - 59 * 60'000 - 999);
+    if (bytesAgoMs >= 0) {
+        const QByteArray linkFrame("\x7E\xFE\xFF\xFF\x6E\x6E\x00\x00\x00\x00\x7E", 11);
+        window.session().decodeStampedChunk(linkFrame, window.core().now() - bytesAgoMs);
+    }
     page->refresh();
     QCOMPARE(page->reading(Reading::CellCount).valueText(), QStringLiteral("6"));
     QCOMPARE(page->reading(Reading::Longitude).valueText(), QStringLiteral("-151.205760°"));
     QCOMPARE(page->reading(Reading::Temperature2).ageText(), QStringLiteral("59 мин назад"));
     QVERIFY(window.findChild<QLabel *>(QStringLiteral("linkBanner"))
                 ->text()
-                .startsWith(QStringLiteral("Связь потеряна в ")));
+                .startsWith(bytesAgoMs == 0 ? QStringLiteral("Связь есть")
+                                            : QStringLiteral("Связь потеряна в ")));
+    if (bytesAgoMs >= 0) {
+        // As the panel's own timer redraws it: "0.0 с назад", or "123.5 с назад" and on.
+        auto *since = window.findChild<SteadyLabel *>(QStringLiteral("sinceFrame"));
+        QTRY_VERIFY(since->text().endsWith(QStringLiteral(" с назад")));
+        QCOMPARE(since->text().size(),
+                 (bytesAgoMs > 0 ? QStringLiteral("123.5 с назад") : QStringLiteral("0.0 с назад")).size());
+    }
     QTest::qWait(50); // the layouts settle
 
     auto *scroll = page->findChild<QScrollArea *>();

@@ -13,6 +13,7 @@ class TestSteadyLabel : public QObject
 
 private slots:
     void widthFollowsTheWidestText();
+    void reservedRoomFollowsTheFont();
 };
 
 void TestSteadyLabel::widthFollowsTheWidestText()
@@ -46,6 +47,27 @@ void TestSteadyLabel::widthFollowsTheWidestText()
     QCOMPARE(label->sizeHint().height(), label->fontMetrics().height());
     QTRY_VERIFY(label->width() >= advance(QStringLiteral("3.2 м")) &&
                 label->height() >= label->fontMetrics().height());
+}
+
+// A text reserved before it is shown keeps its room in a font set later, as the
+// window's is after its pages are built.
+void TestSteadyLabel::reservedRoomFollowsTheFont()
+{
+    SteadyLabel label;
+    const QString widest = QStringLiteral("000.0 с назад");
+    label.reserve(widest);
+    label.setText(QStringLiteral("не было"));
+    QCOMPARE(label.sizeHint().width(), label.fontMetrics().horizontalAdvance(widest));
+
+    QFont big = label.font();
+    big.setPixelSize(40);
+    label.setFont(big);
+    QCOMPARE(label.sizeHint().width(), label.fontMetrics().horizontalAdvance(widest));
+
+    // A text wider than the reserved one still gets its room.
+    const QString wider = QStringLiteral("1234567.8 с назад");
+    label.setText(wider);
+    QCOMPARE(label.sizeHint().width(), label.fontMetrics().horizontalAdvance(wider));
 }
 
 QTEST_MAIN(TestSteadyLabel)
