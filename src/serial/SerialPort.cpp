@@ -1,6 +1,7 @@
 #include "SerialPort.h"
 
 #include "PortNames.h"
+#include "ReadWait.h"
 #include "base/SystemMessage.h"
 
 #include <QFile>
@@ -143,19 +144,15 @@ bool SerialPort::clearErrors()
 
 qint64 SerialPort::read(char *buffer, qint64 maxBytes, std::chrono::milliseconds wait)
 {
-    pollfd ready = {m_fd, m_events ? m_events : short(POLLIN), 0};
-    const int polled = ::poll(&ready, 1, int(wait.count()));
-    if (polled < 0) {
-        if (errno == EINTR)
-            return 0;
-        fail(errno);
-        return -1;
-    }
-    if (polled == 0)
+    int error = 0;
+    switch (ReadWait::on(m_fd, m_events ? m_events : short(POLLIN), wait, &error)) {
+    case ReadWait::Result::Nothing:
         return 0;
-    if (ready.revents & POLLNVAL) {
-        fail(EBADF);
+    case ReadWait::Result::Failed:
+        fail(error);
         return -1;
+    case ReadWait::Result::Ready:
+        break;
     }
     const ssize_t count = ::read(m_fd, buffer, size_t(maxBytes));
     if (count < 0) {

@@ -2,6 +2,7 @@
 
 #include "HostLookup.h"
 #include "NetworkAddress.h"
+#include "ReadWait.h"
 #include "base/SystemMessage.h"
 
 #include <QThread>
@@ -120,19 +121,15 @@ int TcpPort::waitConnected(int fd, std::chrono::steady_clock::time_point deadlin
 
 qint64 TcpPort::read(char *buffer, qint64 maxBytes, std::chrono::milliseconds wait)
 {
-    pollfd ready = {m_fd, POLLIN, 0};
-    const int polled = ::poll(&ready, 1, int(wait.count()));
-    if (polled < 0) {
-        if (errno == EINTR)
-            return 0;
-        fail(errno);
-        return -1;
-    }
-    if (polled == 0)
+    int error = 0;
+    switch (ReadWait::on(m_fd, POLLIN, wait, &error)) {
+    case ReadWait::Result::Nothing:
         return 0;
-    if (ready.revents & POLLNVAL) {
-        fail(EBADF);
+    case ReadWait::Result::Failed:
+        fail(error);
         return -1;
+    case ReadWait::Result::Ready:
+        break;
     }
     // A hang-up or an error is read too: the bytes sent before it come first.
     const ssize_t count = ::recv(m_fd, buffer, size_t(maxBytes), 0);

@@ -2,6 +2,7 @@
 // as each alarm comes, and decode --format alarms prints the very lines the
 // monitor raises while a replay of the recording plays, as in the window.
 
+#include "CliRun.h"
 #include "ExportTestFiles.h"
 #include "PtyPair.h"
 #include "SimulatedFlight.h"
@@ -28,28 +29,11 @@ using namespace ExportTestFiles;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
+using Run = CliRun;
 
 Run cli(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(DTELEMETRY_CLI), arguments);
-    Run run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = QStringLiteral("did not finish");
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return CliRun::of(arguments);
 }
 
 QStringList linesOf(const QByteArray &bytes)

@@ -3,6 +3,7 @@
 // disk that fills while decoding, a connection that receives nothing, and a
 // port named by a path of the current folder.
 
+#include "CliRun.h"
 #include "ExportTestFiles.h"
 #include "PtyPair.h"
 #include "SimulatedFlight.h"
@@ -25,26 +26,11 @@ using namespace ExportTestFiles;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
+using Run = CliRun;
 
 Run finish(QProcess &process)
 {
-    Run run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = QStringLiteral("did not finish");
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return CliRun::finish(process);
 }
 
 // In the C locale, so that the system's texts are the English ones.
@@ -57,12 +43,7 @@ QProcessEnvironment cLocale()
 
 Run cli(const QStringList &arguments, const QString &folder = {})
 {
-    QProcess process;
-    process.setProcessEnvironment(cLocale());
-    if (!folder.isEmpty())
-        process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(DTELEMETRY_CLI), arguments);
-    return finish(process);
+    return CliRun::of(arguments, folder, cLocale());
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)

@@ -4,6 +4,7 @@
 // a pseudo-terminal, ended by a signal, whose capture decodes to the very
 // output file it wrote.
 
+#include "CliRun.h"
 #include "ExportTestFiles.h"
 #include "LoopbackServer.h"
 #include "PtyPair.h"
@@ -24,28 +25,11 @@ using namespace ExportTestFiles;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
+using Run = CliRun;
 
 Run cli(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(DTELEMETRY_CLI), arguments);
-    Run run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = QStringLiteral("did not finish");
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return CliRun::of(arguments);
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)

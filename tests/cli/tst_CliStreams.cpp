@@ -4,6 +4,7 @@
 // and devices without replacing them, and ended by a signal with nothing
 // left behind.
 
+#include "CliRun.h"
 #include "ExportTestFiles.h"
 #include "PtyPair.h"
 #include "SimulatedFlight.h"
@@ -25,39 +26,18 @@ using namespace ExportTestFiles;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    bool crashed = false;
-    QByteArray out;
-    QString err;
-};
+using Run = CliRun;
 
 enum class Feed { None, StandardInputFile, StandardInputPipe, Fifo };
 
 Run finish(QProcess &process)
 {
-    Run run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = QStringLiteral("did not finish");
-        return run;
-    }
-    run.crashed = process.exitStatus() == QProcess::CrashExit;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return CliRun::finish(process);
 }
 
 Run cli(const QStringList &arguments, const QString &workingDirectory = {})
 {
-    QProcess process;
-    if (!workingDirectory.isEmpty())
-        process.setWorkingDirectory(workingDirectory);
-    process.start(QStringLiteral(DTELEMETRY_CLI), arguments);
-    return finish(process);
+    return CliRun::of(arguments, workingDirectory);
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -450,8 +430,7 @@ void TestCliStreams::stopSignalLeavesNoTemporaryFile()
     QCOMPARE(::kill(pid_t(process.processId()), signalNumber), 0);
     const Run run = finish(process);
     // Ended by the signal itself, as a shell expects of a program it interrupted.
-    QVERIFY(run.crashed);
-    QCOMPARE(run.exitCode, signalNumber);
+    QCOMPARE(run.signal, signalNumber);
     QCOMPARE(temporaries(folder), QStringList());
     QVERIFY(!QFileInfo::exists(target));
 }
