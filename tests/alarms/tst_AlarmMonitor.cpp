@@ -2,6 +2,7 @@
 // pseudo-terminal with its journal beside the capture, a replay seeking back,
 // and the views' repaint ticking what only time brings.
 
+#include "PacedLinkFrames.h"
 #include "PtyPair.h"
 #include "SimulatedFlight.h"
 #include "alarmwatch/AlarmMonitor.h"
@@ -24,10 +25,7 @@ constexpr qint64 StartUtcMs = 1797429802000;
 
 QByteArray linkFrame(int up, int down)
 {
-    QByteArray frame("\x7E\xFE", 2);
-    for (int value : {100, 100, up, down, 0, 0, 0, 0})
-        frame += char(value);
-    return frame + '\x7E';
+    return PacedLinkFrames::frame(up, down);
 }
 
 QStringList linesOf(const QString &path)
@@ -46,27 +44,7 @@ QStringList kindsOf(const QStringList &journal)
     return kinds;
 }
 
-// Link frames every 40 ms, as a receiver sends them, while the timer runs.
-class Receiver
-{
-public:
-    explicit Receiver(PtyPair &pty) : m_pty(pty)
-    {
-        m_timer.setInterval(40);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_pty.write(linkFrame(m_up, 95)); });
-    }
-    void send(int up)
-    {
-        m_up = up;
-        m_timer.start();
-    }
-    void stop() { m_timer.stop(); }
-
-private:
-    PtyPair &m_pty;
-    QTimer m_timer;
-    int m_up = 0;
-};
+using Receiver = PacedLinkFrames;
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "app/widgets/CompactTextView.h"
 #include "app/instruments/InstrumentsPage.h"
 #include "app/alarms/MuteButton.h"
+#include "PacedLinkFrames.h"
 #include "PtyPair.h"
 #include "SimulatedFlight.h"
 #include "app/shell/TfrmMain.h"
@@ -30,14 +31,6 @@
 
 namespace {
 
-QByteArray linkFrame(int up, int down)
-{
-    QByteArray frame("\x7E\xFE", 2);
-    for (int value : {100, 100, up, down, 0, 0, 0, 0})
-        frame += char(value);
-    return frame + '\x7E';
-}
-
 QStringList linesOf(const QString &path)
 {
     QFile file(path);
@@ -46,27 +39,7 @@ QStringList linesOf(const QString &path)
     return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-// Link frames every 40 ms, as a receiver sends them, while the timer runs.
-class Receiver
-{
-public:
-    explicit Receiver(PtyPair &pty) : m_pty(pty)
-    {
-        m_timer.setInterval(40);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_pty.write(linkFrame(m_up, 95)); });
-    }
-    void send(int up)
-    {
-        m_up = up;
-        m_timer.start();
-    }
-    void stop() { m_timer.stop(); }
-
-private:
-    PtyPair &m_pty;
-    QTimer m_timer;
-    int m_up = 0;
-};
+using Receiver = PacedLinkFrames;
 
 } // namespace
 
