@@ -379,6 +379,11 @@ void TestSenderEndToEnd::inav()
     QVERIFY(flight.lines(QStringLiteral("Банка критическая")).empty());
 
     checkModeCallouts(flight, true);
+    const std::vector<JournalLine> callouts = flight.lines(QStringLiteral("Смена режима"));
+    QCOMPARE(callouts.size(), std::size_t(5));
+    QCOMPARE(callouts[0].rest, QStringLiteral("угол, удержание высоты"));
+    QCOMPARE(callouts[1].rest, QStringLiteral("угол, возврат домой, аварийный режим"));
+    QCOMPARE(callouts[3].rest, QStringLiteral("угол, возврат домой"));
     checkFewSatellites(flight);
 
     // The failsafe episode, 360 s to 380 s, raised and cleared once.
