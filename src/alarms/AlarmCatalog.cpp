@@ -53,6 +53,12 @@ const std::array<Entry, AlarmCatalog::Count> &entries()
          30000, "Датчики молчат"},
         {"staleValue", "Значение не обновляется", AlarmSeverity::Warning, true, Unit::Seconds, 0, 0, false, 0,
          0, 0, 30000, "Нет данных: {значение}"},
+        {"flightModeChange", "Смена режима", AlarmSeverity::Warning, true, Unit::Number, 0, 0, true, 0, 0, 0,
+         0, "Режим: {значение}"},
+        {"fewSatellites", "Мало спутников", AlarmSeverity::Warning, false, Unit::Number, 1, 30, true, 6, 1,
+         2000, 30000, "Мало спутников: {значение}"},
+        {"modelFailsafe", "Отказ связи на модели", AlarmSeverity::Critical, true, Unit::Number, 0, 0, true, 0,
+         0, 0, 10000, "Отказ связи на модели"},
     }};
     return table;
 }
@@ -91,7 +97,8 @@ AlarmCatalog::Unit AlarmCatalog::unit(AlarmId id)
 
 bool AlarmCatalog::hasThreshold(AlarmId id)
 {
-    return id != AlarmId::TelemetryBack && id != AlarmId::StaleValue;
+    return id != AlarmId::TelemetryBack && id != AlarmId::StaleValue && id != AlarmId::FlightModeChange &&
+           id != AlarmId::ModelFailsafe;
 }
 
 double AlarmCatalog::minimum(AlarmId id)

@@ -14,7 +14,7 @@ public:
     // Where a voice text takes the value, spoken in words.
     static QString valueMark() { return QStringLiteral("{значение}"); }
 
-    enum class Unit { Strength, Seconds, Volts, Percent, Metres, Count };
+    enum class Unit { Strength, Seconds, Volts, Percent, Metres, Number, Count };
 
     static QString key(AlarmId id);
     static QString caption(AlarmId id);
@@ -23,7 +23,8 @@ public:
     static bool alarmsAbove(AlarmId id);
     static Unit unit(AlarmId id);
     // Alarms without a threshold of their own: TelemetryBack follows TelemetryLost,
-    // StaleValue follows each quantity's own staleness.
+    // StaleValue follows each quantity's own staleness, FlightModeChange and
+    // ModelFailsafe what the flight controller reports.
     static bool hasThreshold(AlarmId id);
     static double minimum(AlarmId id);
     static double maximum(AlarmId id);

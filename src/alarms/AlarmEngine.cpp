@@ -54,6 +54,7 @@ void AlarmEngine::reset()
         tracker.reset();
     m_values = {};
     m_staleNames.clear();
+    m_modeName.clear();
     m_lastLinkMs = -1;
     m_lastHubMs = -1;
     m_linkSinceMs = -1;
@@ -85,6 +86,27 @@ void AlarmEngine::hubFrame(const HubFrameSample &sample)
         lookAt({AlarmId::Altitude}, t);
     else if (carried.intersects(GpsAlarmQuantities))
         lookAt({AlarmId::Altitude, AlarmId::Distance}, t);
+    if (carried.contains(Measure::FlightMode)) {
+        lookAtMode(t);
+        lookAt({AlarmId::ModelFailsafe}, t);
+    } else if (carried.contains(Measure::Satellites)) {
+        lookAt({AlarmId::FewSatellites}, t);
+    }
+}
+
+// A callout, not a condition: said once when a fresh mode differs from the
+// last one seen. The first mode of a connection is no change.
+void AlarmEngine::lookAtMode(qint64 nowMs)
+{
+    if (!fresh(m_flight.quantity(Measure::FlightMode), nowMs).value)
+        return;
+    const QString name = m_flight.sender().flightModeCallout();
+    if (name == m_modeName)
+        return;
+    const bool first = m_modeName.isEmpty();
+    m_modeName = name;
+    if (!first && m_settings.rule(AlarmId::FlightModeChange).enabled)
+        emitEvent(AlarmId::FlightModeChange, AlarmEvent::Kind::Raised, nowMs, true);
 }
 
 void AlarmEngine::linkFrame(const LinkFrameSample &sample)
@@ -101,6 +123,10 @@ void AlarmEngine::linkFrame(const LinkFrameSample &sample)
     m_lastLinkMs = t;
     lookAtTime(t, true);
     lookAtPair(AlarmId::SignalCritical, AlarmId::SignalLow, t);
+    // A controller's GPS and mode frames come a second or more apart: the
+    // link's frames time their debounce and staleness in a replay.
+    if (m_flight.sender().sender() != Sender::FrSkySensors)
+        lookAt({AlarmId::ModelFailsafe, AlarmId::FewSatellites}, t);
 }
 
 // A worse alarm and its lesser one read the same value: it is read once.
@@ -151,7 +177,8 @@ void AlarmEngine::lookAtValues(qint64 nowMs)
 {
     // Worse alarms go first, so a lesser one raised at the same moment finds them on.
     lookAt({AlarmId::SignalCritical, AlarmId::SignalLow, AlarmId::CellCritical, AlarmId::CellLow,
-            AlarmId::BatteryLow, AlarmId::ChargeUsed, AlarmId::Altitude, AlarmId::Distance},
+            AlarmId::BatteryLow, AlarmId::ChargeUsed, AlarmId::Altitude, AlarmId::Distance,
+            AlarmId::ModelFailsafe, AlarmId::FewSatellites},
            nowMs);
     handBack();
 }
@@ -183,6 +210,10 @@ AlarmEngine::Sample AlarmEngine::sampleOf(AlarmId id, qint64 nowMs) const
         return altitude(nowMs);
     case AlarmId::Distance:
         return fresh(m_flight.quantity(Measure::DistanceToHome), nowMs);
+    case AlarmId::FewSatellites:
+        return fresh(m_flight.quantity(Measure::Satellites), nowMs);
+    case AlarmId::ModelFailsafe:
+        return failsafe(nowMs);
     default:
         return {std::nullopt, nowMs};
     }
@@ -200,6 +231,18 @@ AlarmEngine::Sample AlarmEngine::fresh(const Quantity &q, qint64 nowMs) const
     if (q.isStale(nowMs))
         return {std::nullopt, q.timeMs() + q.staleAfterMs()};
     return {q.value(), nowMs};
+}
+
+// 1 in failsafe, 0 out of it, unknown from a sender that does not tell.
+AlarmEngine::Sample AlarmEngine::failsafe(qint64 nowMs) const
+{
+    const Sample mode = fresh(m_flight.quantity(Measure::FlightMode), nowMs);
+    if (!mode.value)
+        return mode;
+    const std::optional<bool> on = m_flight.sender().failsafe(*mode.value);
+    if (!on)
+        return {std::nullopt, nowMs};
+    return {*on ? 1.0 : 0.0, nowMs};
 }
 
 // The weaker of the two strengths while the link lives.
@@ -329,8 +372,10 @@ QString AlarmEngine::spokenValue(AlarmId id) const
 {
     if (id == AlarmId::StaleValue)
         return m_staleNames;
+    if (id == AlarmId::FlightModeChange)
+        return m_modeName;
     const std::optional<double> value = m_values[std::size_t(id)];
-    if (!value)
+    if (!value || id == AlarmId::ModelFailsafe)
         return QString();
     switch (AlarmCatalog::unit(id)) {
     case AlarmCatalog::Unit::Volts:
@@ -365,9 +410,10 @@ std::vector<AlarmId> AlarmEngine::shownAlarms() const
 {
     // The worst first: a lost link before what its last frames said.
     static constexpr AlarmId Order[] = {
-        AlarmId::TelemetryLost, AlarmId::SignalCritical, AlarmId::CellCritical, AlarmId::SignalLow,
-        AlarmId::CellLow,       AlarmId::BatteryLow,     AlarmId::ChargeUsed,   AlarmId::Altitude,
-        AlarmId::Distance,      AlarmId::HubSilent,      AlarmId::StaleValue};
+        AlarmId::TelemetryLost, AlarmId::ModelFailsafe, AlarmId::SignalCritical, AlarmId::CellCritical,
+        AlarmId::SignalLow,     AlarmId::CellLow,       AlarmId::BatteryLow,     AlarmId::ChargeUsed,
+        AlarmId::Altitude,      AlarmId::Distance,      AlarmId::FewSatellites,  AlarmId::HubSilent,
+        AlarmId::StaleValue};
     std::vector<AlarmId> shown;
     for (AlarmId id : Order) {
         if (isShown(id))
@@ -380,8 +426,10 @@ QString AlarmEngine::valueText(AlarmId id) const
 {
     if (id == AlarmId::StaleValue)
         return m_staleNames;
+    if (id == AlarmId::FlightModeChange)
+        return m_modeName;
     const std::optional<double> value = m_values[std::size_t(id)];
-    return value ? AlarmCatalog::valueText(id, *value) : QString();
+    return value && id != AlarmId::ModelFailsafe ? AlarmCatalog::valueText(id, *value) : QString();
 }
 
 // The lesser alarm still on once the worse one has gone is heard again; one

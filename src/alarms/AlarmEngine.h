@@ -66,6 +66,8 @@ private:
     void report(AlarmId id, AlarmTracker::Step step, qint64 atMs);
     void lookAt(std::initializer_list<AlarmId> ids, qint64 nowMs);
     void lookAtPair(AlarmId worse, AlarmId lesser, qint64 nowMs);
+    void lookAtMode(qint64 nowMs);
+    Sample failsafe(qint64 nowMs) const;
     void emitEvent(AlarmId id, AlarmEvent::Kind kind, qint64 atMs, bool spoken);
     bool linkAlive(qint64 nowMs) const;
     Reading valueReading(AlarmId id, const Sample &sample, qint64 nowMs) const;
@@ -83,6 +85,7 @@ private:
     std::array<AlarmTracker, AlarmCatalog::Count> m_trackers;
     std::array<std::optional<double>, AlarmCatalog::Count> m_values;
     QString m_staleNames;
+    QString m_modeName; // the flight mode last called out or first seen
     // When a worse alarm cleared while its lesser one was on; -1: none pending.
     std::array<qint64, AlarmCatalog::Count> m_handBackMs;
     Listener m_listener;

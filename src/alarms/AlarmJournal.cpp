@@ -10,6 +10,8 @@ QString AlarmJournal::line(const AlarmEvent &event, const QTime &at)
     QString text = at.toString(QStringLiteral("HH:mm:ss.zzz")) + u' ' + AlarmCatalog::caption(event.id);
     if (event.id == AlarmId::TelemetryBack)
         return text;
+    if (event.id == AlarmId::FlightModeChange)
+        return text + QStringLiteral(": ") + event.valueText;
     text += event.kind == AlarmEvent::Kind::Cleared ? QStringLiteral(": снята") : QStringLiteral(": тревога");
     if (!event.valueText.isEmpty())
         text += QStringLiteral(", ") + event.valueText;

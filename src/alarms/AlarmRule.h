@@ -15,6 +15,9 @@ enum class AlarmId {
     Distance,
     HubSilent,
     StaleValue,
+    FlightModeChange,
+    FewSatellites,
+    ModelFailsafe,
     Count
 };
 

@@ -306,7 +306,14 @@ void CsvExporter::appendFlightValues(Row &row)
     if (m_flight.cells().count() > 0)
         row.integer(m_flight.cells().count());
     for (std::size_t i = OthersAt; i < m_columnCount; ++i)
-        row.quantity(*m_columns[i], FlightColumns[i].csvDecimals, *number++);
+        row.quantity(column(i), FlightColumns[i].csvDecimals, *number++);
+}
+
+// The cells come from another source once a controller is recognised: they are looked up afresh.
+const Quantity &CsvExporter::column(std::size_t i) const
+{
+    const QuantityId id = FlightColumns[i].id;
+    return id == Measure::LowestCell || id == Measure::CellSum ? m_flight.quantity(id) : *m_columns[i];
 }
 
 bool CsvExporter::flush()

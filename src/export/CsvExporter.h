@@ -48,6 +48,7 @@ private:
 
     void appendRecordValues(Row &row, const TTelemetryRecord &record);
     void appendFlightValues(Row &row);
+    const Quantity &column(std::size_t i) const;
 
     QIODevice &m_device;
     const FlightState &m_flight;

@@ -96,6 +96,17 @@ QString FlightModeNames::iNav(int digits)
     return names.isEmpty() ? QStringLiteral("без стабилизации") : names.join(QStringLiteral(", "));
 }
 
+QString FlightModeNames::iNavModes(int digits)
+{
+    // Armed, the ones digit adds no name.
+    return iNav(digits / 10 * 10 + 4).toLower();
+}
+
+bool FlightModeNames::iNavFailsafe(int digits)
+{
+    return hasFlag(digits, 40000);
+}
+
 QString FlightModeNames::arduPilot(Vehicle vehicle, int number)
 {
     const char *name = vehicle == Vehicle::Copter  ? lookUp(CopterModes, number)

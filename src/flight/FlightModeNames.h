@@ -11,6 +11,9 @@ public:
 
     // iNav's digits: the modes, then the arming state when disarmed.
     static QString iNav(int digits);
+    // The modes alone, as a callout says them: "возврат домой".
+    static QString iNavModes(int digits);
+    static bool iNavFailsafe(int digits);
     // ArduPilot's mode number means a different mode per vehicle; an unknown
     // vehicle gets the number only.
     static QString arduPilot(Vehicle vehicle, int number);

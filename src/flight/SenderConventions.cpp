@@ -278,6 +278,28 @@ QString SenderConventions::flightModeText() const
     return FlightModeNames::arduPilot(m_vehicle, int(mode.value()));
 }
 
+QString SenderConventions::flightModeCallout() const
+{
+    const Quantity &mode = quantity(Q::FlightMode);
+    if (!mode.hasValue())
+        return QString();
+    if (m_sender == Sender::INav)
+        return FlightModeNames::iNavModes(int(mode.value()));
+    QString name = FlightModeNames::arduPilot(m_vehicle, int(mode.value()));
+    name[0] = name[0].toLower();
+    return name;
+}
+
+// Only iNav has a failsafe digit (frsky.c 075b3fbf). ArduPilot's radio
+// failsafe shows only as the mode it switches to, RTL, which a pilot may
+// choose as well; Betaflight sends no flight state at all (frsky_hub.c 301d01ab).
+std::optional<bool> SenderConventions::failsafe(double modeValue) const
+{
+    if (m_sender != Sender::INav)
+        return std::nullopt;
+    return FlightModeNames::iNavFailsafe(int(modeValue));
+}
+
 QString SenderConventions::fixTypeText(int fixType)
 {
     // GPS_Status of ArduPilot's AP_GPS.h (61a17026).

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 // What a hub frame means by its sender. FrSky's own sensors keep the hub
 // protocol; Betaflight, iNav and ArduPilot reuse its IDs for their flight
@@ -72,6 +73,11 @@ public:
     const Quantity *cells(QuantityId id) const;
     // The mode in words, empty before any.
     QString flightModeText() const;
+    // The mode as a change of it is called out, without the arming state; empty before any.
+    QString flightModeCallout() const;
+    // Whether the controller says it is in failsafe, for a mode value it
+    // sent; nothing when its frames do not tell.
+    std::optional<bool> failsafe(double modeValue) const;
     static QString fixTypeText(int fixType);
 
 private:

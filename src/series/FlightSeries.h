@@ -9,6 +9,8 @@
 // The flight state's quantities as series, in its units. Subscribed after the
 // flight state, it looks at every frame for the quantities that frame changed
 // and appends each at its own time, so a value that stops coming leaves a gap.
+// What only a flight controller sends gets its curves, after all the others,
+// once a controller is the sender.
 class FlightSeries : public TelemetrySubscriber
 {
 public:
@@ -22,16 +24,19 @@ public:
 private:
     struct Source
     {
-        const Quantity *quantity;
+        QuantityId id;
         int series;
         qint64 lastMs;
+        bool steps = false; // a number standing for a state: held until the next
     };
 
     void collect();
+    void addControllerCurves();
 
     const FlightState &m_flight;
     SeriesStore &m_store;
     std::vector<Source> m_sources;
+    bool m_controllerCurves = false;
     int m_consumed = -1;
     qint64 m_consumedMs = -1;
 };

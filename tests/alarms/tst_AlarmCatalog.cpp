@@ -26,6 +26,7 @@ void TestAlarmCatalog::valueTexts_data()
     QTest::newRow("strength") << int(AlarmId::SignalLow) << 44.0 << "44";
     QTest::newRow("charge over 80 %") << int(AlarmId::ChargeUsed) << 80.2 << "81 %";
     QTest::newRow("pack voltage") << int(AlarmId::BatteryLow) << 10.4 << "10.40 В";
+    QTest::newRow("satellites, a bare number") << int(AlarmId::FewSatellites) << 5.0 << "5";
 }
 
 void TestAlarmCatalog::valueTexts()

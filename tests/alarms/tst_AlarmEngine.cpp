@@ -20,7 +20,7 @@ constexpr qint64 TickMs = 50;
 struct Step
 {
     qint64 timeMs;
-    enum { Link, Cell, Temperature, Height, Distance, Current, Capacity, Tick } kind;
+    enum { Link, Cell, Temperature, Height, Distance, Current, Capacity, Mode, Gps, Tick } kind;
     int up = 0;
     int down = 0;
     double value = 0; // volts, metres, amps or mAh
@@ -37,6 +37,7 @@ qint16 cellWord(double volts)
 // pack's frames; "H …": hub temperature frames; "A<metres> …": barometric
 // height; "D<metres> …": a GPS fix that far north of the first one (home);
 // "I<amps> …": current; "P<mAh> <ms>": the pack's capacity set from then on;
+// "M<n> …": a controller's Temp1 (mode) as sent; "G<n> …": its Temp2 (GPS state);
 // "E<ms>": where ticks end. With ticking, a tick every 50 ms runs from 0 to
 // the end, after the frames of the same moment.
 std::vector<Step> parse(const QString &script, bool ticking)
@@ -74,6 +75,10 @@ std::vector<Step> parse(const QString &script, bool ticking)
                 s.kind = Step::Current;
             } else if (kind == u'P') {
                 s.kind = Step::Capacity;
+            } else if (kind == u'M') {
+                s.kind = Step::Mode;
+            } else if (kind == u'G') {
+                s.kind = Step::Gps;
             } else {
                 s.kind = Step::Temperature;
             }
@@ -118,8 +123,9 @@ struct Rig
 
     // Every alarm on a value is on; the charge alarm, with no hysteresis by
     // default, gets 5 % to show it keeps.
-    Rig()
+    explicit Rig(Sender sender = Sender::Auto)
     {
+        flight.setSender(sender);
         settings.rule(AlarmId::Distance).enabled = true;
         settings.rule(AlarmId::ChargeUsed).enabled = true;
         settings.rule(AlarmId::ChargeUsed).hysteresis = 5;
@@ -173,6 +179,12 @@ struct Rig
             case Step::Current:
                 hub(0x28, qint16(std::lround(s.value * 10)), t);
                 break;
+            case Step::Mode:
+                hub(0x02, qint16(quint16(s.value)), t);
+                break;
+            case Step::Gps:
+                hub(0x05, qint16(quint16(s.value)), t);
+                break;
             case Step::Capacity:
                 settings.capacityMah = s.value;
                 engine.setSettings(settings);
@@ -199,6 +211,9 @@ private slots:
     void wordsTheAlarmsSay();
     void ruleSwitchedOffClearsAndStaysQuiet();
     void quietBeforeTheFirstFrame();
+    void controllerAlarms_data();
+    void controllerAlarms();
+    void modeCalloutSaysTheMode();
 };
 
 // Defaults: signal low < 45 (hysteresis 3, debounce 1 s, repeat 15 s),
@@ -342,6 +357,96 @@ void TestAlarmEngine::quietBeforeTheFirstFrame()
         rig.engine.tick(t);
     QVERIFY(rig.events.isEmpty());
     QVERIFY(rig.engine.shownAlarms().empty());
+}
+
+// iNav's Temp1: 5 ready and armed, +10 angle, +200 altitude hold, +1000
+// return home, +40000 failsafe; its Temp2: satellites + 100 × HDOP grade +
+// 1000 fix + 2000 home (frsky.c 075b3fbf). ArduPilot's Temp1 is the mode
+// number, its Temp2 satellites × 10 + fix (AP_Frsky_D.cpp 82c18c1c). Few
+// satellites: below 6, clear from 7, 2 s debounce, repeat 30 s; failsafe:
+// no debounce, repeat 10 s.
+void TestAlarmEngine::controllerAlarms_data()
+{
+    QTest::addColumn<int>("sender");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("expected");
+    const int inav = int(Sender::INav);
+    const int ardupilot = int(Sender::ArduPilot);
+    const int betaflight = int(Sender::Betaflight);
+
+    QTest::newRow("mode change called out once per change, the first mode is none")
+        << inav << "L80 0-12000/100; M15 0-3000/500; M215 3500-6000/500; M1215 6500-12000/500"
+        << QStringList{"3500 flightModeChange raised said", "6500 flightModeChange raised said"};
+    QTest::newRow("arming is no mode change")
+        << inav << "L80 0-6000/100; M11 0-2000/500; M15 2500-6000/500" << QStringList{};
+    QTest::newRow("ArduPilot mode numbers")
+        << ardupilot << "L80 0-6000/100; M5 0-2000/200; M11 2200-4000/200; M5 4200-6000/200"
+        << QStringList{"2200 flightModeChange raised said", "4200 flightModeChange raised said"};
+    QTest::newRow("a stale mode coming back the same is no change")
+        << inav << "L80 0-30000/100; M215 0-2000/500; M215 25000-30000/500"
+        << QStringList{"7000 hubSilent raised said", "25000 hubSilent cleared"};
+    QTest::newRow("a mode changed during the silence is called out when it comes back")
+        << inav << "L80 0-30000/100; M215 0-2000/500; M1215 25000-30000/500"
+        << QStringList{"7000 hubSilent raised said", "25000 hubSilent cleared",
+                       "25000 flightModeChange raised said"};
+
+    QTest::newRow("few satellites fires after its debounce, holds in the band, clears from 7")
+        << inav
+        << "L80 0-20000/100; G3912 0-2000/1000; G3905 3000-9000/1000; G3906 10000-14000/1000; G3907 15000-20000/1000"
+        << QStringList{"5000 fewSatellites raised said", "15000 fewSatellites cleared"};
+    QTest::newRow("few satellites repeats while on")
+        << ardupilot << "L80 0-40000/200; G53 0-40000/200"
+        << QStringList{"2000 fewSatellites raised said", "32000 fewSatellites repeated said"};
+    QTest::newRow("a dip shorter than the debounce is not heard")
+        << inav << "L80 0-10000/100; G3912 0-2000/1000; G3904 3000; G3912 4000-10000/1000"
+        << QStringList{};
+    QTest::newRow("Betaflight satellites, its PDOP sends never read as satellites")
+        << betaflight << "L80 0-10000/100; G12 0-10000/1000; G340 500-9500/1000" << QStringList{};
+    QTest::newRow("stale satellites hold the alarm, never say it again")
+        << inav << "L80 0-60000/100; G3903 0-1000/1000"
+        << QStringList{"2000 fewSatellites raised said", "6000 hubSilent raised said",
+                       "36000 hubSilent repeated said"};
+
+    QTest::newRow("iNav failsafe fires at once, repeats, clears")
+        << inav << "L80 0-30000/100; M1215 0-5000/500; M41215 5500-17000/500; M1215 17500-30000/500"
+        << QStringList{"5500 flightModeChange raised said", "5500 modelFailsafe raised said",
+                       "15500 modelFailsafe repeated said", "17500 flightModeChange raised said",
+                       "17500 modelFailsafe cleared"};
+    QTest::newRow("ArduPilot's return home is no failsafe")
+        << ardupilot << "L80 0-5000/200; M5 0-2000/200; M11 2200-5000/200"
+        << QStringList{"2200 flightModeChange raised said"};
+    QTest::newRow("a failsafe gone stale holds its alarm without repeats, clears when it ends")
+        << inav << "L80 0-40000/100; M41215 0-2000/500; M1215 35000-40000/500"
+        << QStringList{"0 modelFailsafe raised said", "7000 hubSilent raised said", "35000 hubSilent cleared",
+                       "35000 flightModeChange raised said", "35000 modelFailsafe cleared"};
+}
+
+void TestAlarmEngine::controllerAlarms()
+{
+    QFETCH(int, sender);
+    QFETCH(QString, script);
+    QFETCH(QStringList, expected);
+    Rig rig{Sender(sender)};
+    rig.run(parse(script, true));
+    QCOMPARE(rig.events, expected);
+
+    // A replay, without ticks, hears the same.
+    Rig replay{Sender(sender)};
+    replay.run(parse(script, false));
+    QCOMPARE(replay.events, expected);
+}
+
+void TestAlarmEngine::modeCalloutSaysTheMode()
+{
+    Rig rig{Sender::INav};
+    rig.run(parse("L80 0-3000/100; M215 0-1000/500; M1215 1500-2000/500; M41215 2500-3000/500", true));
+    QCOMPARE(rig.spoken, (QStringList{"Режим: угол, удержание высоты, возврат домой",
+                                      "Режим: угол, удержание высоты, возврат домой, аварийный режим",
+                                      "Отказ связи на модели"}));
+
+    Rig plane{Sender::ArduPilot};
+    plane.run(parse("L80 0-3000/200; M10 0-1000/200; M11 1200-3000/200; G53 0-3000/200", true));
+    QCOMPARE(plane.spoken, (QStringList{"Режим: возврат домой", "Мало спутников: пять"}));
 }
 
 QTEST_GUILESS_MAIN(TestAlarmEngine)

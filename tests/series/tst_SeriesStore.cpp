@@ -15,7 +15,36 @@ private slots:
     void subscriberFillsLinkAndRawHubSeries();
     void clearKeepsSeriesAndTheirIndices();
     void curvesKeepTheirNamesAndOrder();
+    void controllerCurvesComeAfterTheOthers_data();
+    void controllerCurvesComeAfterTheOthers();
+    void recognisedBetaflightCellsReachTheirCurve();
 };
+
+namespace {
+
+QStringList curveNames(const SeriesStore &store)
+{
+    QStringList names;
+    for (int i = 0; i < store.count(); ++i) {
+        const Series &s = store.series(i);
+        names << s.id() + u'|' + s.label() + u'|' + s.unit();
+    }
+    return names;
+}
+
+QList<QPair<qint64, float>> samples(const SeriesStore &store, const QString &id)
+{
+    QList<QPair<qint64, float>> out;
+    const int index = store.indexOf(id);
+    if (index < 0)
+        return out;
+    const Series &s = store.series(index);
+    for (qint64 i = 0; i < s.size(); ++i)
+        out.append({s.timeAt(i), s.valueAt(i)});
+    return out;
+}
+
+} // namespace
 
 void TestSeriesStore::producersAppendByIndexOrId()
 {
@@ -138,6 +167,87 @@ void TestSeriesStore::curvesKeepTheirNamesAndOrder()
                               SeriesIds::BatteryVoltage, SeriesIds::LowestCell, SeriesIds::Altitude,
                               SeriesIds::GroundSpeed})
         QVERIFY2(store.indexOf(id) >= 0, qPrintable(id));
+}
+
+void TestSeriesStore::controllerCurvesComeAfterTheOthers_data()
+{
+    QTest::addColumn<int>("sender");
+    QTest::addColumn<bool>("controller");
+    QTest::newRow("iNav chosen") << int(Sender::INav) << true;
+    QTest::newRow("FrSky sensors chosen") << int(Sender::FrSkySensors) << false;
+    QTest::newRow("auto without evidence") << int(Sender::Auto) << false;
+}
+
+// A controller's satellites, DOP and flight mode come as curves of their
+// own after the curves every sender has, which keep their places; the mode
+// is a state, so its curve holds the old number up to a change.
+void TestSeriesStore::controllerCurvesComeAfterTheOthers()
+{
+    QFETCH(int, sender);
+    QFETCH(bool, controller);
+    SeriesStore store;
+    SeriesSubscriber link(store);
+    FlightState flight;
+    flight.setSender(Sender(sender));
+    FlightSeries series(flight, store);
+    const QStringList before = curveNames(store);
+
+    // iNav: Temp1 5 armed + 10 angle + 200 altitude hold (+1000 return home);
+    // Temp2 12 satellites, HDOP grade 9, fix, home (frsky.c 075b3fbf).
+    const auto hub = [&](int id, int value, qint64 t) {
+        const HubFrameSample sample{id, qint16(value), t};
+        flight.hubFrame(sample);
+        series.hubFrame(sample);
+    };
+    hub(0x02, 215, 1000);
+    hub(0x05, 3912, 1000);
+    hub(0x02, 215, 2000);
+    hub(0x02, 1215, 3000);
+    hub(0x05, 3605, 3000);
+    hub(0x02, 215, 10000); // after a gap: no held number across it
+
+    if (!controller) {
+        QCOMPARE(curveNames(store), before);
+        return;
+    }
+    const QStringList added{QStringLiteral("flight.flightMode|Режим полёта (номер)|"),
+                            QStringLiteral("flight.satellites|Спутники|"),
+                            QStringLiteral("flight.dop|Точность GPS (DOP)|")};
+    QCOMPARE(curveNames(store), before + added);
+    using Samples = QList<QPair<qint64, float>>;
+    QCOMPARE(samples(store, QStringLiteral("flight.flightMode")),
+             (Samples{{1000, 215}, {2000, 215}, {3000, 215}, {3000, 1215}, {10000, 215}}));
+    QCOMPARE(samples(store, QStringLiteral("flight.satellites")), (Samples{{1000, 12}, {3000, 5}}));
+    QCOMPARE(samples(store, QStringLiteral("flight.dop")), (Samples{{1000, 1.0f}, {3000, 2.5f}}));
+}
+
+// Recognised only after the curves were made, Betaflight's cells come from the
+// pack over the count its cell frames' indices show, not from those frames.
+void TestSeriesStore::recognisedBetaflightCellsReachTheirCurve()
+{
+    SeriesStore store;
+    FlightState flight;
+    FlightSeries series(flight, store);
+    const auto hub = [&](int id, int value, qint64 t) {
+        const HubFrameSample sample{id, qint16(value), t};
+        flight.hubFrame(sample);
+        series.hubFrame(sample);
+    };
+    // Whole-g acceleration is Betaflight's evidence (frsky_hub.c 301d01ab).
+    for (int i = 0; i < 40; ++i)
+        hub(0x26, 1000, 100 + i * 10);
+    QCOMPARE(flight.sender().sender(), Sender::Betaflight);
+    // 0x3A/0x3B: (8 × 100 + 0 × 10) / 50 = 16 V; cells indexed 0-3, then 0 again.
+    qint64 t = 1000;
+    for (const int index : {0, 1, 2, 3, 0}) {
+        hub(0x3A, 8, t);
+        hub(0x3B, 0, t);
+        hub(0x06, index << 4, t);
+        t += 1000;
+    }
+    const QList<QPair<qint64, float>> cells = samples(store, QStringLiteral("flight.lowestCell"));
+    QVERIFY(!cells.isEmpty());
+    QCOMPARE(cells.back(), (QPair<qint64, float>{5000, 4.0f}));
 }
 
 QTEST_GUILESS_MAIN(TestSeriesStore)
