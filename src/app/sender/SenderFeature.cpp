@@ -28,7 +28,8 @@ SenderFeature::SenderFeature(WindowFrame &frame, InstrumentsPage &instruments, Q
     m_choice->setAccessibleName(QStringLiteral("Отправитель телеметрии"));
     m_choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const Sender s : {Sender::Auto, Sender::FrSkySensors, Sender::Betaflight, Sender::INav, Sender::ArduPilot})
-        m_choice->addItem(SenderNames::text(s), int(s));
+        // "авто" alone would not say what is automatic; a sender's name says it itself.
+        m_choice->addItem(s == Sender::Auto ? QStringLiteral("Отправитель: авто") : SenderNames::text(s), int(s));
     m_choice->setToolTip(QStringLiteral("Отправитель телеметрии: чьи правила у кадров хаба, датчики FrSky или "
                                         "полётный контроллер. В режиме «авто» отправитель узнаётся по данным"));
     layout->addWidget(m_choice);
