@@ -26,7 +26,7 @@ struct LinkFrameSample
 };
 
 // A listener for the numbers decoding finds, beside the display texts of the
-// specified pages. Any number subscribe to one core; each is called on the
+// original pages. Any number subscribe to one core; each is called on the
 // core's thread, in stream order, and must not subscribe or unsubscribe from
 // inside a call.
 class TelemetrySubscriber

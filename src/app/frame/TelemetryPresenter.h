@@ -18,7 +18,7 @@ class MainWindowUi;
 class QLineEdit;
 class TelemetryTableModel;
 
-// Shows what the core reports on the specified pages. Reports are kept as
+// Shows what the core reports on the original pages. Reports are kept as
 // pending state and painted together, at most once per MinRepaintGapMs, so a
 // saturated link costs one layout per repaint, not one per frame.
 class TelemetryPresenter : public QObject, public TelemetryView
@@ -36,7 +36,7 @@ public:
 
     // Paints everything pending now.
     void flushViews();
-    // The specified pages' live value edits, by LiveValues::Edit.
+    // The original pages' live value edits, by LiveValues::Edit.
     const std::array<QLineEdit *, LiveValues::EditCount> &liveEdits() const { return m_liveEdits; }
     // The log memo's double-click: what is pending goes too.
     void clearLog();

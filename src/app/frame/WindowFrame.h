@@ -17,7 +17,7 @@ class TelemetryPresenter;
 class TelemetrySession;
 
 // What a feature of the window installs itself into: the window and its
-// specified controls, the session, the presenter of the specified pages and
+// original controls, the session, the presenter of the original pages and
 // the shared dialogs. The window makes one and hands it to each feature.
 class WindowFrame : public QObject
 {
@@ -48,7 +48,7 @@ public:
     void setOpenChooser(OpenFileChooser &chooser) { m_openChooser = &chooser; }
     AppSettings &settings() const { return m_parts.settings; }
 
-    // A page of the page control, at `index` among the specified ones.
+    // A page of the page control, at `index` among the original ones.
     void insertPage(int index, QWidget *page, const QString &objectName, const QString &title);
     // A button or indicator at the right of the status bar.
     void addStatusWidget(QWidget *widget);

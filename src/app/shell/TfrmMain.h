@@ -25,7 +25,7 @@ class ReplayFeature;
 class TelemetryPresenter;
 class WindowFrame;
 
-// The program's one window: it composes the features and wires the specified
+// The program's one window: it composes the features and wires the original
 // controls to the telemetry session. Bytes never pass through it, and each
 // feature installs itself.
 class TfrmMain : public QMainWindow
