@@ -3,6 +3,7 @@
 // Hub frames written "ID:value[@ms]" (ID in hex, value in decimal or one
 // hemisphere letter) for the sender tests, 10 ms apart unless timed.
 
+#include "HubFrameScript.h"
 #include "flight/FlightState.h"
 
 #include <QString>
@@ -14,18 +15,7 @@ namespace senderframes {
 
 inline qint64 feed(FlightState &state, const QString &frames, qint64 startMs = 0)
 {
-    qint64 t = startMs;
-    for (const QString &token : frames.split(u' ', Qt::SkipEmptyParts)) {
-        const QStringList idRest = token.split(u':');
-        const QStringList valueTime = idRest[1].split(u'@');
-        if (valueTime.size() > 1)
-            t = valueTime[1].toLongLong();
-        const QString v = valueTime[0];
-        const int value = v.front().isLetter() ? v.front().unicode() : v.toInt();
-        state.hubFrame({idRest[0].toInt(nullptr, 16), qint16(value), t});
-        t += 10;
-    }
-    return t;
+    return HubFrameScript::play(frames, startMs, [&state](const HubFrameSample &frame) { state.hubFrame(frame); });
 }
 
 // A cell frame's word: index in the first byte's high half, 1/500 V in twelve bits.

@@ -2,6 +2,7 @@
 // scale, the pairing of two-part values, cells, the GPS update, bad input,
 // staleness, home, charge, link and the flight summary.
 
+#include "HubFrameScript.h"
 #include "flight/FlightState.h"
 
 #include <QTest>
@@ -12,26 +13,13 @@ using Measure = FlightState::Measure;
 
 namespace {
 
-constexpr qint64 StepMs = 10;
+constexpr qint64 StepMs = HubFrameScript::StepMs;
 // (time ms, current in 0.1 A)
 using CurrentSamples = QList<QPair<qint64, int>>;
 
-// Hub frames written "ID:value[@ms]": ID in hex, value in decimal or one
-// hemisphere letter, each frame StepMs after the one before unless timed.
 qint64 feed(FlightState &state, const QString &frames, qint64 startMs = 0)
 {
-    qint64 t = startMs;
-    for (const QString &token : frames.split(u' ', Qt::SkipEmptyParts)) {
-        const QStringList idRest = token.split(u':');
-        const QStringList valueTime = idRest[1].split(u'@');
-        if (valueTime.size() > 1)
-            t = valueTime[1].toLongLong();
-        const QString v = valueTime[0];
-        const int value = v.front().isLetter() ? v.front().unicode() : v.toInt();
-        state.hubFrame({idRest[0].toInt(nullptr, 16), qint16(value), t});
-        t += StepMs;
-    }
-    return t;
+    return HubFrameScript::play(frames, startMs, [&state](const HubFrameSample &frame) { state.hubFrame(frame); });
 }
 
 // One GPS update as Betaflight and ArduPilot send it: latitude, N/S, longitude, E/W.

@@ -3,6 +3,7 @@
 // the GPS fix's currency; a doubtful value never reaches the alarms or the
 // flight summary.
 
+#include "HubFrameScript.h"
 #include "alarms/AlarmEngine.h"
 #include "flight/DoubtText.h"
 #include "flight/FlightState.h"
@@ -15,7 +16,7 @@ using Measure = FlightState::Measure;
 
 namespace {
 
-constexpr qint64 StepMs = 10;
+constexpr qint64 StepMs = HubFrameScript::StepMs;
 
 // A cell frame's word: index in the first byte's high half, 1/500 V in twelve bits.
 int cellWord(int index, double volts)
@@ -69,25 +70,14 @@ struct Rig
         });
     }
 
-    // Hub frames "ID:value[@ms]", ID in hex, value in decimal or a hemisphere
-    // letter, each StepMs after the one before unless timed.
+    // Each frame to the flight state and the engine, which then ticks at its time.
     qint64 feed(const QString &frames, qint64 startMs = 0)
     {
-        qint64 t = startMs;
-        for (const QString &token : frames.split(u' ', Qt::SkipEmptyParts)) {
-            const QStringList idRest = token.split(u':');
-            const QStringList valueTime = idRest[1].split(u'@');
-            if (valueTime.size() > 1)
-                t = valueTime[1].toLongLong();
-            const QString v = valueTime[0];
-            const int value = v.front().isLetter() ? v.front().unicode() : v.toInt();
-            const HubFrameSample sample{idRest[0].toInt(nullptr, 16), qint16(value), t};
-            flight.hubFrame(sample);
-            engine.hubFrame(sample);
-            engine.tick(t);
-            t += StepMs;
-        }
-        return t;
+        return HubFrameScript::play(frames, startMs, [this](const HubFrameSample &frame) {
+            flight.hubFrame(frame);
+            engine.hubFrame(frame);
+            engine.tick(frame.timeMs);
+        });
     }
 };
 
