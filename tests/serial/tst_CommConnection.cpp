@@ -1,3 +1,4 @@
+#include "ConnectionSteps.h"
 #include "PtyPair.h"
 #include "RecordingTarget.h"
 
@@ -20,25 +21,6 @@ const QString Started = QStringLiteral("log: поток стартовал, оп
 const QString OutputStart = QStringLiteral("output start");
 const QString Stopped = QStringLiteral("log: поток остановлен");
 
-// What the window does on every change of cmbComPort's text.
-void portChanged(CommConnection &connection, const QString &name)
-{
-    if (connection.hasReader())
-        connection.StopCommThread();
-    connection.closePort();
-    QString error;
-    QVERIFY2(connection.StartCommThread(name, &error), qPrintable(error));
-}
-
-QByteArray everyByteValue(int repeats)
-{
-    QByteArray bytes;
-    for (int r = 0; r < repeats; ++r) {
-        for (int b = 0; b < 256; ++b)
-            bytes.append(char(b));
-    }
-    return bytes;
-}
 
 } // namespace
 

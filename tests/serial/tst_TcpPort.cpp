@@ -2,6 +2,7 @@
 // address text, the open errors as the log quotes them, the bytes, and a
 // dropped connection tried again every second.
 
+#include "ConnectionSteps.h"
 #include "LoopbackServer.h"
 #include "RecordingTarget.h"
 
@@ -32,24 +33,6 @@ std::unique_ptr<CommConnection> tcpConnection(RecordingTarget &target)
     return std::make_unique<CommConnection>(target, std::make_unique<TcpPort>());
 }
 
-void portChanged(CommConnection &connection, const QString &name)
-{
-    if (connection.hasReader())
-        connection.StopCommThread();
-    connection.closePort();
-    QString error;
-    QVERIFY2(connection.StartCommThread(name, &error), qPrintable(error));
-}
-
-QByteArray everyByteValue(int repeats)
-{
-    QByteArray bytes;
-    for (int r = 0; r < repeats; ++r) {
-        for (int b = 0; b < 256; ++b)
-            bytes.append(char(b));
-    }
-    return bytes;
-}
 
 // A plain client connection to `port`, held open.
 int connectPlainly(quint16 port)
