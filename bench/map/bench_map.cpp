@@ -1,7 +1,7 @@
 // bench_map: the map's redraw over a day's track at 1920×1080, panning and
 // zooming over cached tiles, the event loop's longest stall while an MBTiles
-// file loads, and the page's CPU cost following a live flight, offscreen.
-// Prints figures; asserts nothing.
+// file loads and while tiles come from a server on loopback, and the page's
+// CPU cost following a live flight, offscreen. Prints figures; asserts nothing.
 //
 //   bench_map [--fixes N] [--frames N] [--live-seconds S] [--picture file.png]
 
@@ -12,6 +12,7 @@
 #include "map/MapRenderer.h"
 #include "map/MapView.h"
 #include "map/MbTilesSource.h"
+#include "map/NetworkTileSource.h"
 #include "map/TileSource.h"
 #include "map/TileStore.h"
 #include "map/TrackProjection.h"
@@ -23,10 +24,14 @@
 #include <QPainter>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -217,6 +222,124 @@ void mbtilesStall()
                 Side * Side, total.elapsed(), double(longestNs) / 1e6);
 }
 
+// The longest gap between ticks of a 1 ms timer until `store` settles.
+double longestGapMs(TileStore &store, const std::function<void()> &ask)
+{
+    QElapsedTimer sinceTick;
+    qint64 longestNs = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestNs = std::max(longestNs, sinceTick.nsecsElapsed());
+        sinceTick.start();
+    });
+    QEventLoop loop;
+    QObject::connect(&store, &TileStore::settled, &loop, &QEventLoop::quit);
+    sinceTick.start();
+    ticker.start();
+    ask();
+    loop.exec();
+    return double(longestNs) / 1e6;
+}
+
+// A tile with what a street map has: fields, roads, a river and labels, so
+// that it weighs and decodes like a real one rather than one colour.
+QByteArray streetTile(int variant)
+{
+    std::mt19937 random(std::uint32_t(variant + 1));
+    std::uniform_real_distribution<double> at(-20, 276);
+    QImage image(256, 256, QImage::Format_RGB32);
+    image.fill(QColor(242, 239, 233));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < 14; ++i) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(170 + i * 4 % 60, 210 - i * 3 % 40, 160 + i * 7 % 50));
+        painter.drawPolygon(QPolygonF{QPointF(at(random), at(random)), QPointF(at(random), at(random)),
+                                      QPointF(at(random), at(random)), QPointF(at(random), at(random))});
+    }
+    painter.setPen(QPen(QColor(160, 200, 230), 9));
+    painter.drawLine(QPointF(at(random), -5), QPointF(at(random), 261));
+    for (int i = 0; i < 10; ++i) {
+        painter.setPen(QPen(i % 3 ? QColor(255, 255, 255) : QColor(250, 200, 120), 3 + i % 4));
+        painter.drawLine(QPointF(at(random), at(random)), QPointF(at(random), at(random)));
+    }
+    painter.setPen(QColor(60, 60, 60));
+    for (int i = 0; i < 5; ++i)
+        painter.drawText(QPointF(at(random), at(random)), QStringLiteral("ул. Полевая %1").arg(i));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// An HTTP tile server on a thread of its own, so that what it costs is not
+// counted against the window's thread; its tiles are made before it starts.
+class ThreadedTileServer : public QTcpServer
+{
+public:
+    explicit ThreadedTileServer(std::vector<QByteArray> tiles) : m_tiles(std::move(tiles))
+    {
+        moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(this, [this] { listen(QHostAddress::LocalHost); }, Qt::BlockingQueuedConnection);
+    }
+    ~ThreadedTileServer() override
+    {
+        QMetaObject::invokeMethod(this, [this] { close(); qDeleteAll(findChildren<QTcpSocket *>()); },
+                                  Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    QString urlTemplate() const { return QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(serverPort()); }
+
+protected:
+    void incomingConnection(qintptr handle) override
+    {
+        auto *socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(handle);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            while (socket->peek(64 * 1024).contains("\r\n\r\n")) {
+                const QByteArray head = socket->read(socket->peek(64 * 1024).indexOf("\r\n\r\n") + 4);
+                const QByteArray &body = m_tiles[std::size_t(qHash(head) % m_tiles.size())];
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                              QByteArray::number(body.size()) + "\r\nCache-Control: max-age=86400\r\n\r\n" + body);
+            }
+        });
+    }
+
+private:
+    std::vector<QByteArray> m_tiles;
+    QThread m_thread;
+};
+
+void networkStall()
+{
+    std::vector<QByteArray> tiles;
+    qint64 bytes = 0;
+    for (int i = 0; i < 8; ++i) {
+        tiles.push_back(streetTile(i));
+        bytes += tiles.back().size();
+    }
+    ThreadedTileServer server(tiles);
+    NetworkTileSource source(server.urlTemplate(), QString());
+    TileStore store;
+    store.setSource(&source);
+    constexpr int Side = 12;
+    QElapsedTimer total;
+    total.start();
+    const double gap = longestGapMs(store, [&] {
+        for (int x = 0; x < Side; ++x)
+            for (int y = 0; y < Side; ++y)
+                store.tile({16, 39000 + x, 20000 + y});
+    });
+    std::printf("network: %d tiles (street-map PNGs, %lld bytes on average) from a loopback server in %lld ms; "
+                "longest event-loop gap meanwhile %.2f ms (1 ms timer)\n",
+                Side * Side, bytes / qint64(tiles.size()), total.elapsed(), gap);
+}
+
 void followLive(int seconds)
 {
     FlightState state;
@@ -283,6 +406,7 @@ int main(int argc, char *argv[])
     redraw(track, frames, picture);
     panAndZoom(track, frames * 4);
     mbtilesStall();
+    networkStall();
     if (live > 0)
         followLive(live);
     return 0;

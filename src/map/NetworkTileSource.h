@@ -4,13 +4,16 @@
 
 #include <QNetworkAccessManager>
 #include <QString>
+#include <QThread>
 
 class QNetworkReply;
+class TileDecoder;
 
 // Tiles from an XYZ server, "{z}/{x}/{y}" in a URL template. It names the
 // program and its version in every request, keeps tiles in a disk cache by
 // the server's HTTP headers, and when the network fails takes what the cache
-// holds however old, so tiles seen at home are there on the field.
+// holds however old, so tiles seen at home are there on the field. Tiles are
+// decoded on a thread of its own and answered on the requester's.
 class NetworkTileSource : public TileSource
 {
     Q_OBJECT
@@ -30,6 +33,8 @@ public:
     static QByteArray userAgent();
     // OpenStreetMap's own servers, whose policy forbids bulk downloads.
     static bool isOsmServer(const QString &urlTemplate);
+    // Lives on the decoding thread.
+    const TileDecoder *decoder() const { return m_decoder; }
 
 private:
     void send(const TileId &id, bool fromCacheOnly);
@@ -39,4 +44,6 @@ private:
     QString m_template;
     QNetworkAccessManager m_network;
     int m_timeoutMs = 10000;
+    QThread m_decoding;
+    TileDecoder *m_decoder;
 };
