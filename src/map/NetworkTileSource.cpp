@@ -56,7 +56,7 @@ bool NetworkTileSource::isOsmServer(const QString &urlTemplate)
 
 QString NetworkTileSource::attribution() const
 {
-    return isOsmServer(m_template) ? QStringLiteral("© OpenStreetMap contributors") : QString();
+    return isOsmServer(m_template) ? QStringLiteral("© OpenStreetMap contributors") : m_attribution;
 }
 
 QUrl NetworkTileSource::urlFor(const TileId &id) const

@@ -26,7 +26,9 @@ public:
     ~NetworkTileSource() override;
 
     void request(const TileId &id) override;
+    // OpenStreetMap's credit on its own servers whatever is set.
     QString attribution() const override;
+    void setAttribution(const QString &text) { m_attribution = text; }
 
     QUrl urlFor(const TileId &id) const;
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
@@ -42,6 +44,7 @@ private:
     static QString failureText(QNetworkReply *reply);
 
     QString m_template;
+    QString m_attribution;
     QNetworkAccessManager m_network;
     int m_timeoutMs = 10000;
     QThread m_decoding;

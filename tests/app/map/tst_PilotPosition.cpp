@@ -76,6 +76,7 @@ private slots:
     {
         // A socket nobody listens on still makes a source; an unknown kind makes none.
         QVERIFY(!PilotPosition::create(QStringLiteral("carrier-pigeon:")));
+        QVERIFY(!PilotPosition::create(QStringLiteral("source:carrier-pigeon")));
     }
 };
 
