@@ -3,9 +3,14 @@
 // file loads and while tiles come from a server on loopback, and the page's
 // CPU cost following a live flight, offscreen. Prints figures; asserts nothing.
 //
-//   bench_map [--fixes N] [--frames N] [--live-seconds S] [--picture file.png]
+// When valgrind is installed it runs itself once more under callgrind and
+// prints instructions a frame and a live update besides.
+//
+//   bench_map [--fixes N] [--frames N] [--live-seconds S] [--picture file.png] [--no-callgrind]
 
+#include "../common/CallgrindDumps.h"
 #include "../common/ProcessFigures.h"
+#include "app/map/MapCanvas.h"
 #include "app/map/MapPage.h"
 #include "flight/FlightState.h"
 #include "flight/FlightTrack.h"
@@ -29,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -340,39 +346,64 @@ void networkStall()
                 Side * Side, bytes / qint64(tiles.size()), total.elapsed(), gap);
 }
 
-void followLive(int seconds)
+// A live flight as the hub sends it, one fix a second wandering over a field.
+struct LiveFlight
 {
     FlightState state;
-    FlightTrack track(state);
-    MapPage page;
-    QTemporaryDir dir;
-    AppSettings settings(dir.filePath(QStringLiteral("bench.ini")));
-    MapSettings none;
-    none.source = MapSettings::Source::None;
-    settings.setMap(none);
-    page.useSettings(&settings);
-    page.resize(Width, Height);
-    page.show();
-    page.showTrack(&track, false);
-    QTimer feed;
-    int n = 0;
-    const auto frame = [&](int id, int value, qint64 ms) {
+    FlightTrack track{state};
+    int fixes = 0;
+
+    void frame(int id, int value, qint64 ms)
+    {
         const HubFrameSample sample{id, qint16(value), ms};
         state.hubFrame(sample);
         track.hubFrame(sample);
-    };
-    QObject::connect(&feed, &QTimer::timeout, [&] {
-        const qint64 ms = 1000 + n * 1000LL;
+    }
+    void next()
+    {
+        const qint64 ms = 1000 + fixes * 1000LL;
         frame(0x12, 3736, ms);
-        frame(0x1A, (n * 37) % 10000, ms);
+        frame(0x1A, (fixes * 37) % 10000, ms);
         frame(0x13, 5545, ms);
-        frame(0x1B, (n * 53) % 10000, ms);
+        frame(0x1B, (fixes * 53) % 10000, ms);
         frame(0x22, 'E', ms);
         frame(0x23, 'N', ms);
-        ++n;
-    });
+        ++fixes;
+    }
+};
+
+// The map page following a live track, without tiles, its settings in `dir`.
+struct FollowingPage
+{
+    QTemporaryDir dir;
+    AppSettings settings{dir.filePath(QStringLiteral("bench.ini"))};
+    MapPage page;
+
+    explicit FollowingPage(const FlightTrack &track)
+    {
+        MapSettings none;
+        none.source = MapSettings::Source::None;
+        settings.setMap(none);
+        page.useSettings(&settings);
+        page.resize(Width, Height);
+        page.show();
+        page.showTrack(&track, false);
+        // Until the window is there, a repaint paints nothing.
+        QElapsedTimer waited;
+        waited.start();
+        while (!(page.windowHandle() && page.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+};
+
+void followLive(int seconds)
+{
+    LiveFlight flight;
+    FollowingPage following(flight.track);
+    QTimer feed;
+    QObject::connect(&feed, &QTimer::timeout, [&] { flight.next(); });
     QTimer refresh;
-    QObject::connect(&refresh, &QTimer::timeout, [&] { page.refresh(); });
+    QObject::connect(&refresh, &QTimer::timeout, [&] { following.page.refresh(); });
     feed.start(1000);
     refresh.start(250);
     const double cpuBefore = ProcessFigures::cpuSeconds();
@@ -384,6 +415,80 @@ void followLive(int seconds)
     const double cpu = ProcessFigures::cpuSeconds() - cpuBefore;
     std::printf("following a live flight (1 fix/s, 4 looks/s, %dx%d, no tiles) for %d s: %.2f %% of a core\n", Width,
                 Height, seconds, 100.0 * cpu / (double(wall.elapsed()) / 1000.0));
+}
+
+// What the counted stretches below repeat, so the dumps divide into one each.
+constexpr int CountedFrames = 5;
+constexpr int CountedUpdates = 10;
+constexpr int FlownBefore = 3600;
+
+// Run under callgrind: each stretch counted once, after a first pass that
+// warms the caches, fonts and the painter up.
+void countUnderCallgrind(const TrackProjection &day)
+{
+    MapScene scene;
+    scene.track = &day;
+    scene.home = GeoPoint(55.75, 37.60);
+    QImage image(Width, Height, QImage::Format_RGB32);
+    MapRenderer renderer;
+    const auto draw = [&](const MapView &view, TileStore *tiles) {
+        QPainter painter(&image);
+        renderer.render(painter, view, scene, tiles);
+    };
+    const MapView dayView = MapView::fitting(QSize(Width, Height), day.bounds());
+    draw(dayView, nullptr);
+    CallgrindDumps::count("day", [&] {
+        for (int f = 0; f < CountedFrames; ++f)
+            draw(dayView, nullptr);
+    });
+
+    SolidTiles solid;
+    TileStore store;
+    store.setSource(&solid);
+    MapView panned = dayView;
+    draw(panned, &store);
+    CallgrindDumps::count("pan", [&] {
+        for (int f = 0; f < CountedFrames; ++f) {
+            panned.panBy(QPointF(7, f % 2 ? 3 : -3));
+            draw(panned, &store);
+        }
+    });
+
+    LiveFlight flight;
+    for (int i = 0; i < FlownBefore; ++i)
+        flight.next();
+    FollowingPage following(flight.track);
+    const auto update = [&] {
+        flight.next();
+        following.page.refresh();
+        following.page.canvas().repaint();
+    };
+    update();
+    if (following.page.canvas().lastResult().missingLine.isEmpty())
+        std::fprintf(stderr, "bench_map: the page did not paint under callgrind\n");
+    CallgrindDumps::count("live", [&] {
+        for (int u = 0; u < CountedUpdates; ++u)
+            update();
+    });
+}
+
+void printCounts(const QStringList &args)
+{
+    QString why;
+    const std::map<QString, qint64> counts = CallgrindDumps::runSelf(args, &why);
+    if (counts.empty()) {
+        std::printf("instructions (callgrind): %s\n", qUtf8Printable(why));
+        return;
+    }
+    const auto each = [&](const char *name, int times) {
+        const auto found = counts.find(QLatin1String(name));
+        return found == counts.end() ? 0.0 : double(found->second) / times / 1e6;
+    };
+    std::printf("instructions (callgrind), millions: a day's track at %dx%d, a frame: %.1f; a frame panned over "
+                "cached tiles: %.1f; a live update while following (a fix after %d, the page's look and its repaint): "
+                "%.1f\n",
+                Width, Height, each("day", CountedFrames), each("pan", CountedFrames), FlownBefore,
+                each("live", CountedUpdates));
 }
 
 } // namespace
@@ -402,6 +507,11 @@ int main(int argc, char *argv[])
     QElapsedTimer timer;
     timer.start();
     track.updateFrom(dayOfFixes(fixes));
+    const QStringList countArgs{QStringLiteral("--under-callgrind"), QStringLiteral("--fixes"), QString::number(fixes)};
+    if (args.contains(QStringLiteral("--under-callgrind"))) {
+        countUnderCallgrind(track);
+        return 0;
+    }
     std::printf("projection of %d fixes: %.2f ms\n", fixes, double(timer.nsecsElapsed()) / 1e6);
     redraw(track, frames, picture);
     panAndZoom(track, frames * 4);
@@ -409,5 +519,7 @@ int main(int argc, char *argv[])
     networkStall();
     if (live > 0)
         followLive(live);
+    if (!args.contains(QStringLiteral("--no-callgrind")))
+        printCounts(countArgs);
     return 0;
 }
