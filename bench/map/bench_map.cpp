@@ -484,7 +484,7 @@ void printCounts(const QStringList &args)
         const auto found = counts.find(QLatin1String(name));
         return found == counts.end() ? 0.0 : double(found->second) / times / 1e6;
     };
-    std::printf("instructions (callgrind), millions: a day's track at %dx%d, a frame: %.1f; a frame panned over "
+    std::printf("instructions (callgrind), millions: a day's track at %dx%d, a frame: %.1f; the same panned over "
                 "cached tiles: %.1f; a live update while following (a fix after %d, the page's look and its repaint): "
                 "%.1f\n",
                 Width, Height, each("day", CountedFrames), each("pan", CountedFrames), FlownBefore,

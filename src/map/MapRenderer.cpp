@@ -47,7 +47,8 @@ MapRenderer::Result MapRenderer::render(QPainter &painter, const MapView &view, 
     paintScaleBar(painter, view);
     paintNorthArrow(painter, view);
     const TileSource *source = tiles ? tiles->source() : nullptr;
-    if (source && result.tilesShown > 0 && !source->attribution().isEmpty())
+    // A tile scaled up is the source's picture still, and carries its credit.
+    if (source && result.tilesShown + result.tilesStandIn > 0 && !source->attribution().isEmpty())
         paintCornerText(painter, view, source->attribution(), Qt::BottomRightCorner);
     result.missingLine = missingText(result, source != nullptr);
     if (!result.missingLine.isEmpty())
@@ -89,7 +90,9 @@ MapRenderer::Result MapRenderer::paintTiles(QPainter &painter, const MapView &vi
                 painter.drawImage(QRect(at, QSize(size, size)), *image);
                 ++result.tilesShown;
             } else {
-                if (!tiles || !paintStandIn(painter, QRect(at, QSize(size, size)), id, *tiles))
+                if (tiles && paintStandIn(painter, QRect(at, QSize(size, size)), id, *tiles))
+                    ++result.tilesStandIn;
+                else
                     painter.drawRect(QRect(at, QSize(size, size)));
                 ++result.tilesMissing;
                 if (tiles && result.failure.isEmpty())

@@ -22,6 +22,8 @@ public:
     {
         int tilesShown = 0;
         int tilesMissing = 0;
+        // Of the missing, drawn from a smaller zoom's tile scaled up.
+        int tilesStandIn = 0;
         QString missingLine;
         QString failure; // why the first missing tile is missing
     };

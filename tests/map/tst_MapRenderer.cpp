@@ -36,6 +36,8 @@ class BlockTiles : public TileSource
 {
 public:
     QList<int> zooms;
+    QString credit;
+    QString attribution() const override { return credit; }
     static QColor blockColour(const TileId &id, int bx, int by)
     {
         return QColor((id.x * 97 + bx * 29) % 256, (id.y * 61 + by * 29) % 256, (id.z * 40) % 256);
@@ -143,6 +145,8 @@ private slots:
         const QImage image = render(view, {}, &store, &result);
         QVERIFY(!store.tile(child));
         QVERIFY2(result.missingLine.endsWith(QStringLiteral(": загружаются")), qPrintable(result.missingLine));
+        QCOMPARE(result.tilesShown, 0);
+        QVERIFY(result.tilesStandIn >= 1); // the child; its neighbours as their ancestors are here or not
         const int up = 10 - from;
         const TileId parent{from, child.x >> up, child.y >> up};
         const int scale = 1 << up;
@@ -155,6 +159,10 @@ private slots:
                          BlockTiles::blockColour(parent, inParent.x() / 32, inParent.y() / 32));
             }
         }
+        // Scaled up, the tiles are the source's still and carry its credit.
+        tiles.credit = QStringLiteral("© Блоки");
+        const QImage credited = render(view, {}, &store);
+        QVERIFY(credited.pixelColor(510, 510) != image.pixelColor(510, 510));
     }
 
     void creditShowsOnlyWithTiles()

@@ -24,6 +24,7 @@ MapSourcesDialog::MapSourcesDialog(const MapSettings &choices, const QStringList
     : QDialog(parent), m_choices(choices), m_templates(choices.moreTemplates)
 {
     setWindowTitle(QStringLiteral("Подложки и GPS"));
+    setMinimumWidth(700);
     // A template chosen before the list kept its own is the pilot's too.
     if (choices.urlTemplate != NetworkTileSource::OsmTemplate && !m_templates.contains(choices.urlTemplate))
         m_templates.prepend(choices.urlTemplate);
