@@ -197,7 +197,8 @@ void MapPage::editSources()
         m_choices = dialog->choices();
         saveSettings();
         buildSourceChoice();
-        if (m_choices.urlTemplate != before.urlTemplate || m_choices.labels != before.labels)
+        const bool serverChanged = m_choices.urlTemplate != before.urlTemplate || m_choices.labels != before.labels;
+        if (m_choices.source == MapSettings::Source::Online && serverChanged)
             applySource();
         if (m_choices.pilotGps != before.pilotGps)
             emit pilotGpsChosen(m_choices.pilotGps);
