@@ -44,6 +44,7 @@ public:
     void setHome(const std::optional<GeoPoint> &home) { m_home = home; }
     // The pilot's own position from the laptop's GPS; without it the pilot is at home.
     void setPilot(const std::optional<GeoPoint> &pilot) { m_pilot = pilot; }
+    std::optional<GeoPoint> pilot() const { return m_pilot; }
     const MapSettings &choices() const { return m_choices; }
     // Where the pilot's GPS may come from, for "Подложки и GPS"; none by default.
     void setPositionSources(const QStringList &names) { m_positionSources = names; }
