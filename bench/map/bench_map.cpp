@@ -179,6 +179,26 @@ QByteArray png(const QColor &colour)
     return bytes;
 }
 
+// The longest gap between ticks of a 1 ms timer until `store` settles.
+double longestGapMs(TileStore &store, const std::function<void()> &ask)
+{
+    QElapsedTimer sinceTick;
+    qint64 longestNs = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestNs = std::max(longestNs, sinceTick.nsecsElapsed());
+        sinceTick.start();
+    });
+    QEventLoop loop;
+    QObject::connect(&store, &TileStore::settled, &loop, &QEventLoop::quit);
+    sinceTick.start();
+    ticker.start();
+    ask();
+    loop.exec();
+    return double(longestNs) / 1e6;
+}
+
 void mbtilesStall()
 {
     QTemporaryDir dir;
@@ -206,46 +226,15 @@ void mbtilesStall()
     MbTilesSource source(path);
     TileStore store;
     store.setSource(&source);
-    QElapsedTimer sinceTick;
-    qint64 longestNs = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestNs = std::max(longestNs, sinceTick.nsecsElapsed());
-        sinceTick.start();
-    });
-    QEventLoop loop;
-    QObject::connect(&store, &TileStore::settled, &loop, &QEventLoop::quit);
     QElapsedTimer total;
     total.start();
-    sinceTick.start();
-    ticker.start();
-    for (int x = 0; x < Side; ++x)
-        for (int y = 0; y < Side; ++y)
-            store.tile({16, 39000 + x, 20000 + y});
-    loop.exec();
-    std::printf("MBTiles: %d tiles in %lld ms on its thread; longest event-loop gap meanwhile %.2f ms (1 ms timer)\n",
-                Side * Side, total.elapsed(), double(longestNs) / 1e6);
-}
-
-// The longest gap between ticks of a 1 ms timer until `store` settles.
-double longestGapMs(TileStore &store, const std::function<void()> &ask)
-{
-    QElapsedTimer sinceTick;
-    qint64 longestNs = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestNs = std::max(longestNs, sinceTick.nsecsElapsed());
-        sinceTick.start();
+    const double gap = longestGapMs(store, [&] {
+        for (int x = 0; x < Side; ++x)
+            for (int y = 0; y < Side; ++y)
+                store.tile({16, 39000 + x, 20000 + y});
     });
-    QEventLoop loop;
-    QObject::connect(&store, &TileStore::settled, &loop, &QEventLoop::quit);
-    sinceTick.start();
-    ticker.start();
-    ask();
-    loop.exec();
-    return double(longestNs) / 1e6;
+    std::printf("MBTiles: %d tiles in %lld ms on its thread; longest event-loop gap meanwhile %.2f ms (1 ms timer)\n",
+                Side * Side, total.elapsed(), gap);
 }
 
 // A tile with what a street map has: fields, roads, a river and labels, so
