@@ -55,6 +55,7 @@ void AlarmEngine::reset()
     m_values = {};
     m_staleNames.clear();
     m_modeName.clear();
+    m_satellitesCounted = false;
     m_lastLinkMs = -1;
     m_lastHubMs = -1;
     m_linkSinceMs = -1;
@@ -88,8 +89,11 @@ void AlarmEngine::hubFrame(const HubFrameSample &sample)
         lookAt({AlarmId::Altitude, AlarmId::Distance}, t);
     if (carried.contains(Measure::FlightMode)) {
         lookAtMode(t);
-        lookAt({AlarmId::ModelFailsafe}, t);
+        // The mode frame says whether the model is armed, which the satellites' alarm heeds.
+        lookAt({AlarmId::ModelFailsafe, AlarmId::FewSatellites}, t);
     } else if (carried.contains(Measure::Satellites)) {
+        const Sample counted = fresh(m_flight.quantity(Measure::Satellites), t);
+        m_satellitesCounted = m_satellitesCounted || (counted.value && *counted.value > 0);
         lookAt({AlarmId::FewSatellites}, t);
     }
 }
@@ -211,7 +215,7 @@ AlarmEngine::Sample AlarmEngine::sampleOf(AlarmId id, qint64 nowMs) const
     case AlarmId::Distance:
         return fresh(m_flight.quantity(Measure::DistanceToHome), nowMs);
     case AlarmId::FewSatellites:
-        return fresh(m_flight.quantity(Measure::Satellites), nowMs);
+        return satellites(nowMs);
     case AlarmId::ModelFailsafe:
         return failsafe(nowMs);
     default:
@@ -245,6 +249,20 @@ AlarmEngine::Sample AlarmEngine::failsafe(qint64 nowMs) const
     return {*on ? 1.0 : 0.0, nowMs};
 }
 
+// A GPS that has counted no satellite yet is still searching (or absent):
+// its zero is no loss. A model its controller calls disarmed is on the
+// ground, where few satellites only mean waiting.
+AlarmEngine::Sample AlarmEngine::satellites(qint64 nowMs) const
+{
+    const Sample armed = fresh(m_flight.quantity(Measure::Armed), nowMs);
+    if (armed.value && *armed.value == 0)
+        return {std::nullopt, nowMs, true};
+    const Sample count = fresh(m_flight.quantity(Measure::Satellites), nowMs);
+    if (count.value && *count.value == 0 && !m_satellitesCounted)
+        return {std::nullopt, nowMs};
+    return count;
+}
+
 // The weaker of the two strengths while the link lives.
 AlarmEngine::Sample AlarmEngine::signalStrength(qint64 nowMs) const
 {
@@ -270,8 +288,10 @@ AlarmEngine::Sample AlarmEngine::altitude(qint64 nowMs) const
 AlarmEngine::Reading AlarmEngine::valueReading(AlarmId id, const Sample &sample, qint64 nowMs) const
 {
     Reading r;
-    r.sinceMs = sample.value ? nowMs : sample.goneMs;
+    r.sinceMs = sample.value || sample.off ? nowMs : sample.goneMs;
     r.value = sample.value;
+    if (sample.off)
+        r.level = Level::Clear;
     if (sample.value) {
         const AlarmRule &rule = m_settings.rule(id);
         r.level = AlarmTracker::levelOf(*sample.value, AlarmCatalog::alarmsAbove(id), rule.threshold,

@@ -406,6 +406,19 @@ void TestAlarmEngine::controllerAlarms_data()
         << inav << "L80 0-60000/100; G3903 0-1000/1000"
         << QStringList{"2000 fewSatellites raised said", "6000 hubSilent raised said",
                        "36000 hubSilent repeated said"};
+    // A GPS on the ground counts 0 satellites until it finds some: no loss
+    // until one was counted. iNav tells arming: a disarmed model is quiet.
+    QTest::newRow("a GPS still searching is no loss")
+        << ardupilot << "L80 0-10000/200; G1 0-4000/200; G103 4200-10000/200" << QStringList{};
+    QTest::newRow("all satellites lost once some were counted")
+        << ardupilot << "L80 0-10000/200; G83 0-3000/200; G1 3200-10000/200"
+        << QStringList{"5200 fewSatellites raised said"};
+    QTest::newRow("few satellites wait for the model to be armed")
+        << inav << "L80 0-12000/100; M11 0-6000/500; M15 6500-12000/500; G1905 0-12000/1000"
+        << QStringList{"8500 fewSatellites raised said"};
+    QTest::newRow("disarming ends few satellites")
+        << inav << "L80 0-12000/100; M15 0-6000/500; M11 6500-12000/500; G1905 0-12000/1000"
+        << QStringList{"2000 fewSatellites raised said", "6500 fewSatellites cleared"};
 
     QTest::newRow("iNav failsafe fires at once, repeats, clears")
         << inav << "L80 0-30000/100; M1215 0-5000/500; M41215 5500-17000/500; M1215 17500-30000/500"
