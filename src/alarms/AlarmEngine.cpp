@@ -118,7 +118,10 @@ void AlarmEngine::linkFrame(const LinkFrameSample &sample)
     const qint64 t = sample.timeMs;
     const bool returning = !linkAlive(t);
     if (returning && m_lastLinkMs >= 0) {
-        // Everything as it stood when the link was lost, up to this frame.
+        // The sensors' silence as it stood the moment the link was lost: it
+        // may have passed its threshold after the last link frame, when a
+        // replay had no tick. Then everything else up to this frame.
+        lookAtHubSilence(m_lastLinkMs + m_lostMs);
         lookAtValues(t);
         lookAtTime(t, true);
     }
@@ -165,16 +168,26 @@ void AlarmEngine::lookAtTime(qint64 nowMs, bool staleToo)
     const auto active = [this](AlarmId id) { return m_trackers[std::size_t(id)].isActive(); };
     if (m_lastLinkMs >= 0 && (nowMs - m_lastLinkMs > m_lostMs || active(AlarmId::TelemetryLost)))
         feed(AlarmId::TelemetryLost, elapsedReading(AlarmId::TelemetryLost, m_lastLinkMs, nowMs), nowMs);
-    // Silence counts from the link's return: sensors cannot speak without it.
-    const qint64 hubSinceMs = std::max(m_lastHubMs, m_linkSinceMs);
-    if (m_lastHubMs >= 0 && (nowMs - hubSinceMs > m_hubSilentMs || active(AlarmId::HubSilent))) {
-        Reading hub = elapsedReading(AlarmId::HubSilent, hubSinceMs, nowMs);
-        if (!linkAlive(nowMs))
-            hub.level = Level::Unknown; // the lost link says it already
-        feed(AlarmId::HubSilent, hub, nowMs);
-    }
+    lookAtHubSilence(nowMs);
     if (staleToo && m_settings.rule(AlarmId::StaleValue).enabled)
         feed(AlarmId::StaleValue, staleReading(nowMs), nowMs);
+}
+
+// Silence counts from the link's return: sensors cannot speak without it.
+// A receiver may have no sensors at all: silence from the start counts only
+// when the pilot has said who sends.
+void AlarmEngine::lookAtHubSilence(qint64 nowMs)
+{
+    const qint64 hubSinceMs = std::max(m_lastHubMs, m_linkSinceMs);
+    const bool expected =
+        m_lastHubMs >= 0 || (m_linkSinceMs >= 0 && m_flight.sender().choice() != Sender::Auto);
+    const bool active = m_trackers[std::size_t(AlarmId::HubSilent)].isActive();
+    if (!expected || (nowMs - hubSinceMs <= m_hubSilentMs && !active))
+        return;
+    Reading hub = elapsedReading(AlarmId::HubSilent, hubSinceMs, nowMs);
+    if (!linkAlive(nowMs))
+        hub.level = Level::Unknown; // the lost link says it already
+    feed(AlarmId::HubSilent, hub, nowMs);
 }
 
 void AlarmEngine::lookAtValues(qint64 nowMs)

@@ -62,6 +62,7 @@ private:
     };
 
     void lookAtTime(qint64 nowMs, bool staleToo);
+    void lookAtHubSilence(qint64 nowMs);
     void lookAtValues(qint64 nowMs);
     void handBack();
     void feed(AlarmId id, const Reading &reading, qint64 nowMs);
