@@ -11,8 +11,10 @@ namespace {
 using Measure = FlightState::Measure;
 
 // The rows after the sender's, in order.
-constexpr Measure Shown[] = {Measure::FlightMode, Measure::Armed,   Measure::Satellites, Measure::GpsFixType,
-                             Measure::Dop,        Measure::HomeSet, Measure::Uptime};
+constexpr Measure Shown[] = {Measure::FlightMode, Measure::Armed,    Measure::Satellites,
+                             Measure::GpsFixType, Measure::Dop,      Measure::HomeSet,
+                             Measure::Uptime,     Measure::Throttle, Measure::FuelDrawn,
+                             Measure::ControllerHomeDistance};
 
 const QColor StaleColor(0x80, 0x80, 0x80);
 
