@@ -90,7 +90,8 @@ private:
     std::array<std::optional<double>, AlarmCatalog::Count> m_values;
     QString m_staleNames;
     QString m_modeName; // the flight mode last called out or first seen
-    bool m_satellitesCounted = false; // a GPS past its search: some satellite was counted
+    // A GPS past its search: some satellite was counted this connection.
+    bool m_satellitesCounted = false;
     // When a worse alarm cleared while its lesser one was on; -1: none pending.
     std::array<qint64, AlarmCatalog::Count> m_handBackMs;
     Listener m_listener;
