@@ -5,6 +5,7 @@
 #include "core/TelemetryView.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -196,10 +197,20 @@ void TelemetrySession::loadRecordingSeries(CaptureReader &reader, const QString 
 {
     m_seriesLoader.stop();
     m_recordingSeries.reset();
+    const Sender sender = m_flight.sender().choice();
     if (reader.summary().bytes < m_backgroundLoadFromBytes)
-        m_recordingSeries = RecordingSeries::load(reader);
+        m_recordingSeries = RecordingSeries::load(reader, sender);
     else
-        m_seriesLoader.start(path, reader.rawTiming());
+        m_seriesLoader.start(path, reader.rawTiming(), sender);
+}
+
+// The replay's reader is in use: the curves come from the file again, on
+// their thread, and the old ones stay on show until the new ones are ready.
+void TelemetrySession::setSender(Sender sender)
+{
+    m_flight.setSender(sender);
+    if (ReplaySource *running = replay(); running && QFileInfo(running->path()).isFile())
+        m_seriesLoader.start(running->path(), running->reader().rawTiming(), sender);
 }
 
 void TelemetrySession::endReplay()
