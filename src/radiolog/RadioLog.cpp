@@ -1,0 +1,181 @@
+#include "RadioLog.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+namespace {
+
+constexpr QByteArrayView Bom("\xEF\xBB\xBF");
+constexpr qint64 MsPerTick = 10;
+
+QByteArrayView withoutBom(QByteArrayView text)
+{
+    return text.startsWith(Bom) ? text.sliced(Bom.size()) : text;
+}
+
+QByteArrayView firstLine(QByteArrayView text)
+{
+    const qsizetype end = text.indexOf('\n');
+    QByteArrayView line = end < 0 ? text : text.first(end);
+    return line.endsWith('\r') ? line.chopped(1) : line;
+}
+
+// Commas split the fields, except inside the quotes of a text sensor.
+QList<QByteArrayView> fieldsOf(QByteArrayView line)
+{
+    QList<QByteArrayView> fields;
+    bool quoted = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ',' && !quoted) {
+            fields.append(line.sliced(start, i - start));
+            start = i + 1;
+        }
+    }
+    fields.append(line.sliced(start));
+    return fields;
+}
+
+std::optional<double> numberOf(QByteArrayView field)
+{
+    bool ok = false;
+    const double value = field.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+// "-35.123456 149.654321"
+std::optional<GeoPoint> positionOf(QByteArrayView field)
+{
+    const QByteArrayView text = field.trimmed();
+    const qsizetype space = text.indexOf(' ');
+    if (space < 0)
+        return std::nullopt;
+    const std::optional<double> latitude = numberOf(text.first(space));
+    const std::optional<double> longitude = numberOf(text.sliced(space + 1));
+    if (!latitude || !longitude || qAbs(*latitude) > 90 || qAbs(*longitude) > 180)
+        return std::nullopt;
+    return GeoPoint(*latitude, *longitude);
+}
+
+} // namespace
+
+std::optional<double> RadioLog::Row::value(QuantityId id) const
+{
+    for (const auto &[quantity, v] : values) {
+        if (quantity == id)
+            return v;
+    }
+    return std::nullopt;
+}
+
+bool RadioLog::looksLike(QByteArrayView head)
+{
+    const QByteArrayView line = firstLine(withoutBom(head));
+    return (line.startsWith("Date,Time,") || line.startsWith("Time,")) && line.count(',') >= 2;
+}
+
+RadioLog RadioLog::parse(QByteArrayView content, const QString &name)
+{
+    RadioLog log;
+    log.m_name = name;
+    QByteArrayView rest = withoutBom(content);
+    qint64 lineNumber = 0;
+    while (!rest.isEmpty()) {
+        const QByteArrayView line = firstLine(rest);
+        const qsizetype end = rest.indexOf('\n');
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+        ++lineNumber;
+        if (lineNumber == 1) {
+            if (!log.readHeader(line))
+                return log;
+        } else if (!line.trimmed().isEmpty()) {
+            log.readRow(line, lineNumber);
+        }
+    }
+    if (lineNumber == 0)
+        log.m_error = name + QStringLiteral(": файл пуст");
+    if (log.m_badLines > MaxWarnings)
+        log.m_warnings << name + QStringLiteral(": всего пропущено строк: %1").arg(log.m_badLines);
+    return log;
+}
+
+bool RadioLog::readHeader(QByteArrayView line)
+{
+    if (!looksLike(line)) {
+        m_error = m_name + QStringLiteral(", строка 1: нет заголовка журнала пульта (Date,Time,… или Time,…)");
+        return false;
+    }
+    m_hasClock = line.startsWith("Date,");
+    const QList<QByteArrayView> fields = fieldsOf(line);
+    for (const QByteArrayView field : fields)
+        m_columns.append(RadioLogColumn::fromHeader(QString::fromUtf8(field)));
+    // The date and time columns are no sensors, whatever their labels say.
+    const int timeColumns = m_hasClock ? 2 : 1;
+    for (int i = 0; i < timeColumns; ++i)
+        m_columns[i] = RadioLogColumn();
+    return true;
+}
+
+std::optional<qint64> RadioLog::timeOf(const QList<QByteArrayView> &fields) const
+{
+    if (!m_hasClock) {
+        bool ok = false;
+        const qint64 ticks = fields[0].trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(ticks * MsPerTick) : std::nullopt;
+    }
+    const QDate date = QDate::fromString(QString::fromLatin1(fields[0].trimmed()), Qt::ISODate);
+    const QString timeText = QString::fromLatin1(fields[1].trimmed());
+    QTime time = QTime::fromString(timeText, QStringLiteral("HH:mm:ss.zzz"));
+    if (!time.isValid())
+        time = QTime::fromString(timeText, QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time).toMSecsSinceEpoch();
+}
+
+void RadioLog::readRow(QByteArrayView line, qint64 lineNumber)
+{
+    const QList<QByteArrayView> fields = fieldsOf(line);
+    if (fields.size() != m_columns.size()) {
+        warn(lineNumber, QStringLiteral("полей %1 вместо %2, строка пропущена").arg(fields.size()).arg(m_columns.size()));
+        return;
+    }
+    const std::optional<qint64> time = timeOf(fields);
+    if (!time) {
+        warn(lineNumber, QStringLiteral("неверные дата или время, строка пропущена"));
+        return;
+    }
+    Row row;
+    row.timeMs = *time;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const RadioLogColumn &column = m_columns[i];
+        if (column.kind() == RadioLogColumn::Kind::Position && !row.position) {
+            row.position = positionOf(fields[i]);
+        } else if (column.kind() == RadioLogColumn::Kind::Quantity && !row.value(column.quantity())) {
+            if (const std::optional<double> v = numberOf(fields[i]))
+                row.values.append({column.quantity(), column.toPilot(*v)});
+        }
+    }
+    m_rows.append(std::move(row));
+}
+
+void RadioLog::warn(qint64 lineNumber, const QString &text)
+{
+    if (++m_badLines <= MaxWarnings)
+        m_warnings << m_name + QStringLiteral(", строка %1: ").arg(lineNumber) + text;
+}
+
+QStringList RadioLog::ignoredLabels() const
+{
+    QStringList labels;
+    const int timeColumns = m_hasClock ? 2 : 1;
+    for (qsizetype i = timeColumns; i < m_columns.size(); ++i) {
+        const RadioLogColumn &c = m_columns[i];
+        if (c.kind() == RadioLogColumn::Kind::Ignored)
+            labels << (c.unit().isEmpty() ? c.label() : c.label() + QLatin1Char('(') + c.unit() + QLatin1Char(')'));
+    }
+    return labels;
+}
