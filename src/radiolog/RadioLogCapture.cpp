@@ -71,60 +71,77 @@ void cells(DSeriesFrameWriter &out, double sumVolts, int count)
     }
 }
 
+void hubValue(DSeriesFrameWriter &out, QuantityId id, double v, int cellCount)
+{
+    switch (id) {
+    case Q::GpsAltitude:
+        decimal(out, Id::GpsAltitudeWhole, Id::GpsAltitudePart, v, 100);
+        break;
+    case Q::GroundSpeed:
+        decimal(out, Id::GpsSpeedWhole, Id::GpsSpeedPart, v / KmhPerKnot, 100);
+        break;
+    case Q::Course:
+        decimal(out, Id::CourseWhole, Id::CoursePart, v, 100);
+        break;
+    case Q::BaroAltitude:
+        // Hundredths: a part above 9 tells every reading of 0x21 so.
+        decimal(out, Id::BaroAltitudeWhole, Id::BaroAltitudePart, v, 100);
+        break;
+    case Q::VerticalSpeed:
+        out.hubValue(Id::VerticalSpeed, clamped(v * 100));
+        break;
+    case Q::BatteryVoltage:
+        out.hubValue(Id::Vfas, clamped(VfasHundredthsOffset + v * 100));
+        break;
+    case Q::Current:
+        out.hubValue(Id::Current, clamped(v * 10));
+        break;
+    case Q::Fuel:
+        out.hubValue(Id::Fuel, clamped(v));
+        break;
+    case Q::Temperature1:
+        out.hubValue(Id::Temperature1, clamped(v));
+        break;
+    case Q::Temperature2:
+        out.hubValue(Id::Temperature2, clamped(v));
+        break;
+    case Q::Rpm:
+        out.hubValue(Id::Rpm, qint16(quint16(qBound(0.0, std::round(v / RpmPerUnit), 65535.0))));
+        break;
+    case Q::AccelX:
+    case Q::AccelY:
+    case Q::AccelZ:
+        out.hubValue(Id::AccelX + int(id) - int(Q::AccelX), clamped(v * 1000));
+        break;
+    case Q::CellSum:
+        if (v > 0)
+            cells(out, v, cellCount);
+        break;
+    default:
+        break;
+    }
+}
+
+bool isGpsValue(QuantityId id)
+{
+    return id == Q::GpsAltitude || id == Q::GroundSpeed || id == Q::Course;
+}
+
+// The GPS's own values before its position, as its frames are taken with
+// the fix they come before: the position completes the update.
 void hubValues(DSeriesFrameWriter &out, const RadioLog::Row &row, int cellCount)
 {
+    for (const auto &[id, v] : row.values) {
+        if (isGpsValue(id))
+            hubValue(out, id, v, cellCount);
+    }
     if (row.position) {
         coordinate(out, Id::LatitudeWhole, Id::LatitudePart, Id::NorthSouth, row.position->latitude(), 'N', 'S');
         coordinate(out, Id::LongitudeWhole, Id::LongitudePart, Id::EastWest, row.position->longitude(), 'E', 'W');
     }
     for (const auto &[id, v] : row.values) {
-        switch (id) {
-        case Q::GpsAltitude:
-            decimal(out, Id::GpsAltitudeWhole, Id::GpsAltitudePart, v, 100);
-            break;
-        case Q::GroundSpeed:
-            decimal(out, Id::GpsSpeedWhole, Id::GpsSpeedPart, v / KmhPerKnot, 100);
-            break;
-        case Q::Course:
-            decimal(out, Id::CourseWhole, Id::CoursePart, v, 100);
-            break;
-        case Q::BaroAltitude:
-            // Hundredths: a part above 9 tells every reading of 0x21 so.
-            decimal(out, Id::BaroAltitudeWhole, Id::BaroAltitudePart, v, 100);
-            break;
-        case Q::VerticalSpeed:
-            out.hubValue(Id::VerticalSpeed, clamped(v * 100));
-            break;
-        case Q::BatteryVoltage:
-            out.hubValue(Id::Vfas, clamped(VfasHundredthsOffset + v * 100));
-            break;
-        case Q::Current:
-            out.hubValue(Id::Current, clamped(v * 10));
-            break;
-        case Q::Fuel:
-            out.hubValue(Id::Fuel, clamped(v));
-            break;
-        case Q::Temperature1:
-            out.hubValue(Id::Temperature1, clamped(v));
-            break;
-        case Q::Temperature2:
-            out.hubValue(Id::Temperature2, clamped(v));
-            break;
-        case Q::Rpm:
-            out.hubValue(Id::Rpm, qint16(quint16(qBound(0.0, std::round(v / RpmPerUnit), 65535.0))));
-            break;
-        case Q::AccelX:
-        case Q::AccelY:
-        case Q::AccelZ:
-            out.hubValue(Id::AccelX + int(id) - int(Q::AccelX), clamped(v * 1000));
-            break;
-        case Q::CellSum:
-            if (v > 0)
-                cells(out, v, cellCount);
-            break;
-        default:
-            break;
-        }
+        if (!isGpsValue(id))
+            hubValue(out, id, v, cellCount);
     }
 }
 
