@@ -4,7 +4,10 @@
 #include "radiolog/RadioLogCapture.h"
 #include "radiolog/RadioLogColumn.h"
 #include "radiolog/RecordingFile.h"
+#include "core/SilentView.h"
 #include "session/RecordingSeries.h"
+#include "session/ReplaySource.h"
+#include "session/TelemetrySession.h"
 
 #include <QFile>
 #include <QTest>
@@ -56,6 +59,7 @@ private slots:
     void cellCountFitsTheHighestSum_data();
     void cellCountFitsTheHighestSum();
     void refusesWhatIsNoLog();
+    void theWindowsReplayOpensALog();
 };
 
 void TestRadioLog::columnsFromHeaders_data()
@@ -348,6 +352,22 @@ void TestRadioLog::refusesWhatIsNoLog()
         RecordingFile::fromRadioLog("hello,world\n", QStringLiteral("other.csv"), 0);
     QVERIFY(!notALog->isValid());
     QVERIFY2(notALog->errorText().contains(QStringLiteral("other.csv, строка 1")), qPrintable(notALog->errorText()));
+}
+
+// "Открыть запись…" goes through the session's replay, as a capture does:
+// the replay's length and, for the plots and the map, the whole log's curves.
+void TestRadioLog::theWindowsReplayOpensALog()
+{
+    SilentView view;
+    TelemetrySession session(view);
+    QString error;
+    QVERIFY2(session.startReplay(fixture("edgetx-2.9-x9dplus.csv"), &error), qPrintable(error));
+    QVERIFY(session.replay());
+    QCOMPARE(session.replay()->durationMs(), qint64(14000));
+    QTRY_VERIFY(session.recordingSeries());
+    QCOMPARE(qsizetype(session.recordingSeries()->track().fixes().size()), qsizetype(26));
+    QVERIFY(!session.startReplay(fixture("missing.csv"), &error));
+    session.close();
 }
 
 QTEST_GUILESS_MAIN(TestRadioLog)
