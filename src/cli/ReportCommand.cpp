@@ -50,7 +50,8 @@ int run(const CliOptions &options)
     }
     InputFile::printWarnings(*reader);
     const std::optional<FlightReportContent> content = FlightReportContent::gather(
-        std::move(reader), InputFile::sourcePath(options.target()), options.reportRange(), settings, &error);
+        std::move(reader), InputFile::sourcePath(options.target()), options.reportRange(), settings, &error,
+        options.sender());
     if (!content || !FlightReport(*content).write(options.outputFile(), &error)) {
         CliMessage::error(error);
         return 1;

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <cstdio>
+
 namespace {
 
 constexpr double MarginMm = 15;
@@ -35,16 +37,30 @@ MapScene sceneOf(const TrackProjection &track)
 
 bool FlightReport::write(const QString &path, QString *error) const
 {
-    QPdfWriter writer(path);
+    QFile file;
+    const bool opened = path == QLatin1String("-") ? file.open(stdout, QIODevice::WriteOnly)
+                                                    : (file.setFileName(path), file.open(QIODevice::WriteOnly));
+    if (!opened) {
+        *error = QStringLiteral("не удалось записать отчёт ") + path + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    if (!write(file) || !file.flush()) {
+        *error = QStringLiteral("не удалось записать отчёт ") + path + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool FlightReport::write(QIODevice &device) const
+{
+    QPdfWriter writer(&device);
     writer.setResolution(Dpi);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
     writer.setTitle(QStringLiteral("Отчёт о полёте: ") + m_content.title());
     writer.setCreator(QStringLiteral("dtelemetry"));
     QPainter painter;
-    if (!painter.begin(&writer)) {
-        *error = QStringLiteral("не удалось записать отчёт ") + path;
+    if (!painter.begin(&writer))
         return false;
-    }
     QFont font(QStringLiteral("DejaVu Sans"), BodyPoints);
     painter.setFont(font);
     const QRectF page = QRectF(QPointF(0, 0), QSizeF(writer.width(), writer.height()))
@@ -52,11 +68,7 @@ bool FlightReport::write(const QString &path, QString *error) const
     paintSummaryPage(painter, page);
     writer.newPage();
     paintPlotsPage(painter, page);
-    if (!painter.end() || !QFile::exists(path)) {
-        *error = QStringLiteral("не удалось записать отчёт ") + path;
-        return false;
-    }
-    return true;
+    return painter.end();
 }
 
 void FlightReport::paintHeading(QPainter &painter, const QRectF &area, const QString &text, int points) const

@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QString>
 
+class QIODevice;
 class QPainter;
 
 // The flight report as an A4 PDF of two pages, drawn with Qt's own PDF
@@ -19,8 +20,9 @@ public:
 
     explicit FlightReport(const FlightReportContent &content) : m_content(content) {}
 
-    // False with the reason when the file cannot be written.
+    // False with the reason when the file cannot be written; "-" is standard output.
     bool write(const QString &path, QString *error) const;
+    bool write(QIODevice &device) const;
 
 private:
     double mm(double millimetres) const { return millimetres * Dpi / 25.4; }

@@ -72,7 +72,8 @@ QString moment(qint64 utcMs)
 
 std::optional<FlightReportContent> FlightReportContent::gather(std::unique_ptr<CaptureReader> reader,
                                                                const QString &name, const ReportRange &range,
-                                                               const AlarmSettings &alarms, QString *error)
+                                                               const AlarmSettings &alarms, QString *error,
+                                                               Sender sender)
 {
     if (!reader->isValid()) {
         *error = reader->errorText();
@@ -88,11 +89,11 @@ std::optional<FlightReportContent> FlightReportContent::gather(std::unique_ptr<C
                  u')';
         return std::nullopt;
     }
-    const std::unique_ptr<RecordingSeries> recording = RecordingSeries::load(*reader);
+    const std::unique_ptr<RecordingSeries> recording = RecordingSeries::load(*reader, sender);
     const ReportRange clamped{content.m_fromMs, content.m_toMs};
     content.takeSeries(*recording, clamped);
     content.takeSummary(*recording, reader->startUtcMs());
-    if (!content.takeJournal(std::move(reader), name, alarms, error))
+    if (!content.takeJournal(std::move(reader), name, alarms, sender, error))
         return std::nullopt;
     return content;
 }
@@ -163,9 +164,10 @@ void FlightReportContent::takeSummary(const RecordingSeries &recording, qint64 s
 }
 
 bool FlightReportContent::takeJournal(std::unique_ptr<CaptureReader> reader, const QString &name,
-                                      const AlarmSettings &alarms, QString *error)
+                                      const AlarmSettings &alarms, Sender sender, QString *error)
 {
     RecordingAlarms replay(alarms);
+    replay.setSender(sender);
     if (!replay.open(std::move(reader), name, error))
         return false;
     qsizetype first = -1;

@@ -3,6 +3,7 @@
 #include "ReportRange.h"
 #include "alarms/AlarmSettings.h"
 #include "flight/FlightTrack.h"
+#include "flight/Sender.h"
 
 #include <QList>
 #include <QPointF>
@@ -36,7 +37,7 @@ public:
     // Null with `error` set when the recording cannot be read or the range holds none of it.
     static std::optional<FlightReportContent> gather(std::unique_ptr<CaptureReader> reader, const QString &name,
                                                      const ReportRange &range, const AlarmSettings &alarms,
-                                                     QString *error);
+                                                     QString *error, Sender sender = Sender::Auto);
 
     const QString &title() const { return m_title; }
     // Caption and value, Russian.
@@ -51,7 +52,7 @@ private:
     void takeSummary(const RecordingSeries &recording, qint64 startUtcMs);
     Curve curveOf(const Series *series, const QString &title) const;
     bool takeJournal(std::unique_ptr<CaptureReader> reader, const QString &name, const AlarmSettings &alarms,
-                     QString *error);
+                     Sender sender, QString *error);
 
     QString m_title;
     qint64 m_fromMs = 0;

@@ -9,7 +9,19 @@
 std::unique_ptr<RecordingSeries> RecordingSeries::load(CaptureReader &reader, std::stop_token stop,
                                                        const Progress &progress)
 {
+    return load(reader, Sender::Auto, stop, progress);
+}
+
+std::unique_ptr<RecordingSeries> RecordingSeries::load(CaptureReader &reader, Sender sender)
+{
+    return load(reader, sender, {}, {});
+}
+
+std::unique_ptr<RecordingSeries> RecordingSeries::load(CaptureReader &reader, Sender sender, std::stop_token stop,
+                                                       const Progress &progress)
+{
     std::unique_ptr<RecordingSeries> result(new RecordingSeries);
+    result->m_flight.setSender(sender);
     SilentView view;
     qint64 clockMs = 0;
     // The curves need the frames only: no records, table or text.

@@ -22,6 +22,8 @@ public:
     // `stop` is asked before the end; `progress` hears each new percent.
     static std::unique_ptr<RecordingSeries> load(CaptureReader &reader, std::stop_token stop = {},
                                                  const Progress &progress = {});
+    // The same with the hub frames read by `sender`'s conventions.
+    static std::unique_ptr<RecordingSeries> load(CaptureReader &reader, Sender sender);
 
     const SeriesStore &store() const { return m_series.store(); }
     const RangeCheckReport &rangeCheck() const { return m_series.rangeCheck(); }
@@ -32,6 +34,8 @@ public:
 
 private:
     RecordingSeries() = default;
+    static std::unique_ptr<RecordingSeries> load(CaptureReader &reader, Sender sender, std::stop_token stop,
+                                                 const Progress &progress);
 
     FlightState m_flight;
     SessionSeries m_series{m_flight};

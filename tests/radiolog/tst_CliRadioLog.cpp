@@ -140,6 +140,11 @@ void TestCliRadioLog::reportHoldsTheFlight()
     const CliRun run = CliRun::of({QStringLiteral("report"), fixture(EdgeTx), QStringLiteral("-o"), pdf});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(fileContent(pdf).startsWith("%PDF-"));
+    // The same report on standard output.
+    const CliRun piped = CliRun::of({QStringLiteral("report"), fixture(EdgeTx), QStringLiteral("-o"), QStringLiteral("-")});
+    QCOMPARE(piped.exitCode, 0);
+    QVERIFY(piped.out.startsWith("%PDF-"));
+    QVERIFY(piped.out.endsWith("%%EOF\n"));
     const QStringList pages = pdfPages(pdf);
     QCOMPARE(pages.size(), 2);
     const QString &summary = pages[0];
@@ -218,6 +223,7 @@ void TestCliRadioLog::reportRefusesBadRanges_data()
                                   << "неверный момент --from";
     QTest::newRow("after the end") << QStringList{"report", log, "--from", "1:00", "-o", "x.pdf"} << 1
                                    << "в диапазоне нет записи";
+    QTest::newRow("no such file") << QStringList{"report", "missing.csv", "-o", "x.pdf"} << 1 << "missing.csv";
 }
 
 void TestCliRadioLog::reportRefusesBadRanges()
