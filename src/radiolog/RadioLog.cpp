@@ -4,10 +4,14 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <cmath>
+
 namespace {
 
 constexpr QByteArrayView Bom("\xEF\xBB\xBF");
 constexpr qint64 MsPerTick = 10;
+// The radio's tick counter is 32 bits; more is no tick count.
+constexpr qint64 MaxTicks = qint64(1) << 32;
 
 QByteArrayView withoutBom(QByteArrayView text)
 {
@@ -43,7 +47,7 @@ std::optional<double> numberOf(QByteArrayView field)
 {
     bool ok = false;
     const double value = field.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
 // "-35.123456 149.654321"
@@ -124,7 +128,7 @@ std::optional<qint64> RadioLog::timeOf(const QList<QByteArrayView> &fields) cons
     if (!m_hasClock) {
         bool ok = false;
         const qint64 ticks = fields[0].trimmed().toLongLong(&ok);
-        return ok ? std::optional<qint64>(ticks * MsPerTick) : std::nullopt;
+        return ok && ticks >= 0 && ticks < MaxTicks ? std::optional<qint64>(ticks * MsPerTick) : std::nullopt;
     }
     const QDate date = QDate::fromString(QString::fromLatin1(fields[0].trimmed()), Qt::ISODate);
     const QString timeText = QString::fromLatin1(fields[1].trimmed());

@@ -24,6 +24,12 @@ qint16 clamped(double value)
     return qint16(qBound<double>(-32768, std::round(value), 32767));
 }
 
+// A link frame's byte.
+int byteOf(double value)
+{
+    return int(qBound(0.0, std::round(value), 255.0));
+}
+
 struct Split
 {
     qint16 whole;
@@ -34,7 +40,8 @@ struct Split
 // fraction when the whole is 0.
 Split split(double value, int partsPerUnit)
 {
-    const double steps = std::round(std::abs(value) * partsPerUnit);
+    // The whole part is 16 bits: beyond them a value is the nearest end.
+    const double steps = std::round(qMin(std::abs(value), 32767.0) * partsPerUnit);
     const double whole = std::floor(steps / partsPerUnit);
     const int part = int(steps - whole * partsPerUnit);
     if (value >= 0 || steps == 0)
@@ -64,7 +71,7 @@ void coordinate(DSeriesFrameWriter &out, int wholeId, int partId, int hemisphere
 
 void cells(DSeriesFrameWriter &out, double sumVolts, int count)
 {
-    const int steps = qBound(0, int(std::lround(sumVolts / count / CellVoltsPerStep)), 0xFFF);
+    const int steps = int(qBound(0.0, std::round(sumVolts / count / CellVoltsPerStep), double(0xFFF)));
     for (int index = 0; index < count; ++index) {
         const int word = (steps & 0xFF) << 8 | index << 4 | steps >> 8;
         out.hubValue(Id::CellVolts, qint16(quint16(word)));
@@ -198,7 +205,7 @@ QString RadioLogCapture::portName()
 
 int RadioLogCapture::cellCount(double highestSumVolts)
 {
-    return qBound(1, int(std::ceil(highestSumVolts / MaxCellVolts - 1e-9)), 16);
+    return int(qBound(1.0, std::ceil(highestSumVolts / MaxCellVolts - 1e-9), 16.0));
 }
 
 QByteArray RadioLogCapture::encode(const RadioLog &log, qint64 startUtcMs)
@@ -215,9 +222,8 @@ QByteArray RadioLogCapture::encode(const RadioLog &log, qint64 startUtcMs)
         if (rssiColumn && rssi <= 0)
             continue;
         if (rssiColumn) {
-            frames.linkFrame(int(std::lround(row.value(Q::A1).value_or(0))),
-                             int(std::lround(row.value(Q::A2).value_or(0))), int(std::lround(rssi)),
-                             int(std::lround(rssi)));
+            frames.linkFrame(byteOf(row.value(Q::A1).value_or(0)), byteOf(row.value(Q::A2).value_or(0)),
+                             byteOf(rssi), byteOf(rssi));
         }
         hubValues(frames, row, count);
         const QByteArray bytes = frames.take();
