@@ -19,54 +19,54 @@ int byteOf(int value)
 void DSeriesFrameWriter::appendLinkByte(int byte)
 {
     if (byte == 0x7E || byte == LinkEscape) {
-        m_out.append(char(LinkEscape));
-        m_out.append(char(byte ^ 0x20));
+        m_out.push_back(char(LinkEscape));
+        m_out.push_back(char(byte ^ 0x20));
     } else {
-        m_out.append(char(byte));
+        m_out.push_back(char(byte));
     }
 }
 
 void DSeriesFrameWriter::appendHubByte(int byte)
 {
     if (byte == HubDelimiter || byte == HubEscape) {
-        m_hub.append(char(HubEscape));
-        m_hub.append(char(byte ^ 0x60));
+        m_hub.push_back(char(HubEscape));
+        m_hub.push_back(char(byte ^ 0x60));
     } else {
-        m_hub.append(char(byte));
+        m_hub.push_back(char(byte));
     }
 }
 
 void DSeriesFrameWriter::linkFrame(int a1, int a2, int uplinkRssi, int downlinkRssi)
 {
     flushHub();
-    m_out.append(FrameStart);
-    m_out.append(char(TypeLinkStatus));
+    m_out.push_back(FrameStart);
+    m_out.push_back(char(TypeLinkStatus));
     for (int byte : {byteOf(a1), byteOf(a2), byteOf(uplinkRssi), byteOf(downlinkRssi), 0, 0, 0, 0})
         appendLinkByte(byte);
-    m_out.append(FrameStart);
+    m_out.push_back(FrameStart);
 }
 
 void DSeriesFrameWriter::hubValue(int dataId, qint16 value)
 {
-    if (m_hub.isEmpty())
-        m_hub.append(char(HubDelimiter));
+    if (m_hub.empty())
+        m_hub.push_back(char(HubDelimiter));
     appendHubByte(dataId);
     appendHubByte(quint16(value) & 0xFF);
     appendHubByte(quint16(value) >> 8);
-    m_hub.append(char(HubDelimiter));
+    m_hub.push_back(char(HubDelimiter));
 }
 
 void DSeriesFrameWriter::flushHub()
 {
-    for (qsizetype at = 0; at < m_hub.size(); at += UserBytesPerFrame) {
-        const qsizetype count = qMin<qsizetype>(UserBytesPerFrame, m_hub.size() - at);
-        m_out.append(FrameStart);
-        m_out.append(char(TypeUserData));
+    for (std::size_t at = 0; at < m_hub.size(); at += UserBytesPerFrame) {
+        const std::size_t count = qMin<std::size_t>(UserBytesPerFrame, m_hub.size() - at);
+        m_out.push_back(FrameStart);
+        m_out.push_back(char(TypeUserData));
         appendLinkByte(int(count));
         appendLinkByte(0);
-        for (qsizetype i = 0; i < UserBytesPerFrame; ++i)
+        for (std::size_t i = 0; i < UserBytesPerFrame; ++i)
             appendLinkByte(i < count ? quint8(m_hub[at + i]) : 0);
-        m_out.append(FrameStart);
+        m_out.push_back(FrameStart);
     }
     m_hub.clear();
 }
@@ -74,7 +74,7 @@ void DSeriesFrameWriter::flushHub()
 QByteArray DSeriesFrameWriter::take()
 {
     flushHub();
-    QByteArray out;
-    out.swap(m_out);
+    const QByteArray out(m_out.data(), qsizetype(m_out.size()));
+    m_out.clear();
     return out;
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <string>
+
 // The bytes a D-series receiver sends for what it heard: link frames
 // (0x7E 0xFE A1 A2 RSSI RSSI, four spare bytes, 0x7E) and the sensor hub's
 // frames (0x5E ID low high) carried six bytes at a time in user-data frames
@@ -24,6 +26,7 @@ private:
     void appendHubByte(int byte);
     void flushHub();
 
-    QByteArray m_out;
-    QByteArray m_hub;
+    // std::string: its appends are inlined, and a log makes several hundred a line.
+    std::string m_out;
+    std::string m_hub;
 };

@@ -64,6 +64,41 @@ std::optional<GeoPoint> positionOf(QByteArrayView field)
     return GeoPoint(*latitude, *longitude);
 }
 
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+std::optional<int> twoDigits(QByteArrayView text, qsizetype at)
+{
+    if (at + 2 > text.size() || !isDigit(text[at]) || !isDigit(text[at + 1]))
+        return std::nullopt;
+    return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
+
+// "14:23:05.120" or "14:23:05", as the radio writes it: a parse of its own,
+// QTime::fromString's costs more than the rest of the line.
+QTime timeOfDay(QByteArrayView text)
+{
+    const std::optional<int> hour = twoDigits(text, 0);
+    const std::optional<int> minute = twoDigits(text, 3);
+    const std::optional<int> second = twoDigits(text, 6);
+    if (!hour || !minute || !second || text[2] != ':' || text[5] != ':')
+        return {};
+    int ms = 0;
+    if (text.size() > 8) {
+        const QByteArrayView fraction = text.sliced(9);
+        if (text[8] != '.' || fraction.isEmpty() || fraction.size() > 3)
+            return {};
+        for (int i = 0; i < 3; ++i) {
+            if (i < fraction.size() && !isDigit(fraction[i]))
+                return {};
+            ms = ms * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+        }
+    }
+    return QTime(*hour, *minute, *second, ms);
+}
+
 } // namespace
 
 std::optional<double> RadioLog::Row::value(QuantityId id) const
@@ -131,10 +166,7 @@ std::optional<qint64> RadioLog::timeOf(const QList<QByteArrayView> &fields) cons
         return ok && ticks >= 0 && ticks < MaxTicks ? std::optional<qint64>(ticks * MsPerTick) : std::nullopt;
     }
     const QDate date = QDate::fromString(QString::fromLatin1(fields[0].trimmed()), Qt::ISODate);
-    const QString timeText = QString::fromLatin1(fields[1].trimmed());
-    QTime time = QTime::fromString(timeText, QStringLiteral("HH:mm:ss.zzz"));
-    if (!time.isValid())
-        time = QTime::fromString(timeText, QStringLiteral("HH:mm:ss"));
+    const QTime time = timeOfDay(fields[1].trimmed());
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     return QDateTime(date, time).toMSecsSinceEpoch();
