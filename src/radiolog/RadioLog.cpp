@@ -25,10 +25,11 @@ QByteArrayView firstLine(QByteArrayView text)
     return line.endsWith('\r') ? line.chopped(1) : line;
 }
 
-// Commas split the fields, except inside the quotes of a text sensor.
-QList<QByteArrayView> fieldsOf(QByteArrayView line)
+// Commas split the fields, except inside the quotes of a text sensor. Into
+// `fields`, whose room serves line after line.
+void split(QByteArrayView line, QList<QByteArrayView> &fields)
 {
-    QList<QByteArrayView> fields;
+    fields.resize(0);
     bool quoted = false;
     qsizetype start = 0;
     for (qsizetype i = 0; i < line.size(); ++i) {
@@ -40,7 +41,6 @@ QList<QByteArrayView> fieldsOf(QByteArrayView line)
         }
     }
     fields.append(line.sliced(start));
-    return fields;
 }
 
 std::optional<double> numberOf(QByteArrayView field)
@@ -134,6 +134,8 @@ RadioLog RadioLog::parse(QByteArrayView content, const QString &name)
             log.readRow(line, lineNumber);
         }
     }
+    // They point into `content`.
+    log.m_fields = {};
     if (lineNumber == 0)
         log.m_error = name + QStringLiteral(": файл пуст");
     if (log.m_badLines > MaxWarnings)
@@ -148,7 +150,8 @@ bool RadioLog::readHeader(QByteArrayView line)
         return false;
     }
     m_hasClock = line.startsWith("Date,");
-    const QList<QByteArrayView> fields = fieldsOf(line);
+    QList<QByteArrayView> fields;
+    split(line, fields);
     for (const QByteArrayView field : fields)
         m_columns.append(RadioLogColumn::fromHeader(QString::fromUtf8(field)));
     // The date and time columns are no sensors, whatever their labels say.
@@ -174,7 +177,8 @@ std::optional<qint64> RadioLog::timeOf(const QList<QByteArrayView> &fields) cons
 
 void RadioLog::readRow(QByteArrayView line, qint64 lineNumber)
 {
-    const QList<QByteArrayView> fields = fieldsOf(line);
+    QList<QByteArrayView> &fields = m_fields;
+    split(line, fields);
     if (fields.size() != m_columns.size()) {
         warn(lineNumber, QStringLiteral("полей %1 вместо %2, строка пропущена").arg(fields.size()).arg(m_columns.size()));
         return;

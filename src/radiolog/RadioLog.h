@@ -67,4 +67,6 @@ private:
     bool m_hasClock = false;
     QList<RadioLogColumn> m_columns;
     QList<Row> m_rows;
+    // A line's fields, kept for the next line's.
+    QList<QByteArrayView> m_fields;
 };
