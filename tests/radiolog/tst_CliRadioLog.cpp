@@ -127,7 +127,7 @@ void TestCliRadioLog::infoTellsTheCutLine()
     const CliRun run = CliRun::of({QStringLiteral("info"), fixture(EdgeTx)});
     QCOMPARE(run.exitCode, 0);
     const QString out = QString::fromUtf8(run.out);
-    QVERIFY2(out.contains(QStringLiteral("порт журнал пульта")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("формат: журнал пульта EdgeTX или OpenTX (CSV), начало 2024-05-01T")), qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("длительность: 00:00:14.000")), qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("строка 32: полей 7 вместо 68, строка пропущена")), qPrintable(out));
 }
