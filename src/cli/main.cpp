@@ -7,6 +7,7 @@
 #include "InfoCommand.h"
 #include "MapCommand.h"
 #include "RecordCommand.h"
+#include "ReportCommand.h"
 
 #include <QCoreApplication>
 
@@ -17,6 +18,8 @@ int main(int argc, char *argv[])
 {
     if (argc > 1 && std::strcmp(argv[1], "map") == 0)
         return MapCommand::main(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "report") == 0)
+        return ReportCommand::main(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("dtelemetry-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DTELEMETRY_VERSION));
@@ -38,6 +41,7 @@ int main(int argc, char *argv[])
     case CliOptions::Command::Info:
         return InfoCommand::run(options);
     case CliOptions::Command::Map: // taken by MapCommand::main above, before any application
+    case CliOptions::Command::Report:
         Q_UNREACHABLE();
         return 2;
     case CliOptions::Command::Record:

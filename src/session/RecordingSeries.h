@@ -28,6 +28,8 @@ public:
     const RangeCheckReport &rangeCheck() const { return m_series.rangeCheck(); }
     // Every fix of the recording, for the map.
     const FlightTrack &track() const { return m_track; }
+    // The flight as the whole recording left it: its sender, its cells.
+    const FlightState &flight() const { return m_flight; }
 
 private:
     RecordingSeries() = default;

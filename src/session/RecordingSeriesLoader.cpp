@@ -1,6 +1,7 @@
 #include "RecordingSeriesLoader.h"
 
 #include "capture/CaptureReader.h"
+#include "radiolog/RecordingFile.h"
 
 RecordingSeriesLoader::RecordingSeriesLoader(QObject *parent) : QObject(parent) {}
 
@@ -15,10 +16,10 @@ void RecordingSeriesLoader::start(const QString &path, const RawTiming &timing, 
     const quint64 generation = ++m_generation;
     m_worker = std::jthread([this, path, timing, sender, generation](std::stop_token stop) {
         // A reader of its own: the replay reads the same file meanwhile.
-        CaptureReader reader(path, CaptureReader::Format::Detect, timing);
+        const std::unique_ptr<CaptureReader> reader = RecordingFile::open(path, CaptureReader::Format::Detect, timing);
         std::unique_ptr<RecordingSeries> series;
-        if (reader.isValid()) {
-            series = RecordingSeries::load(reader, sender, stop, [this, generation](int percent) {
+        if (reader->isValid()) {
+            series = RecordingSeries::load(*reader, sender, stop, [this, generation](int percent) {
                 QMetaObject::invokeMethod(
                     this,
                     [this, generation, percent] {

@@ -3,6 +3,7 @@
 #include "ReplaySource.h"
 #include "capture/CaptureReader.h"
 #include "core/TelemetryView.h"
+#include "radiolog/RecordingFile.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -174,7 +175,7 @@ void TelemetrySession::startLiveCoreAfresh()
 
 bool TelemetrySession::startReplay(const QString &path, QString *error, const RawTiming &timing)
 {
-    return startReplay(std::make_unique<CaptureReader>(path, CaptureReader::Format::Detect, timing), path, error);
+    return startReplay(RecordingFile::open(path, CaptureReader::Format::Detect, timing), path, error);
 }
 
 bool TelemetrySession::startReplay(std::unique_ptr<CaptureReader> reader, const QString &path, QString *error)
