@@ -35,6 +35,7 @@ class PlotsPage : public QWidget
 public:
     static constexpr int RedrawIntervalMs = 100;
     static constexpr int MaxPlots = 4;
+    static constexpr int StatisticsRowsKept = 8;
 
     explicit PlotsPage(const SeriesStore &store, QWidget *parent = nullptr);
 
@@ -86,6 +87,7 @@ private:
     void leaveFollowLive();
     void followToEnd();
     void updateStatistics(qint64 t0, qint64 t1);
+    void fitStatisticsHeight();
     void showCursorValues(std::optional<qint64> timeMs);
     std::vector<int> shownSeries() const;
     void saveSettings() const;
