@@ -1,6 +1,7 @@
 #include "SeriesSamples.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -20,6 +21,14 @@ struct SeriesSamples::Block
     std::array<double, BucketsPerBlock> bucketSum;
 
     qint64 lastMs() const { return baseMs + time[count - 1]; }
+
+    // The sums and extremes follow from the samples.
+    bool sameSamples(const Block &other) const
+    {
+        return firstIndex == other.firstIndex && baseMs == other.baseMs && count == other.count &&
+               std::memcmp(time.data(), other.time.data(), sizeof(time[0]) * std::size_t(count)) == 0 &&
+               std::memcmp(value.data(), other.value.data(), sizeof(value[0]) * std::size_t(count)) == 0;
+    }
 };
 
 void SeriesSamples::Summary::add(const Summary &other)
@@ -48,10 +57,34 @@ SeriesSamples &SeriesSamples::operator=(SeriesSamples &&) noexcept = default;
 
 void SeriesSamples::startBlock(qint64 timeMs)
 {
-    auto block = std::make_unique<Block>();
+    auto block = std::make_shared<Block>();
     block->firstIndex = m_size;
     block->baseMs = timeMs;
+    m_last = block.get();
     m_blocks.push_back(std::move(block));
+    if (m_blocks.size() > 1)
+        shareFromTwin(m_blocks.size() - 2);
+}
+
+void SeriesSamples::setTwin(const SeriesSamples *twin)
+{
+    m_twin = twin;
+    for (std::size_t i = 0; i + 1 < m_blocks.size(); ++i)
+        shareFromTwin(i);
+}
+
+int SeriesSamples::sharedBlocks() const
+{
+    return int(std::count_if(m_blocks.begin(), m_blocks.end(), [](const auto &b) { return b.use_count() > 1; }));
+}
+
+void SeriesSamples::shareFromTwin(std::size_t block)
+{
+    if (!m_twin || block >= m_twin->m_blocks.size())
+        return;
+    const std::shared_ptr<const Block> &theirs = m_twin->m_blocks[block];
+    if (theirs != m_blocks[block] && theirs->sameSamples(*m_blocks[block]))
+        m_blocks[block] = theirs;
 }
 
 void SeriesSamples::append(qint64 timeMs, float value)
@@ -60,7 +93,7 @@ void SeriesSamples::append(qint64 timeMs, float value)
     if (m_blocks.empty() || m_blocks.back()->count == BlockSize ||
         timeMs - m_blocks.back()->baseMs > std::numeric_limits<qint32>::max())
         startBlock(timeMs);
-    Block &block = *m_blocks.back();
+    Block &block = *m_last;
     const int offset = block.count;
     const int bucket = offset / BucketSize;
     block.time[offset] = qint32(timeMs - block.baseMs);
@@ -83,6 +116,7 @@ void SeriesSamples::append(qint64 timeMs, float value)
 void SeriesSamples::clear()
 {
     m_blocks.clear();
+    m_last = nullptr;
     m_size = 0;
     m_lastTimeMs = 0;
 }

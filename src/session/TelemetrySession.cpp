@@ -16,7 +16,7 @@ TelemetrySession::TelemetrySession(TelemetryView &view, QObject *parent)
     connect(&m_seriesLoader, &RecordingSeriesLoader::progress, this, &TelemetrySession::recordingSeriesProgress);
     connect(&m_seriesLoader, &RecordingSeriesLoader::loaded, this,
             [this](std::shared_ptr<RecordingSeries> series) {
-                m_recordingSeries = std::move(series);
+                useRecordingSeries(std::move(series));
                 emit recordingSeriesReady();
             });
 }
@@ -33,6 +33,7 @@ void TelemetrySession::subscribeOwn(TelemetryCore &core)
 TelemetrySession::~TelemetrySession()
 {
     m_source.reset();
+    m_series.store().setTwin(nullptr);
 }
 
 void TelemetrySession::addSubscriber(TelemetrySubscriber *subscriber)
@@ -195,11 +196,18 @@ bool TelemetrySession::startReplay(std::unique_ptr<CaptureReader> reader, const 
 void TelemetrySession::loadRecordingSeries(CaptureReader &reader, const QString &path)
 {
     m_seriesLoader.stop();
-    m_recordingSeries.reset();
+    useRecordingSeries(nullptr);
     if (reader.summary().bytes < m_backgroundLoadFromBytes)
-        m_recordingSeries = RecordingSeries::load(reader);
+        useRecordingSeries(RecordingSeries::load(reader));
     else
         m_seriesLoader.start(path, reader.rawTiming());
+}
+
+// The replay collects the curves read ahead again as it plays: the day is held once.
+void TelemetrySession::useRecordingSeries(std::shared_ptr<RecordingSeries> series)
+{
+    m_series.store().setTwin(series ? &series->store() : nullptr);
+    m_recordingSeries = std::move(series);
 }
 
 void TelemetrySession::endReplay()
@@ -212,7 +220,7 @@ void TelemetrySession::endReplay()
 void TelemetrySession::replayFinished()
 {
     m_seriesLoader.stop();
-    m_recordingSeries.reset();
+    useRecordingSeries(nullptr);
     emit replayEnded();
 }
 

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -62,6 +63,8 @@ private slots:
     void summaryOfAnyRangeMatchesBruteForce_data();
     void summaryOfAnyRangeMatchesBruteForce();
     void clearEmptiesEverything();
+    void twinsHoldEqualBlocksOnce_data();
+    void twinsHoldEqualBlocksOnce();
 };
 
 void TestSeriesSamples::matchesAPlainArray_data()
@@ -159,6 +162,69 @@ void TestSeriesSamples::clearEmptiesEverything()
     samples.append(10, 2.5f);
     QCOMPARE(samples.timeAt(0), qint64(10));
     QCOMPARE(samples.summary(0, 1).max, 2.5f);
+}
+
+void TestSeriesSamples::twinsHoldEqualBlocksOnce_data()
+{
+    QTest::addColumn<bool>("twinFirst"); // the twin known before the samples come, or after
+    QTest::addColumn<qint64>("pauseMs");  // past 24 days a block ends early
+    QTest::addColumn<qint64>("changed");  // the index of a sample that differs, or -1
+    QTest::addColumn<int>("shared");
+    const qint64 block = SeriesSamples::BlockSize;
+    QTest::newRow("as they fill") << true << qint64(0) << qint64(-1) << 3;
+    QTest::newRow("afterwards") << false << qint64(0) << qint64(-1) << 3;
+    QTest::newRow("one sample differs") << true << qint64(0) << block + 17 << 2;
+    QTest::newRow("blocks ended early") << false << qint64(3'000'000'000) << qint64(-1) << -1;
+}
+
+// A replay collects the curves read ahead of it again: what it shares must
+// read the same, and what it appends later must reach neither copy's twin.
+void TestSeriesSamples::twinsHoldEqualBlocksOnce()
+{
+    QFETCH(bool, twinFirst);
+    QFETCH(qint64, pauseMs);
+    QFETCH(qint64, changed);
+    QFETCH(int, shared);
+    const qint64 count = 3 * SeriesSamples::BlockSize + 100;
+    auto twin = std::make_unique<SeriesSamples>();
+    const Reference theirs = fill(*twin, count, pauseMs, 9);
+
+    SeriesSamples own;
+    if (twinFirst)
+        own.setTwin(twin.get());
+    Reference mine;
+    for (qint64 i = 0; i < count; ++i) {
+        const float value = theirs.values[std::size_t(i)] + (i == changed ? 1.0f : 0.0f);
+        own.append(theirs.times[std::size_t(i)], value);
+        mine.times.push_back(theirs.times[std::size_t(i)]);
+        mine.values.push_back(value);
+    }
+    if (!twinFirst)
+        own.setTwin(twin.get());
+    // Every full block but the changed one; the open one never.
+    if (shared < 0)
+        QVERIFY2(own.sharedBlocks() > 3, qPrintable(QString::number(own.sharedBlocks())));
+    else
+        QCOMPARE(own.sharedBlocks(), shared);
+
+    own.setTwin(nullptr);
+    for (qint64 i = count; i < count + SeriesSamples::BlockSize; ++i) {
+        own.append(mine.times.back() + 5, float(i));
+        mine.times.push_back(mine.times.back() + 5);
+        mine.values.push_back(float(i));
+    }
+    QCOMPARE(twin->size(), count);
+    QCOMPARE(twin->summary(0, count).count, count);
+    compareSummary(twin->summary(0, count), theirs.summary(0, count));
+    twin.reset();
+    QCOMPARE(own.size(), qint64(mine.times.size()));
+    for (qint64 i = 0; i < own.size(); i += 97) {
+        QCOMPARE(own.timeAt(i), mine.times[std::size_t(i)]);
+        QCOMPARE(own.valueAt(i), mine.values[std::size_t(i)]);
+    }
+    compareSummary(own.summary(0, own.size()), mine.summary(0, own.size()));
+    compareSummary(own.summary(changed < 0 ? 5 : changed, own.size() - 3),
+                   mine.summary(changed < 0 ? 5 : changed, own.size() - 3));
 }
 
 QTEST_GUILESS_MAIN(TestSeriesSamples)

@@ -81,6 +81,18 @@ QStringList samples(const SeriesStore &store)
     return lines;
 }
 
+// The simulator's flight of `seconds` as a capture at `path`; empty when written.
+QString writeFlight(const QString &path, qint64 seconds)
+{
+    CaptureWriter writer;
+    if (!writer.open(path, QStringLiteral("sim"), 1'797'000'000'000, 0))
+        return QStringLiteral("not opened");
+    dtsim::ReceiverSimulator sim(3);
+    CaptureSink sink(sim, writer);
+    sim.runUntil(seconds * 1'000'000, sink);
+    return writer.close();
+}
+
 QStringList points(const RangeCheckReport &report)
 {
     QStringList lines{report.text()};
@@ -98,6 +110,7 @@ class TestRecordingSeries : public QObject
 private slots:
     void walkAwayThroughTheCore();
     void sameCurvesAsTheReplayPlayedToItsEnd();
+    void replayHoldsTheCurvesReadAheadOnce();
 };
 
 // Each signal strength falls 1 step every 7 m from its level at home, with
@@ -154,14 +167,7 @@ void TestRecordingSeries::sameCurvesAsTheReplayPlayedToItsEnd()
 {
     QTemporaryDir dir;
     const QString capture = dir.filePath(QStringLiteral("flight.dtlog"));
-    {
-        CaptureWriter writer;
-        QVERIFY(writer.open(capture, QStringLiteral("sim"), 1'797'000'000'000, 0));
-        dtsim::ReceiverSimulator sim(3);
-        CaptureSink sink(sim, writer);
-        sim.runUntil(150'000'000, sink);
-        QCOMPARE(writer.close(), QString());
-    }
+    QCOMPARE(writeFlight(capture, 150), QString());
     CaptureReader reader(capture);
     QVERIFY(reader.isValid());
     const std::unique_ptr<RecordingSeries> recording = RecordingSeries::load(reader);
@@ -179,6 +185,43 @@ void TestRecordingSeries::sameCurvesAsTheReplayPlayedToItsEnd()
     replay->finishSeek();
     QCOMPARE(samples(recording->store()), samples(session.series().store()));
     QCOMPARE(points(recording->rangeCheck()), points(session.series().rangeCheck()));
+}
+
+// The replay's own curves keep no second copy of the ones read ahead, and
+// what they share outlives the replay.
+void TestRecordingSeries::replayHoldsTheCurvesReadAheadOnce()
+{
+    QTemporaryDir dir;
+    const QString capture = dir.filePath(QStringLiteral("flight.dtlog"));
+    QCOMPARE(writeFlight(capture, 400), QString());
+    SilentView view;
+    TelemetrySession session(view);
+    session.setTemplateText(DefaultTemplate::outputText());
+    QString error;
+    QVERIFY2(session.startReplay(capture, &error), qPrintable(error));
+    ReplaySource *replay = session.replay();
+    QVERIFY(replay && session.recordingSeries());
+    replay->pause();
+    replay->seek(replay->durationMs());
+    replay->finishSeek();
+
+    const SeriesStore &own = session.series().store();
+    int full = 0;
+    int shared = 0;
+    for (int i = 0; i < own.count(); ++i) {
+        const Series &series = own.series(i);
+        // The block appends go to is the replay's alone.
+        full += int(std::max<qint64>(series.size() - 1, 0) / SeriesSamples::BlockSize);
+        shared += series.samples().sharedBlocks();
+    }
+    QVERIFY2(full >= 3, qPrintable(QString::number(full)));
+    QCOMPARE(shared, full);
+    const QStringList played = samples(own);
+    QCOMPARE(played, samples(session.recordingSeries()->store()));
+
+    session.endReplay();
+    QTRY_VERIFY(!session.recordingSeries());
+    QCOMPARE(samples(session.series().store()), played);
 }
 
 QTEST_GUILESS_MAIN(TestRecordingSeries)

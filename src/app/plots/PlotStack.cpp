@@ -83,6 +83,8 @@ PlotStack::Plot PlotStack::makePlot(int row, const std::vector<Curve> &curves, b
     plotLayout()->addElement(row, 0, cell);
     cell->setRowSpacing(0);
     auto *rect = new QCPAxisRect(this);
+    // Four plots and their legends in the default window: the legends keep their height.
+    rect->setMinimumSize(50, 30);
     cell->addElement(1, 0, rect);
     Plot plot{rect, nullptr, curves, {}, {}, {}};
     rect->setMarginGroup(QCP::msLeft | QCP::msRight, m_margins);
