@@ -34,6 +34,7 @@ TelemetrySession::~TelemetrySession()
 {
     m_source.reset();
     m_series.store().setTwin(nullptr);
+    m_series.rangeCheck().setTwin(nullptr);
 }
 
 void TelemetrySession::addSubscriber(TelemetrySubscriber *subscriber)
@@ -207,6 +208,7 @@ void TelemetrySession::loadRecordingSeries(CaptureReader &reader, const QString 
 void TelemetrySession::useRecordingSeries(std::shared_ptr<RecordingSeries> series)
 {
     m_series.store().setTwin(series ? &series->store() : nullptr);
+    m_series.rangeCheck().setTwin(series ? &series->rangeCheck() : nullptr);
     m_recordingSeries = std::move(series);
 }
 

@@ -187,8 +187,8 @@ void TestRecordingSeries::sameCurvesAsTheReplayPlayedToItsEnd()
     QCOMPARE(points(recording->rangeCheck()), points(session.series().rangeCheck()));
 }
 
-// The replay's own curves keep no second copy of the ones read ahead, and
-// what they share outlives the replay.
+// The replay's own curves and range check keep no second copy of the ones
+// read ahead, and what they share outlives the replay.
 void TestRecordingSeries::replayHoldsTheCurvesReadAheadOnce()
 {
     QTemporaryDir dir;
@@ -218,10 +218,15 @@ void TestRecordingSeries::replayHoldsTheCurvesReadAheadOnce()
     QCOMPARE(shared, full);
     const QStringList played = samples(own);
     QCOMPARE(played, samples(session.recordingSeries()->store()));
+    const RangeCheckReport &check = session.series().rangeCheck();
+    QVERIFY(check.points().size() > 1000);
+    QVERIFY(check.sharesPoints());
+    const QStringList checked = points(check);
 
     session.endReplay();
     QTRY_VERIFY(!session.recordingSeries());
     QCOMPARE(samples(session.series().store()), played);
+    QCOMPARE(points(session.series().rangeCheck()), checked);
 }
 
 QTEST_GUILESS_MAIN(TestRecordingSeries)
