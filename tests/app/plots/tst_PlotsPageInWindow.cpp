@@ -185,6 +185,10 @@ void TestPlotsPageInWindow::rangeCheckOfAWalkAway()
     QCOMPARE(view->findings(), report.text());
     QCOMPARE(view->plot()->graph(0)->dataCount(), int(report.points().size()));
     QCOMPARE(view->plot()->graph(1)->dataCount(), int(report.points().size()));
+    // Its legend covers none of the points.
+    view->plot()->replot();
+    QVERIFY(!view->plot()->legend->outerRect().intersects(view->plot()->axisRect()->rect()));
+    QVERIFY(view->plot()->rect().contains(view->plot()->legend->outerRect()));
 
     QTemporaryDir dir;
     const QString picture = dir.filePath(QStringLiteral("range.png"));
