@@ -9,7 +9,9 @@
 // The samples of one series in time order, kept in fixed blocks so an append
 // never moves what is stored: 4 bytes of time (ms after the block's first
 // sample) and 4 of value per sample, plus min, max and sum per 64 samples and
-// per block, so a summary over any index range reads O(log n) numbers.
+// per block, so a summary over any index range reads O(log n) numbers. A full
+// block keeps its times in 2 bytes, and its values too when they are whole
+// and fit 16 bits, wherever every 64 samples span at most 65.5 s.
 //
 // A full block never changes again. Given a twin that holds the same samples
 // (a replay's own curves and the ones read ahead of it), a full block equal

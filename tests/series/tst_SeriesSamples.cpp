@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <random>
 #include <vector>
@@ -63,6 +64,8 @@ private slots:
     void summaryOfAnyRangeMatchesBruteForce_data();
     void summaryOfAnyRangeMatchesBruteForce();
     void clearEmptiesEverything();
+    void fullBlocksReadBackTheSame_data();
+    void fullBlocksReadBackTheSame();
     void twinsHoldEqualBlocksOnce_data();
     void twinsHoldEqualBlocksOnce();
 };
@@ -162,6 +165,68 @@ void TestSeriesSamples::clearEmptiesEverything()
     samples.append(10, 2.5f);
     QCOMPARE(samples.timeAt(0), qint64(10));
     QCOMPARE(samples.summary(0, 1).max, 2.5f);
+}
+
+void TestSeriesSamples::fullBlocksReadBackTheSame_data()
+{
+    QTest::addColumn<int>("values"); // 0 whole, 1 whole with -0, 2 whole past 16 bits, 3 fractions
+    QTest::addColumn<qint64>("pauseMs"); // inside a bucket of 64 samples
+    QTest::addColumn<bool>("narrow");    // every full block's times and values in 2 bytes
+    QTest::newRow("whole, dense") << 0 << qint64(0) << true;
+    QTest::newRow("whole with -0") << 1 << qint64(0) << false;
+    QTest::newRow("whole past 16 bits") << 2 << qint64(0) << false;
+    QTest::newRow("fractions") << 3 << qint64(0) << false;
+    QTest::newRow("whole, a pause of 70 s") << 0 << qint64(70'000) << false;
+    QTest::newRow("whole, a pause of 65.5 s") << 0 << qint64(65'535 - 64 * 20) << true;
+}
+
+// However a full block is kept, every time and value reads back bit for bit,
+// and searches and summaries give what a plain array gives.
+void TestSeriesSamples::fullBlocksReadBackTheSame()
+{
+    QFETCH(int, values);
+    QFETCH(qint64, pauseMs);
+    QFETCH(bool, narrow);
+    std::mt19937 random(11);
+    SeriesSamples samples;
+    Reference ref;
+    qint64 t = 1'000'000;
+    const qint64 count = 6 * SeriesSamples::BlockSize + 77;
+    for (qint64 i = 0; i < count; ++i) {
+        // Up to 20 ms apart, so a bucket spans at most 1.3 s but for the pause.
+        t += qint64(random() % 21) + (i == SeriesSamples::BlockSize + 100 ? pauseMs : 0);
+        const int whole = int(random() % 2001) - 1000;
+        float value = float(whole);
+        if (values == 1 && i == 2 * SeriesSamples::BlockSize + 5)
+            value = -0.0f;
+        if (values == 2 && i % 1000 == 999)
+            value = whole < 0 ? -32768.0f - float(i) : 32768.0f + float(i);
+        if (values == 3)
+            value = float(whole) / 8;
+        samples.append(t, value);
+        ref.times.push_back(t);
+        ref.values.push_back(value);
+    }
+    for (qint64 i = 0; i < count; ++i) {
+        QCOMPARE(samples.timeAt(i), ref.times[std::size_t(i)]);
+        QCOMPARE(std::bit_cast<quint32>(samples.valueAt(i)), std::bit_cast<quint32>(ref.values[std::size_t(i)]));
+        const auto first = std::lower_bound(ref.times.begin(), ref.times.end(), ref.times[std::size_t(i)]);
+        QCOMPARE(samples.lowerBound(ref.times[std::size_t(i)]), qint64(first - ref.times.begin()));
+        QCOMPARE(samples.lowerBound(ref.times[std::size_t(i)] + 1, std::max<qint64>(i - 50, 0)),
+                 qint64(std::upper_bound(ref.times.begin(), ref.times.end(), ref.times[std::size_t(i)]) -
+                        ref.times.begin()));
+    }
+    for (int k = 0; k < 200; ++k) {
+        const qint64 a = qint64(random() % quint32(count));
+        const qint64 b = a + qint64(random() % quint32(count - a + 1));
+        compareSummary(samples.summary(a, b), ref.summary(a, b));
+    }
+    // Six full blocks at 2 + 2 bytes a sample and the open one at 4 + 4: under
+    // 6 bytes a sample all told, against over 9 were they all kept wide.
+    if (narrow) {
+        const double perSample = double(samples.memoryBytes()) / double(count);
+        QVERIFY2(perSample < 6, qPrintable(QString::number(perSample)));
+    }
 }
 
 void TestSeriesSamples::twinsHoldEqualBlocksOnce_data()
