@@ -40,7 +40,8 @@ public:
     explicit PlotsPage(const SeriesStore &store, QWidget *parent = nullptr);
 
     // Another store, as when a recording is opened or closed; the choices of
-    // plots stay. A whole recording is shown whole instead of followed.
+    // plots stay. A whole recording is followed up to the replay's position,
+    // and shown whole when it is no longer than the span followed.
     void setSource(const SeriesStore &store, const RangeCheckReport *rangeCheck, bool wholeRecording);
     bool showsWholeRecording() const { return m_wholeRecording; }
     // The replay's position as the cursor, while the mouse is elsewhere.
