@@ -11,9 +11,10 @@
 //   at most 64 MB);
 // - dtelemetry-cli info of the capture, of a capture made of nothing but
 //   silences, and of a 1 GB sparse file without the signature;
-// - a replay through the session, seeked to the end as the window's slider
-//   does: peak after opening and after the seek (goal for 24 h: at most
-//   300 MB).
+// - a replay through the session, seeked to the end: peak after opening and
+//   after the seek (goal for 24 h: at most 300 MB); the seek in one loop, then
+//   by the event loop as the window's slider does (the curves read ahead come
+//   in meanwhile), then once the curves read ahead are there.
 
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
@@ -142,8 +143,13 @@ void printChild(const char *what, const Child &c)
                 WIFEXITED(c.status) ? WEXITSTATUS(c.status) : -1);
 }
 
+// How the child seeks: at once in one loop (finishSeek), or as the window's
+// slider does, one slice per turn of the event loop, so the curves read ahead
+// arrive in the middle; or once they have arrived.
+enum class Seek { Loop, Events, AfterReadAhead };
+
 // In the child: a replay opened and seeked to its end.
-int replay(const QString &capture)
+int replay(const QString &capture, Seek how)
 {
     SilentView view;
     TelemetrySession session(view);
@@ -157,11 +163,22 @@ int replay(const QString &capture)
     ReplaySource *source = session.replay();
     source->pause();
     QCoreApplication::processEvents();
+    if (how == Seek::AfterReadAhead) {
+        while (!session.recordingSeries())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     const long long opened = peakBytes();
     const auto start = std::chrono::steady_clock::now();
+    bool seeking = true;
+    QObject::connect(source, &ReplaySource::seekFinished, [&seeking] { seeking = false; });
     source->seek(source->durationMs());
-    source->finishSeek();
-    QCoreApplication::processEvents();
+    if (how == Seek::Loop)
+        source->finishSeek();
+    while (seeking)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The curves read ahead, for a seek that was faster.
+    while (!session.recordingSeries())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("replay: peak %.1f MB before opening, %.1f MB opened, %.1f MB after the seek to the end "
                 "(%.2f s, %lld records)\n",
@@ -177,7 +194,11 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 3 && arguments[1] == QLatin1String("--replay"))
-        return replay(arguments[2]);
+        return replay(arguments[2], Seek::Loop);
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("--replay-by-events"))
+        return replay(arguments[2], Seek::Events);
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("--replay-after-read-ahead"))
+        return replay(arguments[2], Seek::AfterReadAhead);
     qint64 seconds = 86400;
     quint64 seed = 1;
     QString keep;
@@ -230,5 +251,10 @@ int main(int argc, char *argv[])
     const Child session =
         run(QCoreApplication::applicationFilePath(), {QStringLiteral("--replay"), capture}, false);
     printChild("replay seeked to the end:", session);
+    printChild("  the same, seek by events:",
+               run(QCoreApplication::applicationFilePath(), {QStringLiteral("--replay-by-events"), capture}, false));
+    printChild("  the same, after the read-ahead:",
+               run(QCoreApplication::applicationFilePath(), {QStringLiteral("--replay-after-read-ahead"), capture},
+                   false));
     return 0;
 }

@@ -20,15 +20,17 @@ private:
     static constexpr qsizetype BlockSize = 256 * 1024;
     static constexpr qsizetype EntriesPerBlock = 8192;
 
-    struct Entry
+    // Entries follow one another in a block, so an entry keeps only where it
+    // starts (its block above, its offset below) and ends where the next one
+    // starts in the same block, else at its block's end: 8 bytes an entry.
+    quint64 startOf(qsizetype index) const
     {
-        quint32 block;
-        quint32 offset;
-        quint32 length;
-    };
+        return m_entryBlocks[size_t(index / EntriesPerBlock)][index % EntriesPerBlock];
+    }
 
     std::vector<std::unique_ptr<char[]>> m_blocks;
-    std::vector<std::unique_ptr<Entry[]>> m_entryBlocks;
+    std::vector<quint32> m_blockUsed;
+    std::vector<std::unique_ptr<quint64[]>> m_entryBlocks;
     qsizetype m_size = 0;
     qsizetype m_used = BlockSize;
 };

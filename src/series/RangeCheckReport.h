@@ -5,13 +5,18 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 // A range check from the link frames: each signal strength against the
 // model's distance from home, one point per link frame while the GPS fix is
 // fresh; where each strength first fell below the threshold, and the farthest
 // distance at which both were still at or above it.
+//
+// Given a twin of the same frames (the check read ahead of a replay), the
+// points it shares with the twin's from the first on are the twin's, not a copy.
 class RangeCheckReport : public TelemetrySubscriber
 {
 public:
@@ -32,8 +37,13 @@ public:
     // A new check: the points and findings go, the threshold stays.
     void clear();
 
+    // The twin must not change while set; points shared stay valid after. None ends sharing new ones.
+    void setTwin(const RangeCheckReport *twin);
+
     int threshold() const { return m_threshold; }
-    const std::vector<Point> &points() const { return m_points; }
+    std::span<const Point> points() const;
+    // The points are the twin's, for checks of the sharing.
+    bool sharesPoints() const { return m_borrowed != nullptr; }
     // Only a fall counts: the strength must have been at or above the threshold first.
     std::optional<double> uplinkFirstBelowM() const { return m_uplink.firstBelowM; }
     std::optional<double> downlinkFirstBelowM() const { return m_downlink.firstBelowM; }
@@ -50,9 +60,16 @@ private:
         void take(int rssi, int threshold, double distanceM);
     };
 
+    using Points = std::vector<Point>;
+
+    void append(const Point &point);
+
     DistanceSource m_distance;
     int m_threshold;
-    std::vector<Point> m_points;
+    std::shared_ptr<Points> m_own = std::make_shared<Points>();
+    std::shared_ptr<const Points> m_twinPoints;
+    std::shared_ptr<const Points> m_borrowed; // while set, the points are its first m_borrowedCount
+    std::size_t m_borrowedCount = 0;
     Strength m_uplink;
     Strength m_downlink;
     std::optional<double> m_farthestUsableM;

@@ -25,6 +25,9 @@ public:
     void breakCurve() { m_breakPending = true; }
     void clear();
 
+    // The same series elsewhere, whose equal samples this one keeps no copy of (SeriesSamples::setTwin).
+    void setTwin(const Series *twin) { m_samples.setTwin(twin ? &twin->m_samples : nullptr); }
+
     GapThreshold &gapThreshold() { return m_gap; }
     const SeriesSamples &samples() const { return m_samples; }
     qint64 size() const { return m_samples.size(); }

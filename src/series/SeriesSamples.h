@@ -9,7 +9,13 @@
 // The samples of one series in time order, kept in fixed blocks so an append
 // never moves what is stored: 4 bytes of time (ms after the block's first
 // sample) and 4 of value per sample, plus min, max and sum per 64 samples and
-// per block, so a summary over any index range reads O(log n) numbers.
+// per block, so a summary over any index range reads O(log n) numbers. A full
+// block keeps its times in 2 bytes, and its values too when they are whole
+// and fit 16 bits, wherever every 64 samples span at most 65.5 s.
+//
+// A full block never changes again. Given a twin that holds the same samples
+// (a replay's own curves and the ones read ahead of it), a full block equal
+// to the twin's at its place is dropped for the twin's: the day is held once.
 class SeriesSamples
 {
 public:
@@ -37,6 +43,13 @@ public:
     void append(qint64 timeMs, float value);
     void clear();
 
+    // Shares the full blocks equal to the twin's, now and as they fill; none
+    // stops sharing new ones. The twin must not change while it is set, and
+    // outlive that; what was shared stays valid after.
+    void setTwin(const SeriesSamples *twin);
+    // The blocks held with a twin, for checks of the sharing.
+    int sharedBlocks() const;
+
     qint64 size() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
     qint64 timeAt(qint64 index) const;
@@ -63,9 +76,12 @@ private:
     std::size_t blockOf(qint64 index) const;
     Position locate(qint64 index) const;
     void startBlock(qint64 timeMs);
+    void shareFromTwin(std::size_t block);
     static Summary summaryInBlock(const Block &block, int from, int to);
 
-    std::vector<std::unique_ptr<Block>> m_blocks;
+    std::vector<std::shared_ptr<const Block>> m_blocks;
+    Block *m_last = nullptr; // the block appends go to, never shared
+    const SeriesSamples *m_twin = nullptr;
     qint64 m_size = 0;
     qint64 m_lastTimeMs = 0;
 };

@@ -10,8 +10,22 @@ int SeriesStore::addSeries(const SeriesInfo &info)
     m_series.push_back(std::make_unique<Series>(info));
     const int index = count() - 1;
     m_byId.insert(info.id, index);
+    findTwin(*m_series.back());
     ++m_revision;
     return index;
+}
+
+void SeriesStore::setTwin(const SeriesStore *twin)
+{
+    m_twin = twin;
+    for (auto &s : m_series)
+        findTwin(*s);
+}
+
+void SeriesStore::findTwin(Series &series) const
+{
+    const int twin = m_twin ? m_twin->indexOf(series.id()) : -1;
+    series.setTwin(twin >= 0 ? &m_twin->series(twin) : nullptr);
 }
 
 bool SeriesStore::append(int index, qint64 timeMs, float value)

@@ -32,6 +32,11 @@ public:
     // The samples go; the series and their indices stay.
     void clearSamples();
 
+    // A store of the same samples, such as a replay's curves read ahead: each
+    // series holds the samples it shares with its namesake there once. The
+    // twin must not change while set and must outlive that; null ends it.
+    void setTwin(const SeriesStore *twin);
+
     // Changes with every sample, new series or clear.
     quint64 revision() const { return m_revision; }
     // The earliest and the latest sample over all series.
@@ -41,7 +46,10 @@ public:
     qint64 memoryBytes() const;
 
 private:
+    void findTwin(Series &series) const;
+
     std::vector<std::unique_ptr<Series>> m_series;
     QHash<QString, int> m_byId;
+    const SeriesStore *m_twin = nullptr;
     quint64 m_revision = 0;
 };

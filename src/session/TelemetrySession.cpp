@@ -18,7 +18,7 @@ TelemetrySession::TelemetrySession(TelemetryView &view, QObject *parent)
     connect(&m_seriesLoader, &RecordingSeriesLoader::progress, this, &TelemetrySession::recordingSeriesProgress);
     connect(&m_seriesLoader, &RecordingSeriesLoader::loaded, this,
             [this](std::shared_ptr<RecordingSeries> series) {
-                m_recordingSeries = std::move(series);
+                useRecordingSeries(std::move(series));
                 emit recordingSeriesReady();
             });
 }
@@ -35,6 +35,8 @@ void TelemetrySession::subscribeOwn(TelemetryCore &core)
 TelemetrySession::~TelemetrySession()
 {
     m_source.reset();
+    m_series.store().setTwin(nullptr);
+    m_series.rangeCheck().setTwin(nullptr);
 }
 
 void TelemetrySession::addSubscriber(TelemetrySubscriber *subscriber)
@@ -197,10 +199,10 @@ bool TelemetrySession::startReplay(std::unique_ptr<CaptureReader> reader, const 
 void TelemetrySession::loadRecordingSeries(CaptureReader &reader, const QString &path)
 {
     m_seriesLoader.stop();
-    m_recordingSeries.reset();
+    useRecordingSeries(nullptr);
     const Sender sender = m_flight.sender().choice();
     if (reader.summary().bytes < m_backgroundLoadFromBytes)
-        m_recordingSeries = RecordingSeries::load(reader, sender);
+        useRecordingSeries(RecordingSeries::load(reader, sender));
     else
         m_seriesLoader.start(path, reader.rawTiming(), sender);
 }
@@ -214,6 +216,14 @@ void TelemetrySession::setSender(Sender sender)
         m_seriesLoader.start(running->path(), running->reader().rawTiming(), sender);
 }
 
+// The replay collects the curves read ahead again as it plays: the day is held once.
+void TelemetrySession::useRecordingSeries(std::shared_ptr<RecordingSeries> series)
+{
+    m_series.store().setTwin(series ? &series->store() : nullptr);
+    m_series.rangeCheck().setTwin(series ? &series->rangeCheck() : nullptr);
+    m_recordingSeries = std::move(series);
+}
+
 void TelemetrySession::endReplay()
 {
     if (ReplaySource *running = replay())
@@ -224,7 +234,7 @@ void TelemetrySession::endReplay()
 void TelemetrySession::replayFinished()
 {
     m_seriesLoader.stop();
-    m_recordingSeries.reset();
+    useRecordingSeries(nullptr);
     emit replayEnded();
 }
 

@@ -148,6 +148,7 @@ private:
     void endSource();
     void startLiveCoreAfresh();
     void loadRecordingSeries(CaptureReader &reader, const QString &path);
+    void useRecordingSeries(std::shared_ptr<RecordingSeries> series);
     void replayFinished();
     PortSource *port() const;
 

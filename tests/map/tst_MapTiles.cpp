@@ -5,12 +5,15 @@
 #include "map/TileDecoder.h"
 #include "map/TileStore.h"
 
+
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <atomic>
 
 namespace {
 QColor centreOf(const QImage &image)
@@ -82,7 +85,9 @@ private slots:
     {
         LoopbackTileServer server(LoopbackTileServer::Mode::Tiles);
         NetworkTileSource source(server.urlTemplate(), QString());
-        QThread *decodedOn = nullptr;
+        // Set on the decoder's thread, which may still be in its signal when
+        // the answer has already reached this one.
+        std::atomic<QThread *> decodedOn = nullptr;
         QThread *answeredOn = nullptr;
         connect(source.decoder(), &TileDecoder::decoded, this, [&] { decodedOn = QThread::currentThread(); },
                 Qt::DirectConnection);
@@ -92,8 +97,8 @@ private slots:
         const QImage *tile = fetch(store, {9, 300, 170});
         QVERIFY(tile);
         QCOMPARE(centreOf(*tile), LoopbackTileServer::colourOf(9, 300, 170));
-        QVERIFY(decodedOn);
-        QVERIFY(decodedOn != QThread::currentThread());
+        QTRY_VERIFY(decodedOn.load());
+        QVERIFY(decodedOn.load() != QThread::currentThread());
         QCOMPARE(answeredOn, QThread::currentThread());
     }
 

@@ -2,6 +2,9 @@
 
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 // One frame a second; the position source answers for the frame's own time.
@@ -51,6 +54,14 @@ struct Walk
     }
 };
 
+std::vector<QString> lines(const RangeCheckReport &report)
+{
+    std::vector<QString> out{report.text()};
+    for (const RangeCheckReport::Point &p : report.points())
+        out.push_back(QStringLiteral("%1 %2 %3").arg(double(p.distanceM)).arg(p.uplinkRssi).arg(p.downlinkRssi));
+    return out;
+}
+
 } // namespace
 
 class TestRangeCheckReport : public QObject
@@ -61,6 +72,8 @@ private slots:
     void walkAway_data();
     void walkAway();
     void clearStartsANewCheck();
+    void twinsHoldTheirPointsOnce_data();
+    void twinsHoldTheirPointsOnce();
 };
 
 void TestRangeCheckReport::walkAway_data()
@@ -113,6 +126,56 @@ void TestRangeCheckReport::clearStartsANewCheck()
     QVERIFY(!walk.report.downlinkFirstBelowM());
     QCOMPARE(walk.report.farthestUsableM(), std::optional<double>(50));
     QCOMPARE(walk.report.threshold(), RangeCheckReport::DefaultThreshold);
+}
+
+void TestRangeCheckReport::twinsHoldTheirPointsOnce_data()
+{
+    QTest::addColumn<int>("twinAfter"); // frames walked before the twin is known
+    QTest::addColumn<bool>("differs");  // a frame of its own after the walk
+    QTest::newRow("twin first") << 0 << false;
+    QTest::newRow("twin half way") << 300 << false;
+    QTest::newRow("then a point of its own") << 0 << true;
+}
+
+// The replay's own check is the one read ahead, point by point, until it is not.
+void TestRangeCheckReport::twinsHoldTheirPointsOnce()
+{
+    QFETCH(int, twinAfter);
+    QFETCH(bool, differs);
+    auto twin = std::make_unique<Walk>(RangeCheckReport::DefaultThreshold);
+    twin->walkAwayAndBack();
+    const std::vector<QString> walked = lines(twin->report);
+
+    Walk own(RangeCheckReport::DefaultThreshold);
+    for (int i = 0; i < 5; ++i)
+        own.frame(0.0, 0, 0);
+    for (int d = 0; d <= 600; ++d) {
+        if (d == twinAfter)
+            own.report.setTwin(&twin->report);
+        own.step(d);
+    }
+    QVERIFY(own.report.sharesPoints());
+    for (int d = 600; d >= 0; --d)
+        own.step(d);
+    QVERIFY(own.report.sharesPoints());
+    QCOMPARE(lines(own.report), walked);
+    QCOMPARE(own.report.points().data(), twin->report.points().data());
+
+    own.report.setTwin(nullptr);
+    twin.reset();
+    std::vector<QString> expected = walked;
+    if (differs) {
+        own.frame(7.0, 33, 99);
+        QVERIFY(!own.report.sharesPoints());
+        expected = lines(own.report);
+        QCOMPARE(std::vector<QString>(expected.begin() + 1, expected.end() - 1),
+                 std::vector<QString>(walked.begin() + 1, walked.end()));
+        QCOMPARE(expected.back(), QStringLiteral("7 33 99"));
+    }
+    QCOMPARE(lines(own.report), expected);
+    own.report.clear();
+    QVERIFY(!own.report.sharesPoints());
+    QVERIFY(own.report.points().empty());
 }
 
 QTEST_GUILESS_MAIN(TestRangeCheckReport)

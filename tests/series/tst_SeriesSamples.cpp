@@ -3,6 +3,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <bit>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -62,6 +64,10 @@ private slots:
     void summaryOfAnyRangeMatchesBruteForce_data();
     void summaryOfAnyRangeMatchesBruteForce();
     void clearEmptiesEverything();
+    void fullBlocksReadBackTheSame_data();
+    void fullBlocksReadBackTheSame();
+    void twinsHoldEqualBlocksOnce_data();
+    void twinsHoldEqualBlocksOnce();
 };
 
 void TestSeriesSamples::matchesAPlainArray_data()
@@ -159,6 +165,131 @@ void TestSeriesSamples::clearEmptiesEverything()
     samples.append(10, 2.5f);
     QCOMPARE(samples.timeAt(0), qint64(10));
     QCOMPARE(samples.summary(0, 1).max, 2.5f);
+}
+
+void TestSeriesSamples::fullBlocksReadBackTheSame_data()
+{
+    QTest::addColumn<int>("values"); // 0 whole, 1 whole with -0, 2 whole past 16 bits, 3 fractions
+    QTest::addColumn<qint64>("pauseMs"); // inside a bucket of 64 samples
+    QTest::addColumn<bool>("narrow");    // every full block's times and values in 2 bytes
+    QTest::newRow("whole, dense") << 0 << qint64(0) << true;
+    QTest::newRow("whole with -0") << 1 << qint64(0) << false;
+    QTest::newRow("whole past 16 bits") << 2 << qint64(0) << false;
+    QTest::newRow("fractions") << 3 << qint64(0) << false;
+    QTest::newRow("whole, a pause of 70 s") << 0 << qint64(70'000) << false;
+    QTest::newRow("whole, a pause of 65.5 s") << 0 << qint64(65'535 - 64 * 20) << true;
+}
+
+// However a full block is kept, every time and value reads back bit for bit,
+// and searches and summaries give what a plain array gives.
+void TestSeriesSamples::fullBlocksReadBackTheSame()
+{
+    QFETCH(int, values);
+    QFETCH(qint64, pauseMs);
+    QFETCH(bool, narrow);
+    std::mt19937 random(11);
+    SeriesSamples samples;
+    Reference ref;
+    qint64 t = 1'000'000;
+    const qint64 count = 6 * SeriesSamples::BlockSize + 77;
+    for (qint64 i = 0; i < count; ++i) {
+        // Up to 20 ms apart, so a bucket spans at most 1.3 s but for the pause.
+        t += qint64(random() % 21) + (i == SeriesSamples::BlockSize + 100 ? pauseMs : 0);
+        const int whole = int(random() % 2001) - 1000;
+        float value = float(whole);
+        if (values == 1 && i == 2 * SeriesSamples::BlockSize + 5)
+            value = -0.0f;
+        if (values == 2 && i % 1000 == 999)
+            value = whole < 0 ? -32768.0f - float(i) : 32768.0f + float(i);
+        if (values == 3)
+            value = float(whole) / 8;
+        samples.append(t, value);
+        ref.times.push_back(t);
+        ref.values.push_back(value);
+    }
+    for (qint64 i = 0; i < count; ++i) {
+        QCOMPARE(samples.timeAt(i), ref.times[std::size_t(i)]);
+        QCOMPARE(std::bit_cast<quint32>(samples.valueAt(i)), std::bit_cast<quint32>(ref.values[std::size_t(i)]));
+        const auto first = std::lower_bound(ref.times.begin(), ref.times.end(), ref.times[std::size_t(i)]);
+        QCOMPARE(samples.lowerBound(ref.times[std::size_t(i)]), qint64(first - ref.times.begin()));
+        QCOMPARE(samples.lowerBound(ref.times[std::size_t(i)] + 1, std::max<qint64>(i - 50, 0)),
+                 qint64(std::upper_bound(ref.times.begin(), ref.times.end(), ref.times[std::size_t(i)]) -
+                        ref.times.begin()));
+    }
+    for (int k = 0; k < 200; ++k) {
+        const qint64 a = qint64(random() % quint32(count));
+        const qint64 b = a + qint64(random() % quint32(count - a + 1));
+        compareSummary(samples.summary(a, b), ref.summary(a, b));
+    }
+    // Six full blocks at 2 + 2 bytes a sample and the open one at 4 + 4: under
+    // 6 bytes a sample all told, against over 9 were they all kept wide.
+    if (narrow) {
+        const double perSample = double(samples.memoryBytes()) / double(count);
+        QVERIFY2(perSample < 6, qPrintable(QString::number(perSample)));
+    }
+}
+
+void TestSeriesSamples::twinsHoldEqualBlocksOnce_data()
+{
+    QTest::addColumn<bool>("twinFirst"); // the twin known before the samples come, or after
+    QTest::addColumn<qint64>("pauseMs");  // past 24 days a block ends early
+    QTest::addColumn<qint64>("changed");  // the index of a sample that differs, or -1
+    QTest::addColumn<int>("shared");
+    const qint64 block = SeriesSamples::BlockSize;
+    QTest::newRow("as they fill") << true << qint64(0) << qint64(-1) << 3;
+    QTest::newRow("afterwards") << false << qint64(0) << qint64(-1) << 3;
+    QTest::newRow("one sample differs") << true << qint64(0) << block + 17 << 2;
+    QTest::newRow("blocks ended early") << false << qint64(3'000'000'000) << qint64(-1) << -1;
+}
+
+// A replay collects the curves read ahead of it again: what it shares must
+// read the same, and what it appends later must reach neither copy's twin.
+void TestSeriesSamples::twinsHoldEqualBlocksOnce()
+{
+    QFETCH(bool, twinFirst);
+    QFETCH(qint64, pauseMs);
+    QFETCH(qint64, changed);
+    QFETCH(int, shared);
+    const qint64 count = 3 * SeriesSamples::BlockSize + 100;
+    auto twin = std::make_unique<SeriesSamples>();
+    const Reference theirs = fill(*twin, count, pauseMs, 9);
+
+    SeriesSamples own;
+    if (twinFirst)
+        own.setTwin(twin.get());
+    Reference mine;
+    for (qint64 i = 0; i < count; ++i) {
+        const float value = theirs.values[std::size_t(i)] + (i == changed ? 1.0f : 0.0f);
+        own.append(theirs.times[std::size_t(i)], value);
+        mine.times.push_back(theirs.times[std::size_t(i)]);
+        mine.values.push_back(value);
+    }
+    if (!twinFirst)
+        own.setTwin(twin.get());
+    // Every full block but the changed one; the open one never.
+    if (shared < 0)
+        QVERIFY2(own.sharedBlocks() > 3, qPrintable(QString::number(own.sharedBlocks())));
+    else
+        QCOMPARE(own.sharedBlocks(), shared);
+
+    own.setTwin(nullptr);
+    for (qint64 i = count; i < count + SeriesSamples::BlockSize; ++i) {
+        own.append(mine.times.back() + 5, float(i));
+        mine.times.push_back(mine.times.back() + 5);
+        mine.values.push_back(float(i));
+    }
+    QCOMPARE(twin->size(), count);
+    QCOMPARE(twin->summary(0, count).count, count);
+    compareSummary(twin->summary(0, count), theirs.summary(0, count));
+    twin.reset();
+    QCOMPARE(own.size(), qint64(mine.times.size()));
+    for (qint64 i = 0; i < own.size(); i += 97) {
+        QCOMPARE(own.timeAt(i), mine.times[std::size_t(i)]);
+        QCOMPARE(own.valueAt(i), mine.values[std::size_t(i)]);
+    }
+    compareSummary(own.summary(0, own.size()), mine.summary(0, own.size()));
+    compareSummary(own.summary(changed < 0 ? 5 : changed, own.size() - 3),
+                   mine.summary(changed < 0 ? 5 : changed, own.size() - 3));
 }
 
 QTEST_GUILESS_MAIN(TestSeriesSamples)

@@ -83,6 +83,18 @@ QStringList samples(const SeriesStore &store)
     return lines;
 }
 
+// The simulator's flight of `seconds` as a capture at `path`; empty when written.
+QString writeFlight(const QString &path, qint64 seconds)
+{
+    CaptureWriter writer;
+    if (!writer.open(path, QStringLiteral("sim"), 1'797'000'000'000, 0))
+        return QStringLiteral("not opened");
+    dtsim::ReceiverSimulator sim(3);
+    CaptureSink sink(sim, writer);
+    sim.runUntil(seconds * 1'000'000, sink);
+    return writer.close();
+}
+
 QStringList points(const RangeCheckReport &report)
 {
     QStringList lines{report.text()};
@@ -101,6 +113,7 @@ private slots:
     void walkAwayThroughTheCore();
     void sameCurvesAsTheReplayPlayedToItsEnd();
     void curvesReadByTheChosenSender();
+    void replayHoldsTheCurvesReadAheadOnce();
 };
 
 // Each signal strength falls 1 step every 7 m from its level at home, with
@@ -157,14 +170,7 @@ void TestRecordingSeries::sameCurvesAsTheReplayPlayedToItsEnd()
 {
     QTemporaryDir dir;
     const QString capture = dir.filePath(QStringLiteral("flight.dtlog"));
-    {
-        CaptureWriter writer;
-        QVERIFY(writer.open(capture, QStringLiteral("sim"), 1'797'000'000'000, 0));
-        dtsim::ReceiverSimulator sim(3);
-        CaptureSink sink(sim, writer);
-        sim.runUntil(150'000'000, sink);
-        QCOMPARE(writer.close(), QString());
-    }
+    QCOMPARE(writeFlight(capture, 150), QString());
     CaptureReader reader(capture);
     QVERIFY(reader.isValid());
     const std::unique_ptr<RecordingSeries> recording = RecordingSeries::load(reader);
@@ -223,6 +229,48 @@ void TestRecordingSeries::curvesReadByTheChosenSender()
     QVERIFY(ready.wait(20000));
     QVERIFY(session.recordingSeries());
     QVERIFY(session.recordingSeries()->store().indexOf(satellites) >= 0);
+}
+
+// The replay's own curves and range check keep no second copy of the ones
+// read ahead, and what they share outlives the replay.
+void TestRecordingSeries::replayHoldsTheCurvesReadAheadOnce()
+{
+    QTemporaryDir dir;
+    const QString capture = dir.filePath(QStringLiteral("flight.dtlog"));
+    QCOMPARE(writeFlight(capture, 400), QString());
+    SilentView view;
+    TelemetrySession session(view);
+    session.setTemplateText(DefaultTemplate::outputText());
+    QString error;
+    QVERIFY2(session.startReplay(capture, &error), qPrintable(error));
+    ReplaySource *replay = session.replay();
+    QVERIFY(replay && session.recordingSeries());
+    replay->pause();
+    replay->seek(replay->durationMs());
+    replay->finishSeek();
+
+    const SeriesStore &own = session.series().store();
+    int full = 0;
+    int shared = 0;
+    for (int i = 0; i < own.count(); ++i) {
+        const Series &series = own.series(i);
+        // The block appends go to is the replay's alone.
+        full += int(std::max<qint64>(series.size() - 1, 0) / SeriesSamples::BlockSize);
+        shared += series.samples().sharedBlocks();
+    }
+    QVERIFY2(full >= 3, qPrintable(QString::number(full)));
+    QCOMPARE(shared, full);
+    const QStringList played = samples(own);
+    QCOMPARE(played, samples(session.recordingSeries()->store()));
+    const RangeCheckReport &check = session.series().rangeCheck();
+    QVERIFY(check.points().size() > 1000);
+    QVERIFY(check.sharesPoints());
+    const QStringList checked = points(check);
+
+    session.endReplay();
+    QTRY_VERIFY(!session.recordingSeries());
+    QCOMPARE(samples(session.series().store()), played);
+    QCOMPARE(points(session.series().rangeCheck()), checked);
 }
 
 QTEST_GUILESS_MAIN(TestRecordingSeries)

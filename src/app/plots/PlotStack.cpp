@@ -4,6 +4,7 @@
 #include "app/plots/PlotCurveData.h"
 #include "series/RangeStatistics.h"
 #include "series/SeriesDecimator.h"
+#include "series/SeriesIds.h"
 #include "series/SeriesStore.h"
 
 #include <cmath>
@@ -13,6 +14,13 @@ namespace {
 QString curveName(const Series &s)
 {
     return s.unit().isEmpty() ? s.label() : s.label() + QStringLiteral(", ") + s.unit();
+}
+
+// The scale a curve is read on: its unit, except that a cell's voltage is a
+// fraction of the pack's and would lie flat along the bottom of the pack's axis.
+QString axisName(const Series &s)
+{
+    return s.id() == SeriesIds::LowestCell ? s.unit() + QStringLiteral(", банка") : s.unit();
 }
 
 // A little room above and below the curves; a flat curve gets a band around it.
@@ -70,9 +78,15 @@ void PlotStack::setCurves(const Layout &layout)
 
 PlotStack::Plot PlotStack::makePlot(int row, const std::vector<Curve> &curves, bool last)
 {
+    // The legend sits in a row of its own above its plot, where it covers no curve.
+    auto *cell = new QCPLayoutGrid;
+    plotLayout()->addElement(row, 0, cell);
+    cell->setRowSpacing(0);
     auto *rect = new QCPAxisRect(this);
-    plotLayout()->addElement(row, 0, rect);
-    Plot plot{rect, curves, {}, {}, {}};
+    // Four plots and their legends in the default window: the legends keep their height.
+    rect->setMinimumSize(50, 30);
+    cell->addElement(1, 0, rect);
+    Plot plot{rect, nullptr, curves, {}, {}, {}};
     rect->setMarginGroup(QCP::msLeft | QCP::msRight, m_margins);
     QCPAxis *time = rect->axis(QCPAxis::atBottom);
     time->setTicker(m_ticker);
@@ -82,39 +96,57 @@ PlotStack::Plot PlotStack::makePlot(int row, const std::vector<Curve> &curves, b
     rect->setRangeDrag(Qt::Horizontal);
     rect->setRangeZoom(Qt::Horizontal);
     connect(time, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this, &PlotStack::timeAxisChanged);
-
-    auto *legend = new QCPLegend;
-    rect->insetLayout()->addElement(legend, Qt::AlignTop | Qt::AlignLeft);
-    legend->setLayer(QStringLiteral("legend"));
-    legend->setBrush(QColor(255, 255, 255, 210));
-    // Small, so a short plot keeps most of its curves in view.
-    QFont small = font();
-    small.setPointSizeF(small.pointSizeF() > 0 ? small.pointSizeF() * 0.85 : 8);
-    legend->setFont(small);
-    legend->setIconSize(16, 8);
-    legend->setRowSpacing(0);
-    legend->setMargins(QMargins(4, 2, 4, 2));
-    legend->setVisible(!curves.empty());
+    if (!curves.empty())
+        plot.legend = makeLegend(*cell);
 
     for (const Curve &curve : curves) {
         const Series &s = m_store->series(curve.series);
-        QCPAxis *axis = valueAxisFor(plot, s.unit());
+        QCPAxis *axis = valueAxisFor(plot, axisName(s));
         auto *graph = new QCPGraph(time, axis);
         graph->setName(curveName(s));
         graph->setPen(QPen(curve.color, 1));
         // The points are already one column's low and high.
         graph->setAdaptiveSampling(false);
-        graph->addToLegend(legend);
+        graph->addToLegend(plot.legend);
         plot.graphs.push_back(graph);
         plot.graphAxis.push_back(axis);
     }
+    tintAxes(plot);
     return plot;
 }
 
-QCPAxis *PlotStack::valueAxisFor(Plot &plot, const QString &unit)
+QCPLegend *PlotStack::makeLegend(QCPLayoutGrid &cell)
+{
+    // Only as tall and wide as its text, from the left: the plot under it and the space beside it take the rest.
+    auto *row = new QCPLayoutGrid;
+    cell.addElement(0, 0, row);
+    cell.setRowStretchFactor(0, 0.001);
+    auto *legend = new QCPLegend;
+    row->addElement(0, 0, legend);
+    row->addElement(0, 1, new QCPLayoutElement(this));
+    row->setColumnStretchFactor(0, 0.001);
+    row->setColumnSpacing(0);
+    legend->setLayer(QStringLiteral("legend"));
+    legend->setBorderPen(Qt::NoPen);
+    legend->setBrush(Qt::NoBrush);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    legend->setWrap(LegendColumns);
+    legend->setColumnSpacing(12);
+    legend->setRowSpacing(0);
+    // Small, so a short plot keeps most of its height for curves.
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() > 0 ? small.pointSizeF() * 0.85 : 8);
+    legend->setFont(small);
+    legend->setIconSize(16, 8);
+    legend->setMargins(QMargins(4, 0, 4, 0));
+    legend->setAntialiased(false);
+    return legend;
+}
+
+QCPAxis *PlotStack::valueAxisFor(Plot &plot, const QString &scale)
 {
     for (const auto &[known, axis] : plot.unitAxes) {
-        if (known == unit)
+        if (known == scale)
             return axis;
     }
     QCPAxis *axis = nullptr;
@@ -126,9 +158,28 @@ QCPAxis *PlotStack::valueAxisFor(Plot &plot, const QString &unit)
     } else {
         axis = plot.rect->addAxis(QCPAxis::atRight);
     }
-    axis->setLabel(unit);
-    plot.unitAxes.emplace_back(unit, axis);
+    axis->setLabel(scale);
+    plot.unitAxes.emplace_back(scale, axis);
     return axis;
+}
+
+// An axis of one curve takes its colour, so the eye finds which scale a curve is read on.
+void PlotStack::tintAxes(Plot &plot)
+{
+    for (const auto &entry : plot.unitAxes) {
+        QCPAxis *axis = entry.second;
+        std::optional<QColor> color;
+        int curves = 0;
+        for (std::size_t i = 0; i < plot.graphs.size(); ++i) {
+            if (plot.graphAxis[i] == axis) {
+                color = plot.curves[i].color;
+                ++curves;
+            }
+        }
+        const QColor shown = curves == 1 ? *color : QColor(Qt::black);
+        axis->setLabelColor(shown);
+        axis->setTickLabelColor(shown);
+    }
 }
 
 void PlotStack::setOriginMs(qint64 originMs)
@@ -223,6 +274,11 @@ void PlotStack::fitValueAxes(Plot &plot, qint64 t0, qint64 t1)
 const QCPGraph *PlotStack::curveGraph(int plot, int curve) const
 {
     return m_plots[std::size_t(plot)].graphs[std::size_t(curve)];
+}
+
+const QCPLegend *PlotStack::plotLegend(int plot) const
+{
+    return m_plots[std::size_t(plot)].legend;
 }
 
 void PlotStack::moveCursor(QMouseEvent *event)

@@ -11,7 +11,7 @@
 class SeriesStore;
 
 // One to four plots stacked over one time axis, each with any number of
-// curves from a store, a value axis per unit and its own legend. Curves are
+// curves from a store, a value axis per unit and its own legend above it. Curves are
 // reduced to the plot's pixel columns on every redraw, so the cost follows the
 // width, not the hours of data. Wheel and drag move only the time axis.
 class PlotStack : public QCustomPlot
@@ -19,6 +19,7 @@ class PlotStack : public QCustomPlot
     Q_OBJECT
 public:
     static constexpr int MaxPlots = 4;
+    static constexpr int LegendColumns = 4;
 
     struct Curve
     {
@@ -49,6 +50,8 @@ public:
     void redraw(bool margins = true);
     // The graph of a curve, for checks of what is drawn.
     const QCPGraph *curveGraph(int plot, int curve) const;
+    // Null for a plot without curves.
+    const QCPLegend *plotLegend(int plot) const;
     // The cursor at a time, as a seek of the replay puts it; none hides it.
     // The mouse over the plots takes it back.
     void showCursorAtTime(std::optional<qint64> timeMs);
@@ -68,6 +71,7 @@ private:
     struct Plot
     {
         QCPAxisRect *rect;
+        QCPLegend *legend;
         std::vector<Curve> curves;
         std::vector<QCPGraph *> graphs;
         std::vector<QCPAxis *> graphAxis; // the value axis of each curve
@@ -76,7 +80,9 @@ private:
 
     void clearPlots();
     Plot makePlot(int row, const std::vector<Curve> &curves, bool last);
-    QCPAxis *valueAxisFor(Plot &plot, const QString &unit);
+    QCPLegend *makeLegend(QCPLayoutGrid &cell);
+    QCPAxis *valueAxisFor(Plot &plot, const QString &scale);
+    void tintAxes(Plot &plot);
     void redrawPlot(Plot &plot, qint64 t0, qint64 t1, int width);
     void fitValueAxes(Plot &plot, qint64 t0, qint64 t1);
     void timeAxisChanged(const QCPRange &range);

@@ -272,9 +272,10 @@ QWidget *PlotsPage::buildSidePanel()
         m_statistics->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
 
     layout->addWidget(new QLabel(QStringLiteral("Ряды на графиках:"), panel));
-    layout->addWidget(m_chooser, 2);
+    layout->addWidget(m_chooser, 1);
     layout->addWidget(new QLabel(QStringLiteral("На видимом участке:"), panel));
-    layout->addWidget(m_statistics, 1);
+    layout->addWidget(m_statistics, 0);
+    fitStatisticsHeight();
     return panel;
 }
 
@@ -511,17 +512,22 @@ void PlotsPage::setLiveWindowMs(qint64 ms)
     followLive();
 }
 
-// A recording is shown whole: it is all there from the start.
+// A session shorter than the window fills the width instead of starting at a
+// blank. A recording is all there from the start: its window ends at the
+// replay's position, and a span as long as the recording shows it whole.
 void PlotsPage::followToEnd()
 {
     const std::optional<qint64> last = m_store->lastTimeMs();
     if (!last)
         return;
-    const qint64 t1 = *last + 1;
     const qint64 first = m_store->firstTimeMs().value_or(*last);
-    // A session shorter than the window fills the width instead of starting at a blank.
-    const qint64 t0 = m_windowMs > 0 && !m_wholeRecording ? std::max(t1 - m_windowMs, first) : first;
-    m_plots->setVisibleRange(t0, t1);
+    const qint64 end = *last + 1;
+    if (m_windowMs <= 0 || (m_wholeRecording && end - first <= m_windowMs)) {
+        m_plots->setVisibleRange(first, end);
+        return;
+    }
+    const qint64 t1 = m_wholeRecording ? std::clamp(m_replayMs.value_or(first) + 1, first + m_windowMs, end) : end;
+    m_plots->setVisibleRange(std::max(t1 - m_windowMs, first), t1);
 }
 
 void PlotsPage::showRange(qint64 t0, qint64 t1)
@@ -551,7 +557,10 @@ std::vector<int> PlotsPage::shownSeries() const
 void PlotsPage::updateStatistics(qint64 t0, qint64 t1)
 {
     const std::vector<int> shown = shownSeries();
-    m_statistics->setRowCount(int(shown.size()));
+    if (m_statistics->rowCount() != int(shown.size())) {
+        m_statistics->setRowCount(int(shown.size()));
+        fitStatisticsHeight();
+    }
     for (int row = 0; row < int(shown.size()); ++row) {
         const Series &s = m_store->series(shown[std::size_t(row)]);
         const RangeStatistics stats = RangeStatistics::of(s, t0, t1);
@@ -570,6 +579,20 @@ void PlotsPage::updateStatistics(qint64 t0, qint64 t1)
                 item->setText(cells[c]);
         }
     }
+}
+
+// Every row in view: the chooser, which scrolls anyway, gives up the room.
+// Past StatisticsRowsKept rows the table may scroll too, so that a long list
+// of curves cannot push the window taller.
+void PlotsPage::fitStatisticsHeight()
+{
+    const int rows = m_statistics->rowCount();
+    const int rowHeight = m_statistics->verticalHeader()->defaultSectionSize();
+    const int frame = 2 * m_statistics->frameWidth();
+    const int header = m_statistics->horizontalHeader()->sizeHint().height();
+    const int whole = header + frame + rows * rowHeight;
+    m_statistics->setMaximumHeight(whole);
+    m_statistics->setMinimumHeight(header + frame + std::min(rows, StatisticsRowsKept) * rowHeight);
 }
 
 void PlotsPage::showCursorValues(std::optional<qint64> timeMs)

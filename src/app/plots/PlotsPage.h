@@ -35,11 +35,13 @@ class PlotsPage : public QWidget
 public:
     static constexpr int RedrawIntervalMs = 100;
     static constexpr int MaxPlots = 4;
+    static constexpr int StatisticsRowsKept = 8;
 
     explicit PlotsPage(const SeriesStore &store, QWidget *parent = nullptr);
 
     // Another store, as when a recording is opened or closed; the choices of
-    // plots stay. A whole recording is shown whole instead of followed.
+    // plots stay. A whole recording is followed up to the replay's position,
+    // and shown whole when it is no longer than the span followed.
     void setSource(const SeriesStore &store, const RangeCheckReport *rangeCheck, bool wholeRecording);
     bool showsWholeRecording() const { return m_wholeRecording; }
     // The replay's position as the cursor, while the mouse is elsewhere.
@@ -86,6 +88,7 @@ private:
     void leaveFollowLive();
     void followToEnd();
     void updateStatistics(qint64 t0, qint64 t1);
+    void fitStatisticsHeight();
     void showCursorValues(std::optional<qint64> timeMs);
     std::vector<int> shownSeries() const;
     void saveSettings() const;

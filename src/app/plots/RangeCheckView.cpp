@@ -25,8 +25,21 @@ RangeCheckView::RangeCheckView(QWidget *parent) : QWidget(parent), m_plot(new QC
     m_plot->setObjectName(QStringLiteral("plotRangeCheck"));
     m_plot->xAxis->setLabel(QStringLiteral("Расстояние от дома, м"));
     m_plot->yAxis->setLabel(QStringLiteral("RSSI"));
-    m_plot->legend->setVisible(true);
-    m_plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    // The legend in a row above the points, where it covers none of them.
+    QCPLegend *legend = m_plot->legend;
+    m_plot->axisRect()->insetLayout()->take(legend);
+    auto *row = new QCPLayoutGrid;
+    m_plot->plotLayout()->insertRow(0);
+    m_plot->plotLayout()->addElement(0, 0, row);
+    m_plot->plotLayout()->setRowStretchFactor(0, 0.001);
+    m_plot->plotLayout()->setRowSpacing(0);
+    row->addElement(0, 0, legend);
+    row->addElement(0, 1, new QCPLayoutElement(m_plot));
+    row->setColumnStretchFactor(0, 0.001);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    legend->setBorderPen(Qt::NoPen);
+    legend->setMargins(QMargins(4, 2, 4, 0));
+    legend->setVisible(true);
     m_uplink = scatter(m_plot, QStringLiteral("RSSI модели"), QColor(31, 119, 180));
     m_downlink = scatter(m_plot, QStringLiteral("RSSI телеметрии"), QColor(214, 39, 40));
     m_threshold = new QCPItemStraightLine(m_plot);

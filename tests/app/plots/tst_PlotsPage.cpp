@@ -95,6 +95,15 @@ QString row(const QTableWidget *table, const QString &label)
     return QStringLiteral("no row");
 }
 
+// The lowest and highest sample of a series in [t0, t1).
+std::pair<float, float> hull(const Series &s, qint64 t0, qint64 t1)
+{
+    std::pair<float, float> h{INFINITY, -INFINITY};
+    for (qint64 i = s.lowerBound(t0); i < s.size() && s.timeAt(i) < t1; ++i)
+        h = {std::min(h.first, s.valueAt(i)), std::max(h.second, s.valueAt(i))};
+    return h;
+}
+
 } // namespace
 
 class TestPlotsPage : public QObject
@@ -113,6 +122,12 @@ private slots:
     void savePictureWritesAPicture_data();
     void savePictureWritesAPicture();
     void hiddenPageSleepsAndCatchesUpWhenShown();
+    void valueAxisPerScale_data();
+    void valueAxisPerScale();
+    void legendsLieOutsideThePlotArea_data();
+    void legendsLieOutsideThePlotArea();
+    void replayWindowEndsAtThePosition_data();
+    void replayWindowEndsAtThePosition();
 };
 
 void TestPlotsPage::defaultPlotsHoldTheSeriesThatHaveSamples_data()
@@ -328,6 +343,145 @@ void TestPlotsPage::hiddenPageSleepsAndCatchesUpWhenShown()
     QVERIFY(shown.page.visibleRange().second > shownEnd); // at once, not a beat later
     flight.extendTo(180);
     QTRY_VERIFY(shown.page.visibleRange().second >= at(179));
+}
+
+void TestPlotsPage::valueAxisPerScale_data()
+{
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QList<int>>("scales"); // curves with the same number share an axis
+    QTest::newRow("both RSSI") << QStringList{SeriesIds::UplinkRssi, SeriesIds::DownlinkRssi}
+                               << QList<int>{0, 0};
+    QTest::newRow("pack and cell") << QStringList{SeriesIds::BatteryVoltage, SeriesIds::LowestCell}
+                                   << QList<int>{0, 1};
+    QTest::newRow("height and speed") << QStringList{SeriesIds::Altitude, SeriesIds::GroundSpeed}
+                                      << QList<int>{0, 1};
+    QTest::newRow("four scales") << QStringList{SeriesIds::UplinkRssi, SeriesIds::BatteryVoltage,
+                                                SeriesIds::LowestCell, SeriesIds::GroundSpeed,
+                                                SeriesIds::DownlinkRssi}
+                                 << QList<int>{0, 1, 2, 3, 0};
+}
+
+// Each scale has an axis fitted to its own curves: a cell's 4 V is not a flat
+// line at the bottom of the pack's 10.5..12 V.
+void TestPlotsPage::valueAxisPerScale()
+{
+    QFETCH(QStringList, ids);
+    QFETCH(QList<int>, scales);
+    Flight flight;
+    ShownPage shown(flight.store);
+    shown.page.setPlotCount(1);
+    shown.page.setPlotSeries(0, ids);
+    const Range range(at(100), at(200));
+    shown.page.showRange(range.first, range.second);
+
+    std::vector<std::pair<float, float>> hulls;
+    for (const QString &id : ids)
+        hulls.push_back(hull(flight.store.series(flight.store.indexOf(id)), range.first, range.second));
+    for (int i = 0; i < ids.size(); ++i) {
+        const QCPAxis *axis = shown.plots->curveGraph(0, i)->valueAxis();
+        QVERIFY(axis->visible());
+        QVERIFY2(axis->range().contains(hulls[std::size_t(i)].first) &&
+                     axis->range().contains(hulls[std::size_t(i)].second),
+                 qPrintable(ids[i]));
+        for (int j = 0; j < ids.size(); ++j) {
+            const QCPAxis *other = shown.plots->curveGraph(0, j)->valueAxis();
+            QCOMPARE(axis == other, scales[i] == scales[j]);
+            const auto [lo, hi] = hulls[std::size_t(j)];
+            const auto [ownLo, ownHi] = hulls[std::size_t(i)];
+            // Another scale's values beyond this one's own stay off this axis.
+            if (axis != other && (hi < ownLo || lo > ownHi))
+                QVERIFY2(!axis->range().contains(lo) && !axis->range().contains(hi),
+                         qPrintable(ids[i] + QStringLiteral(" shows ") + ids[j]));
+        }
+    }
+}
+
+void TestPlotsPage::legendsLieOutsideThePlotArea_data()
+{
+    QTest::addColumn<int>("plots");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("defaults, large") << 3 << QSize(1000, 700);
+    QTest::newRow("four, small") << 4 << QSize(835, 440);
+}
+
+void TestPlotsPage::legendsLieOutsideThePlotArea()
+{
+    QFETCH(int, plots);
+    QFETCH(QSize, size);
+    Flight flight;
+    ShownPage shown(flight.store);
+    if (plots == 4) {
+        shown.page.setPlotCount(4);
+        shown.page.setPlotSeries(3, {SeriesIds::GroundSpeed, SeriesIds::UplinkRssi, SeriesIds::LowestCell,
+                                     SeriesIds::Altitude, SeriesIds::BatteryVoltage});
+    }
+    shown.page.resize(size);
+    QCoreApplication::processEvents();
+    shown.page.refresh();
+    QCOMPARE(shown.plots->plotCount(), plots);
+    for (int p = 0; p < plots; ++p) {
+        const QCPLegend *legend = shown.plots->plotLegend(p);
+        QVERIFY(legend);
+        int items = 0;
+        for (int i = 0; i < legend->itemCount(); ++i)
+            items += legend->item(i) != nullptr;
+        QCOMPARE(items, shown.page.plotSeries(p).size());
+        // Whole, and inside the widget.
+        QVERIFY2(legend->outerRect().height() >= legend->minimumOuterSizeHint().height(),
+                 qPrintable(QStringLiteral("legend %1: %2 px of %3")
+                                .arg(p)
+                                .arg(legend->outerRect().height())
+                                .arg(legend->minimumOuterSizeHint().height())));
+        QVERIFY(shown.plots->rect().contains(legend->outerRect()));
+        for (int other = 0; other < plots; ++other)
+            QVERIFY2(!legend->outerRect().intersects(shown.plots->axisRect(other)->rect()),
+                     qPrintable(QStringLiteral("legend %1 over plot %2").arg(p).arg(other)));
+    }
+}
+
+void TestPlotsPage::replayWindowEndsAtThePosition_data()
+{
+    QTest::addColumn<int>("seconds");  // of the recording
+    QTest::addColumn<qint64>("window"); // ms, 0 for all
+    QTest::addColumn<int>("position");  // s
+    QTest::addColumn<Range>("shown");
+    QTest::newRow("1 min at 10 min") << 1200 << qint64(60'000) << 600 << Range(at(600) + 1 - 60'000, at(600) + 1);
+    QTest::newRow("5 min at 10 min") << 1200 << qint64(300'000) << 600
+                                     << Range(at(600) + 1 - 300'000, at(600) + 1);
+    // The first minute fills the width while the position crosses it.
+    QTest::newRow("1 min at 10 s") << 1200 << qint64(60'000) << 10 << Range(at(0), at(0) + 60'000);
+    QTest::newRow("1 min at the end") << 1200 << qint64(60'000) << 1199 << Range(at(1199) + 1 - 60'000, at(1199) + 1);
+    QTest::newRow("all") << 1200 << qint64(0) << 600 << Range(at(0), at(1199) + 1);
+    QTest::newRow("5 min of a 1 min recording") << 60 << qint64(300'000) << 30 << Range(at(0), at(59) + 1);
+}
+
+void TestPlotsPage::replayWindowEndsAtThePosition()
+{
+    QFETCH(int, seconds);
+    QFETCH(qint64, window);
+    QFETCH(int, position);
+    QFETCH(Range, shown);
+    Flight flight(true, seconds);
+    ShownPage page(flight.store);
+    page.page.setSource(flight.store, nullptr, true);
+    page.page.setLiveWindowMs(window);
+    page.page.setReplayPosition(at(position));
+    page.page.refresh();
+    QCOMPARE(page.page.visibleRange(), shown);
+
+    // Playing on moves the window with it.
+    const int later = std::min(position + 100, seconds - 1);
+    page.page.setReplayPosition(at(later));
+    page.page.refresh();
+    if (window == 60'000 && later > 60)
+        QCOMPARE(page.page.visibleRange().second, at(later) + 1);
+    QVERIFY(page.page.isFollowingLive());
+
+    // A range of the user's own stays while the replay plays on.
+    page.page.showRange(at(0), at(30));
+    page.page.setReplayPosition(at(seconds - 1));
+    page.page.refresh();
+    QCOMPARE(page.page.visibleRange(), Range(at(0), at(30)));
 }
 
 QTEST_MAIN(TestPlotsPage)

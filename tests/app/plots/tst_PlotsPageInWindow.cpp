@@ -15,7 +15,9 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QHeaderView>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <qcustomplot.h>
@@ -72,6 +74,9 @@ private slots:
     void rangeCheckOfAWalkAway();
     void replayShowsTheWholeFlightAndSeekMovesTheCursor();
     void choicesAreKept();
+    void statisticsFitTheWindow_data();
+    void statisticsFitTheWindow();
+    void replayFollowsItsPosition();
 };
 
 void TestPlotsPageInWindow::pageAfterTheInstruments()
@@ -180,6 +185,10 @@ void TestPlotsPageInWindow::rangeCheckOfAWalkAway()
     QCOMPARE(view->findings(), report.text());
     QCOMPARE(view->plot()->graph(0)->dataCount(), int(report.points().size()));
     QCOMPARE(view->plot()->graph(1)->dataCount(), int(report.points().size()));
+    // Its legend covers none of the points.
+    view->plot()->replot();
+    QVERIFY(!view->plot()->legend->outerRect().intersects(view->plot()->axisRect()->rect()));
+    QVERIFY(view->plot()->rect().contains(view->plot()->legend->outerRect()));
 
     QTemporaryDir dir;
     const QString picture = dir.filePath(QStringLiteral("range.png"));
@@ -266,6 +275,86 @@ void TestPlotsPageInWindow::choicesAreKept()
     QCOMPARE(again.page->plotSeries(1), (QStringList{SeriesIds::A1, SeriesIds::A2}));
     QCOMPARE(again.page->liveWindowMs(), 15 * 60'000);
     QCOMPARE(stored.stored(QStringLiteral("plots/count")).toInt(), 2);
+}
+
+
+void TestPlotsPageInWindow::statisticsFitTheWindow_data()
+{
+    QTest::addColumn<QSize>("size"); // none: the window's own
+    QTest::addColumn<int>("plots");
+    QTest::newRow("default size") << QSize() << 3;
+    QTest::newRow("1366x768") << QSize(1366, 740) << 3;
+    QTest::newRow("default size, eight rows") << QSize() << 4;
+}
+
+// Every row and column of the statistics in view, none behind a scroll bar.
+void TestPlotsPageInWindow::statisticsFitTheWindow()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, plots);
+    ShownWindow shown;
+    if (size.isValid())
+        shown.window.resize(size);
+    shown.feed(SimulatedFlight::run(1, 60'000));
+    if (plots == 4) {
+        shown.page->setPlotCount(4);
+        shown.page->setPlotSeries(3, {SeriesIds::A1, SeriesIds::A2});
+    }
+    QCoreApplication::processEvents();
+    shown.page->refresh();
+    QCoreApplication::processEvents();
+    const auto *table = shown.page->findChild<QTableWidget *>(QStringLiteral("tblPlotStatistics"));
+    QCOMPARE(table->rowCount(), plots == 4 ? 8 : 6);
+    const QRect viewport = table->viewport()->rect();
+    for (int r = 0; r < table->rowCount(); ++r) {
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const QRect cell = table->visualRect(table->model()->index(r, c));
+            QVERIFY2(viewport.contains(cell),
+                     qPrintable(QStringLiteral("row %1, column %2: %3,%4 %5x%6 in %7x%8")
+                                    .arg(r)
+                                    .arg(c)
+                                    .arg(cell.x())
+                                    .arg(cell.y())
+                                    .arg(cell.width())
+                                    .arg(cell.height())
+                                    .arg(viewport.width())
+                                    .arg(viewport.height())));
+        }
+    }
+    // The table itself is inside the page, and the page inside the window.
+    const QRect inPage(table->mapTo(shown.page, QPoint()), table->size());
+    QVERIFY(shown.page->rect().contains(inPage));
+    QVERIFY(shown.window.rect().contains(QRect(shown.page->mapTo(&shown.window, QPoint()), shown.page->size())));
+    // The choice of curves keeps some rows of its own.
+    const auto *chooser = shown.page->findChild<QTreeWidget *>(QStringLiteral("treePlotSeries"));
+    QVERIFY2(chooser->viewport()->height() >= 3 * table->verticalHeader()->defaultSectionSize(),
+             qPrintable(QString::number(chooser->viewport()->height())));
+}
+
+// "Показывать последние 1 мин" with "Следить": the minute up to the replay's position.
+void TestPlotsPageInWindow::replayFollowsItsPosition()
+{
+    QTemporaryDir dir;
+    const QString capture = dir.filePath(QStringLiteral("flight.dtlog"));
+    QCOMPARE(SimulatedFlight::run(2, 180'000).writeCapture(capture, 1'765'000'000'000), QString());
+    ShownWindow shown;
+    QString error;
+    QVERIFY2(shown.window.session().startReplay(capture, &error), qPrintable(error));
+    PlotsPage &page = *shown.page;
+    QVERIFY(page.showsWholeRecording());
+    page.setLiveWindowMs(60'000);
+    ReplaySource *replay = shown.window.session().replay();
+    replay->pause();
+    for (const qint64 to : {150'500, 90'500}) {
+        replay->seek(to);
+        replay->finishSeek();
+        page.refresh();
+        const qint64 position = replay->positionMs();
+        QCOMPARE(page.visibleRange(), Range(position + 1 - 60'000, position + 1));
+    }
+    const SeriesStore &recording = shown.window.session().recordingSeries()->store();
+    page.setLiveWindowMs(0);
+    QCOMPARE(page.visibleRange(), Range(*recording.firstTimeMs(), *recording.lastTimeMs() + 1));
 }
 
 QTEST_MAIN(TestPlotsPageInWindow)
