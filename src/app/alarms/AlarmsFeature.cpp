@@ -82,8 +82,6 @@ void AlarmsFeature::createVoice()
 
 void AlarmsFeature::showAlarms()
 {
-    m_frame.changeBars([this] {
-        m_bar->showAlarms(AlarmBar::describe(m_monitor->engine()));
-        InstrumentAlarms::show(m_instruments, m_monitor->engine());
-    });
+    m_bar->showAlarms(AlarmBar::describe(m_monitor->engine()));
+    InstrumentAlarms::show(m_instruments, m_monitor->engine());
 }

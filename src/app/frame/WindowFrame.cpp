@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLayout>
 #include <QMainWindow>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -26,19 +25,6 @@ void WindowFrame::insertPage(int index, QWidget *page, const QString &objectName
 void WindowFrame::addStatusWidget(QWidget *widget)
 {
     m_parts.window.statusBar()->addPermanentWidget(widget);
-}
-
-void WindowFrame::changeBars(const std::function<void()> &change)
-{
-    QMainWindow &window = m_parts.window;
-    const int clientHeight = window.centralWidget()->height();
-    change();
-    if (window.isMaximized() || window.isFullScreen())
-        return;
-    window.layout()->activate();
-    const int lost = clientHeight - window.centralWidget()->height();
-    if (lost != 0)
-        window.resize(window.width(), window.height() + lost);
 }
 
 void WindowFrame::showError(const QString &text)

@@ -63,7 +63,7 @@ void ReplayFeature::showReplay(bool on)
 {
     ReplaySource *replay = m_frame.session().replay();
     m_bar->attach(on ? replay : nullptr);
-    m_frame.changeBars([this, on] { m_toolBar->setVisible(on); });
+    m_toolBar->setVisible(on);
     if (on) {
         // Choosing the port that was open before must still start it again.
         QComboBox *ports = m_frame.ui().cmbComPort;

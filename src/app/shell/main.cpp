@@ -1,3 +1,4 @@
+#include "app/frame/ScreenFit.h"
 #include "app/widgets/AppIcon.h"
 #include "app/shell/CommandLine.h"
 #include "app/shell/TfrmMain.h"
@@ -65,6 +66,8 @@ int main(int argc, char *argv[])
         frmMain.offerPort(simulatorLink);
     if (!commandLine.port().isEmpty())
         frmMain.choosePort(commandLine.port());
+    // At a large scale factor the designed window is larger than the screen.
+    ScreenFit::fit(frmMain);
     frmMain.show();
     if (!commandLine.recording().isEmpty())
         StartupReplay::open(frmMain, commandLine.recording());

@@ -545,6 +545,7 @@ void TestTfrmMain::recordingPlaysAsARecordingNotALink()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QCOMPARE(m_window->centralWidget()->size(), QSize(835, 465));
+    const QSize windowSize = m_window->size();
     auto *toolBar = m_window->findChild<QToolBar *>(QStringLiteral("replayToolBar"));
     QVERIFY(toolBar->isHidden());
     PtyPair pty;
@@ -555,8 +556,10 @@ void TestTfrmMain::recordingPlaysAsARecordingNotALink()
 
     openRecording(m_capture);
     QVERIFY(!toolBar->isHidden());
-    // Nor the replay's bar: the window grows instead.
-    QCOMPARE(m_window->centralWidget()->size(), QSize(835, 465));
+    // Nor the replay's bar: it takes its room inside the window, where the
+    // pages keep their designed height and scroll.
+    QCOMPARE(m_window->size(), windowSize);
+    QTRY_COMPARE(m_window->findChild<QWidget *>(QStringLiteral("centralWidget"))->height(), 465);
     QVERIFY(!m_window->session().hasReader());
     QCOMPARE(port->currentText(), QString());
     QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lblConnectioState"))->text(),
