@@ -1,5 +1,6 @@
 #include "app/frame/ScreenFit.h"
 #include "app/widgets/AppIcon.h"
+#include "app/widgets/QtRussianTranslation.h"
 #include "app/shell/CommandLine.h"
 #include "app/shell/TfrmMain.h"
 #include "settings/AppSettings.h"
@@ -55,6 +56,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    QtRussianTranslation::install(app);
     QApplication::setWindowIcon(AppIcon::create());
     AppSettings settings;
     TfrmMain frmMain(settings);
