@@ -1,19 +1,42 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QScrollArea>
+#include <QSize>
 
 class QMainWindow;
+class QTabWidget;
 
 // The room between the bars, holding the window's client area. A bar that
-// comes takes its room from here, so the window keeps its size and the
-// status bar its place. The client never gets less than its designed height:
-// where less is left the pages keep their places and scroll instead.
+// comes (alarms, replay) takes its room from here, so the window keeps its
+// size and the status bar its place. The pages of fixed geometry keep the
+// height they had without the bar, up to their designed one, and scroll
+// instead; pages with layouts of their own get the room that is left.
+// Without a bar the client is exactly the room, as the window always had it.
 class ClientScrollArea : public QScrollArea
 {
     Q_OBJECT
 public:
-    // Takes the window's central widget, drawn for `designed`.
-    ClientScrollArea(QMainWindow &window, QSize designed);
+    // Takes the window's central widget, drawn for `designed`; the pages
+    // of `pages` whose geometry is fixed are `fixedPages`.
+    ClientScrollArea(QMainWindow &window, QSize designed, QTabWidget &pages, QList<QWidget *> fixedPages);
 
     QWidget *client() const { return widget(); }
+    // A bar around the pages whose room comes from here.
+    void watchBar(QWidget &bar);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void updateClientHeight();
+    int barsHeight() const;
+    bool screenShorterThanDesigned() const;
+
+    QMainWindow &m_window;
+    QSize m_designed;
+    QTabWidget &m_pages;
+    QList<QWidget *> m_fixedPages;
+    QList<QPointer<QWidget>> m_bars;
 };

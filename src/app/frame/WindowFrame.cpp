@@ -1,5 +1,6 @@
 #include "app/frame/WindowFrame.h"
 
+#include "app/frame/ClientScrollArea.h"
 #include "app/frame/MainWindowUi.h"
 #include "app/frame/TelemetryPresenter.h"
 #include "app/widgets/ErrorBox.h"
@@ -25,6 +26,12 @@ void WindowFrame::insertPage(int index, QWidget *page, const QString &objectName
 void WindowFrame::addStatusWidget(QWidget *widget)
 {
     m_parts.window.statusBar()->addPermanentWidget(widget);
+}
+
+void WindowFrame::addBar(QWidget &bar)
+{
+    if (auto *area = qobject_cast<ClientScrollArea *>(m_parts.window.centralWidget()))
+        area->watchBar(bar);
 }
 
 void WindowFrame::showError(const QString &text)

@@ -50,6 +50,9 @@ public:
     void insertPage(int index, QWidget *page, const QString &objectName, const QString &title);
     // A button or indicator at the right of the status bar.
     void addStatusWidget(QWidget *widget);
+    // A bar that comes and goes around the pages: its room comes from the
+    // pages, never from the screen.
+    void addBar(QWidget &bar);
     void showError(const QString &text);
     void showWarning(const QString &text);
     void addLogLine(const QString &text);

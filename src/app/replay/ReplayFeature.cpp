@@ -47,6 +47,7 @@ void ReplayFeature::createBar()
     m_toolBar->addWidget(m_bar);
     window.addToolBar(Qt::BottomToolBarArea, m_toolBar);
     m_toolBar->hide();
+    m_frame.addBar(*m_toolBar);
 }
 
 void ReplayFeature::createExportAction()

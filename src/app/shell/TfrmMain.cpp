@@ -42,7 +42,9 @@ TfrmMain::TfrmMain(AppSettings &settings, std::unique_ptr<SaveFileChooser> choos
       m_errors(errors ? std::move(errors) : std::make_unique<QMessageBoxErrorBox>())
 {
     ui.setupUi(this);
-    new ClientScrollArea(*this, MainWindowUi::ClientSize);
+    new ClientScrollArea(*this, MainWindowUi::ClientSize, *ui.pgPages,
+                         {ui.pgPagesSettings, ui.pgPagesTelemetry, ui.pgDataStream, ui.pgLOG, ui.tshTelemetryTable,
+                          ui.tshTemplate, ui.tshAbout});
     m_presenter = std::make_unique<TelemetryPresenter>(ui, [this]() -> TelemetryTableModel & { return core().table(); });
     connect(m_presenter.get(), &TelemetryPresenter::linkStatusShown, this, &TfrmMain::linkStatusShown);
     m_session = std::make_unique<TelemetrySession>(*m_presenter);

@@ -117,23 +117,30 @@ void TestSteadyWindow::barsTakeTheirRoomInside_data()
 {
     QTest::addColumn<QSize>("windowSize"); // empty: the size the window starts with
     QTest::addColumn<int>("bars");
-    QTest::newRow("default, alarm") << QSize() << int(AlarmBarShown);
-    QTest::newRow("default, replay") << QSize() << int(ReplayBarShown);
-    QTest::newRow("default, both") << QSize() << int(AlarmBarShown | ReplayBarShown);
-    QTest::newRow("1366x740, both") << QSize(1366, 740) << int(AlarmBarShown | ReplayBarShown);
-    QTest::newRow("700x400, alarm") << QSize(700, 400) << int(AlarmBarShown);
+    QTest::addColumn<QString>("page");
+    const QString telemetry = QStringLiteral("pgPagesTelemetry");
+    QTest::newRow("default, alarm") << QSize() << int(AlarmBarShown) << telemetry;
+    QTest::newRow("default, replay") << QSize() << int(ReplayBarShown) << telemetry;
+    QTest::newRow("default, both") << QSize() << int(AlarmBarShown | ReplayBarShown) << telemetry;
+    QTest::newRow("default, both, settings") << QSize() << int(AlarmBarShown | ReplayBarShown)
+                                             << QStringLiteral("pgPagesSettings");
+    QTest::newRow("1366x740, both") << QSize(1366, 740) << int(AlarmBarShown | ReplayBarShown) << telemetry;
+    QTest::newRow("700x400, alarm") << QSize(700, 400) << int(AlarmBarShown) << telemetry;
+    // A page with a layout of its own takes the room that is left.
+    QTest::newRow("default, both, instruments") << QSize() << int(AlarmBarShown | ReplayBarShown)
+                                                << QStringLiteral("pgInstruments");
 }
 
 void TestSteadyWindow::barsTakeTheirRoomInside()
 {
     QFETCH(QSize, windowSize);
     QFETCH(int, bars);
+    QFETCH(QString, page);
     TfrmMain &window = *m_window;
     if (windowSize.isValid())
         window.resize(windowSize);
-    // The page with the value held at its right edge.
     window.findChild<QTabWidget *>(QStringLiteral("pgPages"))
-        ->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("pgPagesTelemetry")));
+        ->setCurrentWidget(window.findChild<QWidget *>(page));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *area = qobject_cast<QScrollArea *>(window.centralWidget());
@@ -141,38 +148,42 @@ void TestSteadyWindow::barsTakeTheirRoomInside()
     QCOMPARE(area->widget(), client(window));
     const QSize size = window.size();
     const QRect status = window.statusBar()->geometry();
-    const QSize clientSize = client(window)->size();
     const QSize room = area->viewport()->size();
-    // Narrower than designed, the pages keep their width less a scroll bar's and scroll sideways.
-    const int narrowest = DesignedClient.width() - area->verticalScrollBar()->sizeHint().width();
-    QCOMPARE(clientSize, room.expandedTo({narrowest, DesignedClient.height()}));
+    // Without a bar the client is the room, as the window always had it.
+    QCOMPARE(client(window)->size(), room);
+    QVERIFY(!area->verticalScrollBar()->isVisible());
+    if (!windowSize.isValid())
+        QCOMPARE(room, DesignedClient);
 
     showBars(bars, true);
     QTRY_VERIFY(area->viewport()->height() < room.height());
+    const bool fixed = page != QLatin1String("pgInstruments");
+    // The fixed pages keep the height they had, up to the designed one.
+    const int kept = fixed ? qMin(DesignedClient.height(), room.height()) : 0;
+    QTRY_COMPARE(client(window)->height(), qMax(area->viewport()->height(), kept));
     // The scroll bars settle after the room does.
-    QTRY_COMPARE(area->verticalScrollBar()->isVisible(), area->viewport()->height() < DesignedClient.height());
+    QTRY_COMPARE(area->verticalScrollBar()->isVisible(), client(window)->height() > area->viewport()->height());
     QApplication::processEvents();
     QCOMPARE(window.size(), size);
     QCOMPARE(window.statusBar()->geometry(), status);
     QVERIFY(window.rect().contains(status));
     const QSize left = area->viewport()->size();
-    // The client follows the room's width, less a scroll bar's, and never gets less than its designed height.
-    QCOMPARE(client(window)->height(), qMax(left.height(), DesignedClient.height()));
-    QCOMPARE(client(window)->width(), qMax(left.width(), narrowest));
-    QCOMPARE(area->horizontalScrollBar()->isVisible(), window.width() < DesignedClient.width());
+    QCOMPARE(client(window)->width(), left.width());
+    QVERIFY(!area->horizontalScrollBar()->isVisible());
     // The page's last rows can be scrolled to.
     QCOMPARE(area->verticalScrollBar()->maximum(), client(window)->height() - left.height());
-    // Values held at the right edge stay in sight unless the window is narrower than designed.
-    auto *rxValue = window.findChild<QLabel *>(QStringLiteral("lblRxVal"));
-    const int rxRight = rxValue->mapTo(area->viewport(), QPoint(rxValue->width() - 1, 0)).x();
-    QCOMPARE(rxRight < left.width(), window.width() >= DesignedClient.width());
+    // Values held at the right edge stay in sight.
+    if (page == QLatin1String("pgPagesTelemetry")) {
+        auto *rxValue = window.findChild<QLabel *>(QStringLiteral("lblRxVal"));
+        QVERIFY(rxValue->mapTo(area->viewport(), QPoint(rxValue->width() - 1, 0)).x() < left.width());
+    }
 
     showBars(bars, false);
     QTRY_COMPARE(area->viewport()->size(), room);
     QCOMPARE(window.size(), size);
     QCOMPARE(window.statusBar()->geometry(), status);
-    QCOMPARE(client(window)->size(), clientSize);
-    QCOMPARE(area->verticalScrollBar()->isVisible(), room.height() < DesignedClient.height());
+    QTRY_COMPARE(client(window)->size(), room);
+    QTRY_VERIFY(!area->verticalScrollBar()->isVisible());
 }
 
 void TestSteadyWindow::originalPagesAsTheFormLaysThemWithoutBars_data()

@@ -1,11 +1,9 @@
-// Qt's own dialogs speak Russian once the translation is installed.
+// Qt's own dialogs and buttons speak Russian once the translation is installed.
 
 #include "app/widgets/QtRussianTranslation.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -27,16 +25,11 @@ void TestQtRussianTranslation::standardButtonsAndFileDialogInRussian()
     QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
     QCOMPARE(buttons.button(QDialogButtonBox::Save)->text(), QStringLiteral("Сохранить"));
 
-    // Qt's own file dialog, as on a desktop without a native one.
-    QFileDialog dialog(nullptr, QStringLiteral("Укажите файл"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    auto *fileName = dialog.findChild<QLabel *>(QStringLiteral("fileNameLabel"));
-    QVERIFY(fileName);
-    QVERIFY2(!fileName->text().contains(QStringLiteral("name"), Qt::CaseInsensitive), qPrintable(fileName->text()));
-    auto *box = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-    QVERIFY(box);
-    QCOMPARE(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
+    // The file dialog's own texts; a dialog made here would leave its
+    // settings behind in the home folder.
+    const QString fileName = QCoreApplication::translate("QFileDialog", "File &name:");
+    QVERIFY2(fileName != QStringLiteral("File &name:") && !fileName.isEmpty(), qPrintable(fileName));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "All Files (*)"), QStringLiteral("Все файлы (*)"));
 }
 
 QTEST_MAIN(TestQtRussianTranslation)
