@@ -18,6 +18,7 @@
 #include "app/widgets/QMessageBoxErrorBox.h"
 #include "app/widgets/SaveFileChooser.h"
 #include "app/widgets/TableCornerCaption.h"
+#include "app/widgets/TableFollower.h"
 #include "core/DefaultTemplate.h"
 #include "output/TableExporter.h"
 #include "output/TemplateEditor.h"
@@ -60,6 +61,7 @@ TfrmMain::TfrmMain(AppSettings &settings, std::unique_ptr<SaveFileChooser> choos
         qMax(columns->defaultSectionSize(),
              columns->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:000")) + 16));
     new TableCornerCaption(*ui.sgTelemetryData, this);
+    new TableFollower(*ui.sgTelemetryData);
 
     // The status bar comes on top of the designed client area, so the window grows by its height.
     const QSize client = size();

@@ -313,6 +313,40 @@ private slots:
         QVERIFY(view->selectionModel()->isSelected(view->model()->index(8, 7)));
     }
 
+    // Left at the newest column, the view follows each new record; scrolled
+    // away it stays (above), and back at the end it follows again.
+    void tableFollowsTheNewestRecord()
+    {
+        auto *view = m_window->findChild<QTableView *>("sgTelemetryData");
+        view->resize(300, 300);
+        view->show();
+        QScrollBar *bar = view->horizontalScrollBar();
+        auto decode = [this](int first, int count) {
+            QByteArray stream(1, '\x7E');
+            for (int i = first; i < first + count; ++i)
+                stream += sensorFrames({{0x24, i}});
+            m_window->session().decodeChunk(stream);
+            m_window->flushViews();
+            QCoreApplication::processEvents();
+        };
+        decode(0, 40);
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        const int before = bar->maximum();
+        decode(40, 3);
+        QVERIFY(bar->maximum() > before);
+        QCOMPARE(bar->value(), bar->maximum());
+
+        bar->setValue(5); // a column a step
+        decode(43, 3);
+        QCOMPARE(bar->value(), 5);
+        bar->setValue(bar->maximum());
+        decode(46, 3);
+        QCOMPARE(bar->value(), bar->maximum());
+        const QRect newest = view->visualRect(view->model()->index(2, view->model()->columnCount() - 1));
+        QVERIFY(view->viewport()->rect().contains(newest));
+    }
+
     void templateBoxesEditTheTemplate()
     {
         auto *memo = m_window->findChild<QPlainTextEdit *>("mTemplate");
