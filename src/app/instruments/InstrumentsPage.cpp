@@ -269,10 +269,12 @@ QHBoxLayout *InstrumentsPage::buildActions(QWidget &settingsGroup)
     m_homeButton = new QPushButton(QStringLiteral("Дом здесь"));
     m_homeButton->setObjectName(QStringLiteral("homeHereButton"));
     m_homeButton->setToolTip(QStringLiteral("Считать домом последнее известное положение модели"));
-    connect(m_homeButton, &QPushButton::clicked, this, [this] {
-        m_flight.setHomeToCurrent();
-        refresh();
-    });
+    connect(m_homeButton, &QPushButton::clicked, this, &InstrumentsPage::moveHomeHere);
+    m_undoHomeButton = new QPushButton(QStringLiteral("Вернуть дом"));
+    m_undoHomeButton->setObjectName(QStringLiteral("undoHomeButton"));
+    m_undoHomeButton->setToolTip(QStringLiteral("Вернуть дом, который был до нажатия «Дом здесь»"));
+    m_undoHomeButton->hide();
+    connect(m_undoHomeButton, &QPushButton::clicked, this, &InstrumentsPage::putHomeBack);
     m_copyPositionButton = new QPushButton(QStringLiteral("Копировать координаты"));
     m_copyPositionButton->setObjectName(QStringLiteral("copyPositionButton"));
     connect(m_copyPositionButton, &QPushButton::clicked, this,
@@ -289,9 +291,30 @@ QHBoxLayout *InstrumentsPage::buildActions(QWidget &settingsGroup)
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(4);
-    for (QPushButton *button : {m_homeButton, m_copyPositionButton, m_copySummaryButton, settings})
+    for (QPushButton *button : {m_homeButton, m_undoHomeButton, m_copyPositionButton, m_copySummaryButton, settings})
         buttons->addWidget(button);
     return buttons;
+}
+
+void InstrumentsPage::moveHomeHere()
+{
+    if (m_confirm && m_flight.inFlight(m_now()) &&
+        !m_confirm(QStringLiteral("Модель в полёте. Считать домом место, где она сейчас? Расстояние и "
+                                  "азимут до дома будут считаться от него; «Вернуть дом» отменит.")))
+        return;
+    m_homeBeforeMove = m_flight.homeMark();
+    m_flight.setHomeToCurrent();
+    m_undoHomeButton->show();
+    refresh();
+}
+
+void InstrumentsPage::putHomeBack()
+{
+    if (m_homeBeforeMove)
+        m_flight.restoreHome(*m_homeBeforeMove);
+    m_homeBeforeMove.reset();
+    m_undoHomeButton->hide();
+    refresh();
 }
 
 void InstrumentsPage::addPanel(QWidget *panel)
@@ -617,6 +640,11 @@ void InstrumentsPage::showPosition()
 {
     const bool hasPosition = m_flight.position().has_value();
     m_homeButton->setEnabled(hasPosition);
+    // A new connection starts without a home: nothing to put back.
+    if (m_homeBeforeMove && !m_flight.home()) {
+        m_homeBeforeMove.reset();
+        m_undoHomeButton->hide();
+    }
     m_copyPositionButton->setEnabled(hasPosition);
 }
 

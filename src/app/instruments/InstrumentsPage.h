@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppSettings;
 class FontScaler;
@@ -39,6 +40,8 @@ public:
     static constexpr QSize DefaultSize{825, 436};
     using Clock = std::function<qint64()>;
     using WallClock = std::function<QDateTime()>;
+    // Asks the pilot `question`; true: go ahead.
+    using Confirm = std::function<bool(const QString &question)>;
 
     // The readings, each a row of its group.
     enum class Reading {
@@ -84,6 +87,8 @@ public:
 
     // The time of day the lost-link banner names; the system's by default.
     void setWallClock(WallClock wallClock) { m_wallClock = std::move(wallClock); }
+    // Asked before home moves during a flight; without one it moves at once.
+    void setConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
     // A panel of its own, at the foot of the column with most room left.
     void addPanel(QWidget *panel);
     // What the timer does: shows the flight state as of the clock's now.
@@ -108,6 +113,8 @@ private:
     QGroupBox *buildPosition();
     QGroupBox *buildSummary();
     QGroupBox *buildSettings();
+    void moveHomeHere();
+    void putHomeBack();
     void loadSettings();
     void wireSettings();
     void applySettings();
@@ -137,6 +144,9 @@ private:
     QPushButton *m_homeButton = nullptr;
     QPushButton *m_copyPositionButton = nullptr;
     QPushButton *m_copySummaryButton = nullptr;
+    QPushButton *m_undoHomeButton = nullptr;
+    Confirm m_confirm;
+    std::optional<FlightState::HomeMark> m_homeBeforeMove;
     QDoubleSpinBox *m_a1Ratio = nullptr;
     QDoubleSpinBox *m_a2Ratio = nullptr;
     QDoubleSpinBox *m_rpmMultiplier = nullptr;

@@ -186,6 +186,8 @@ private slots:
     void packSettingIsAppliedAndKept();
     void copyButtonsFillTheClipboard();
     void homeButtonMovesHome();
+    void homeInFlightAsksAndCanBeUndone_data();
+    void homeInFlightAsksAndCanBeUndone();
     void settingsAreAppliedAndKept();
     void unreadSettingFallsBackWithALogLine_data();
     void unreadSettingFallsBackWithALogLine();
@@ -649,6 +651,59 @@ void TestInstrumentsPage::homeButtonMovesHome()
     QCOMPARE(f.text(Reading::DistanceToHome), QStringLiteral("185 м"));
     QCOMPARE(f.text(Reading::BearingFromHome), QStringLiteral("180°"));
     QCOMPARE(f.text(Reading::AltitudeAboveHome), QStringLiteral("-12.5 м"));
+}
+
+void TestInstrumentsPage::homeInFlightAsksAndCanBeUndone_data()
+{
+    QTest::addColumn<bool>("flying");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("in flight, moved") << true << true;
+    QTest::newRow("in flight, kept") << true << false;
+    QTest::newRow("on the ground: not asked") << false << false;
+}
+
+// A click in mid-flight would move home for the rest of it: the page asks
+// first, and "Вернуть дом" puts the old one back.
+void TestInstrumentsPage::homeInFlightAsksAndCanBeUndone()
+{
+    QFETCH(bool, flying);
+    QFETCH(bool, answer);
+    Fixture f;
+    QStringList asked;
+    f.page.setConfirm([&](const QString &question) {
+        asked << question;
+        return answer;
+    });
+    const QString link = QStringLiteral("L:100,100,110,110 ");
+    const QString frames = flying ? link + "10:0 21:0 " + HomeFix + "01:100 09:0 07:0" + NorthFix + "01:112 09:50 07:0 10:20 21:0 " + link
+                                  : link + HomeFix + "01:100 09:0 07:0 " + link;
+    f.showAt(feed(f.flight, frames) + 100);
+    const QString distance = flying ? QStringLiteral("185 м") : QStringLiteral("0 м");
+    QCOMPARE(f.text(Reading::DistanceToHome), distance);
+    const GeoPoint firstHome = *f.flight.home();
+    QPushButton *undo = f.button("undoHomeButton");
+    QVERIFY(undo && undo->isHidden());
+
+    f.button("homeHereButton")->click();
+    QCOMPARE(asked.size(), flying ? 1 : 0);
+    if (flying)
+        QVERIFY(asked.front().contains(QStringLiteral("в полёте")));
+    const bool moved = !flying || answer;
+    QCOMPARE(undo->isHidden(), !moved);
+    if (!moved) {
+        QCOMPARE(f.text(Reading::DistanceToHome), distance);
+        QCOMPARE(f.flight.home()->latitude(), firstHome.latitude());
+        return;
+    }
+    QCOMPARE(f.text(Reading::DistanceToHome), QStringLiteral("0 м"));
+    QCOMPARE(f.text(Reading::AltitudeAboveHome), QStringLiteral("0.0 м"));
+
+    undo->click();
+    QVERIFY(undo->isHidden());
+    QCOMPARE(f.flight.home()->latitude(), firstHome.latitude());
+    QCOMPARE(f.flight.home()->longitude(), firstHome.longitude());
+    QCOMPARE(f.text(Reading::DistanceToHome), distance);
+    QCOMPARE(f.text(Reading::AltitudeAboveHome), flying ? QStringLiteral("12.5 м") : QStringLiteral("0.0 м"));
 }
 
 void TestInstrumentsPage::settingsAreAppliedAndKept()
