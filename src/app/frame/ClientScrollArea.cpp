@@ -2,8 +2,6 @@
 
 #include <QEvent>
 #include <QMainWindow>
-#include <QScreen>
-#include <QStatusBar>
 #include <QTabWidget>
 
 ClientScrollArea::ClientScrollArea(QMainWindow &window, QSize designed, QTabWidget &pages,
@@ -13,12 +11,11 @@ ClientScrollArea::ClientScrollArea(QMainWindow &window, QSize designed, QTabWidg
 {
     setObjectName(QStringLiteral("clientScrollArea"));
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     setWidget(window.takeCentralWidget());
     window.setCentralWidget(this);
     viewport()->installEventFilter(this);
-    connect(&pages, &QTabWidget::currentChanged, this, &ClientScrollArea::updateClientHeight);
+    connect(&pages, &QTabWidget::currentChanged, this, &ClientScrollArea::updateClientSize);
 }
 
 void ClientScrollArea::watchBar(QWidget &bar)
@@ -32,23 +29,26 @@ bool ClientScrollArea::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if ((watched == viewport() && type == QEvent::Resize) ||
         (watched != viewport() && (type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)))
-        updateClientHeight();
+        updateClientSize();
     return QScrollArea::eventFilter(watched, event);
 }
 
-void ClientScrollArea::updateClientHeight()
+void ClientScrollArea::updateClientSize()
 {
     // Hidden or closing, the window has no room to share.
     if (!m_window.isVisible())
         return;
     const int room = viewport()->height();
     int height = room;
+    int width = 0;
     if (m_fixedPages.contains(m_pages.currentWidget())) {
-        const int withoutBars = screenShorterThanDesigned() ? m_designed.height() : room + barsHeight();
+        const int withoutBars = m_keepDesigned ? m_designed.height() : room + barsHeight();
         height = qMax(room, qMin(m_designed.height(), withoutBars));
+        if (m_keepDesigned)
+            width = m_designed.width();
     }
-    if (client()->minimumHeight() != height)
-        client()->setMinimumHeight(height);
+    if (client()->minimumSize() != QSize(width, height))
+        client()->setMinimumSize(width, height);
 }
 
 int ClientScrollArea::barsHeight() const
@@ -61,12 +61,8 @@ int ClientScrollArea::barsHeight() const
     return height;
 }
 
-// A screen too small for the designed window leaves the fixed pages no
-// other way to show their last rows.
-bool ClientScrollArea::screenShorterThanDesigned() const
+void ClientScrollArea::keepDesignedSize()
 {
-    const QScreen *screen = m_window.screen();
-    const auto *bar = m_window.findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly);
-    const int statusBar = bar ? bar->sizeHint().height() : 0;
-    return screen && screen->availableGeometry().height() < m_designed.height() + statusBar;
+    m_keepDesigned = true;
+    updateClientSize();
 }

@@ -25,18 +25,21 @@ public:
     QWidget *client() const { return widget(); }
     // A bar around the pages whose room comes from here.
     void watchBar(QWidget &bar);
+    // For a window the screen made smaller than designed: the fixed pages
+    // keep all of their designed size and scroll both ways.
+    void keepDesignedSize();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void updateClientHeight();
+    void updateClientSize();
     int barsHeight() const;
-    bool screenShorterThanDesigned() const;
 
     QMainWindow &m_window;
     QSize m_designed;
     QTabWidget &m_pages;
     QList<QWidget *> m_fixedPages;
     QList<QPointer<QWidget>> m_bars;
+    bool m_keepDesigned = false;
 };

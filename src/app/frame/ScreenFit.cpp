@@ -13,9 +13,13 @@ QRect ScreenFit::fitted(QRect window, QRect available)
     return result;
 }
 
-void ScreenFit::fit(QWidget &window)
+bool ScreenFit::fit(QWidget &window)
 {
     const QScreen *screen = window.screen();
-    if (screen)
-        window.setGeometry(fitted(window.geometry(), screen->availableGeometry()));
+    if (!screen)
+        return false;
+    const QRect before = window.geometry();
+    const QRect fit = fitted(before, screen->availableGeometry());
+    window.setGeometry(fit);
+    return fit.width() < before.width() || fit.height() < before.height();
 }

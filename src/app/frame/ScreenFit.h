@@ -10,6 +10,7 @@ class ScreenFit
 {
 public:
     static QRect fitted(QRect window, QRect available);
-    // Fits a window not yet shown onto the screen it will open on.
-    static void fit(QWidget &window);
+    // Fits a window not yet shown onto the screen it will open on; true
+    // when it had to be made smaller.
+    static bool fit(QWidget &window);
 };

@@ -1,3 +1,4 @@
+#include "app/frame/ClientScrollArea.h"
 #include "app/frame/ScreenFit.h"
 #include "app/widgets/AppIcon.h"
 #include "app/widgets/QtRussianTranslation.h"
@@ -68,8 +69,12 @@ int main(int argc, char *argv[])
         frmMain.offerPort(simulatorLink);
     if (!commandLine.port().isEmpty())
         frmMain.choosePort(commandLine.port());
-    // At a large scale factor the designed window is larger than the screen.
-    ScreenFit::fit(frmMain);
+    // At a large scale factor the designed window is larger than the screen;
+    // its pages then scroll.
+    if (ScreenFit::fit(frmMain)) {
+        if (auto *area = qobject_cast<ClientScrollArea *>(frmMain.centralWidget()))
+            area->keepDesignedSize();
+    }
     frmMain.show();
     if (!commandLine.recording().isEmpty())
         StartupReplay::open(frmMain, commandLine.recording());

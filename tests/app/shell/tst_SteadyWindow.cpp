@@ -6,6 +6,7 @@
 #include "TemporarySettings.h"
 #include "alarms/AlarmRule.h"
 #include "app/alarms/AlarmBar.h"
+#include "app/frame/ClientScrollArea.h"
 #include "app/frame/MainWindowUi.h"
 #include "app/shell/TfrmMain.h"
 
@@ -76,6 +77,7 @@ private slots:
     void cleanup() { m_window.reset(); }
     void barsTakeTheirRoomInside_data();
     void barsTakeTheirRoomInside();
+    void smallScreenScrollsTheFixedPages();
     void originalPagesAsTheFormLaysThemWithoutBars_data();
     void originalPagesAsTheFormLaysThemWithoutBars();
 
@@ -184,6 +186,27 @@ void TestSteadyWindow::barsTakeTheirRoomInside()
     QCOMPARE(window.statusBar()->geometry(), status);
     QTRY_COMPARE(client(window)->size(), room);
     QTRY_VERIFY(!area->verticalScrollBar()->isVisible());
+}
+
+// A window the screen made smaller than designed: the fixed pages keep all of
+// their designed size and scroll both ways; a page with a layout does not.
+void TestSteadyWindow::smallScreenScrollsTheFixedPages()
+{
+    TfrmMain &window = *m_window;
+    window.resize(683, 384);
+    auto *area = qobject_cast<QScrollArea *>(window.centralWidget());
+    qobject_cast<ClientScrollArea *>(area)->keepDesignedSize();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(client(window)->size(), DesignedClient);
+    QVERIFY(area->horizontalScrollBar()->isVisible());
+    QVERIFY(area->verticalScrollBar()->isVisible());
+    QCOMPARE(area->verticalScrollBar()->maximum(), DesignedClient.height() - area->viewport()->height());
+    QCOMPARE(area->horizontalScrollBar()->maximum(), DesignedClient.width() - area->viewport()->width());
+
+    window.findChild<QTabWidget *>(QStringLiteral("pgPages"))
+        ->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("pgInstruments")));
+    QTRY_COMPARE(client(window)->size(), area->viewport()->size());
 }
 
 void TestSteadyWindow::originalPagesAsTheFormLaysThemWithoutBars_data()
