@@ -1,6 +1,7 @@
 #include "app/ports/PortTrouble.h"
 
 #include "base/RussianSystemMessage.h"
+#include "serial/NetworkAddress.h"
 #include "serial/PortNames.h"
 #include "serial/SerialPort.h"
 
@@ -44,6 +45,9 @@ PortTrouble::PortTrouble(QStringList lockFolders) : m_lockFolders(std::move(lock
 
 QString PortTrouble::openFailure(const QString &portName) const
 {
+    // A network bridge's failure is named in the log; no device is missing.
+    if (NetworkAddress::isNetworkName(portName))
+        return {};
     const QString path = PortNames::devicePath(portName);
     // The console and the program's own terminal are refused with a reason of their own.
     const QString refusal = PortNames::refusalReason(path);

@@ -14,7 +14,8 @@ public:
 
     explicit PortTrouble(QStringList lockFolders = defaultLockFolders());
 
-    // Why the port does not open now; empty when it does.
+    // Why the port does not open now; empty when it does, or when it is a
+    // network bridge rather than a device.
     QString openFailure(const QString &portName) const;
     // `holder` names the program a busy port is held by, if known.
     static QString text(int errorCode, const QString &holder = {});

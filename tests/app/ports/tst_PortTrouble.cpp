@@ -102,6 +102,8 @@ void TestPortTrouble::missingDevice()
 {
     const PortTrouble trouble({m_dir.path()});
     QCOMPARE(trouble.openFailure(m_dir.filePath(QStringLiteral("ttyUSB7"))), NotFound);
+    // A bridge that does not answer is no missing adapter.
+    QCOMPARE(trouble.openFailure(QStringLiteral("tcp://127.0.0.1:1")), QString());
 }
 
 void TestPortTrouble::busyPortNamesTheLockHolder_data()
