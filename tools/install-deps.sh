@@ -11,7 +11,8 @@
 #            with espeak-ng); without it the alarms sound as tones
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqcustomplot-dev qt6-charts-dev libgl-dev
-  qt6-speech-dev qt6-declarative-dev qt6-multimedia-dev fonts-dejavu-core desktop-file-utils libxml2-utils
+  qt6-speech-dev qt6-declarative-dev qt6-multimedia-dev qt6-translations-l10n fonts-dejavu-core desktop-file-utils
+  libxml2-utils
   appstream man-db groff-base libqt6sql6-sqlite libqrencode-dev pkg-config qt6-positioning-dev
   valgrind poppler-utils
   gpsbabel gdal-bin python3-pandas libreoffice-calc-nogui)

@@ -318,6 +318,22 @@ void FlightState::setHomeToCurrent()
     updateHomeDistance(m_latitude.timeMs());
 }
 
+void FlightState::restoreHome(const HomeMark &mark)
+{
+    m_home = mark.point;
+    m_homeAltitude = mark.altitude;
+    const Quantity &altitude = quantity(Measure::GpsAltitude);
+    if (m_homeAltitude && altitude.hasValue())
+        q(Measure::AltitudeAboveHome).update(altitude.value() - *m_homeAltitude, altitude.timeMs());
+    if (m_home && m_latitude.hasValue())
+        updateHomeDistance(m_latitude.timeMs());
+}
+
+bool FlightState::inFlight(qint64 nowMs) const
+{
+    return m_firstMovingMs.has_value() && !linkLost(nowMs);
+}
+
 std::optional<double> FlightState::a1Volts() const
 {
     const Quantity &a1 = quantity(Measure::A1);

@@ -79,6 +79,16 @@ public:
     // The connection's first fix, unless moved by setHomeToCurrent().
     std::optional<GeoPoint> home() const { return m_home; }
     void setHomeToCurrent();
+    // Home as it stands, to be put back after setHomeToCurrent().
+    struct HomeMark
+    {
+        std::optional<GeoPoint> point;
+        std::optional<double> altitude;
+    };
+    HomeMark homeMark() const { return {m_home, m_homeAltitude}; }
+    void restoreHome(const HomeMark &mark);
+    // The model has moved on this connection and its link is still there.
+    bool inFlight(qint64 nowMs) const;
 
     // Volts = raw × 3.3 / 255 × ratio, the ratio of the user's divider.
     void setA1Ratio(double ratio) { m_a1Ratio = ratio; }

@@ -19,6 +19,7 @@ AlarmsFeature::AlarmsFeature(WindowFrame &frame, InstrumentsPage &instruments, Q
     createPage();
     m_bar = new AlarmBar(&frame.window());
     frame.window().setMenuWidget(m_bar);
+    frame.addBar(*m_bar);
     m_monitor = new AlarmMonitor(frame.session(), &frame.window());
     m_monitor->setSettings(m_page->settings());
     m_monitor->setRepaintIntervalMs(TelemetryPresenter::HandOverIntervalMs);
@@ -82,8 +83,6 @@ void AlarmsFeature::createVoice()
 
 void AlarmsFeature::showAlarms()
 {
-    m_frame.changeBars([this] {
-        m_bar->showAlarms(AlarmBar::describe(m_monitor->engine()));
-        InstrumentAlarms::show(m_instruments, m_monitor->engine());
-    });
+    m_bar->showAlarms(AlarmBar::describe(m_monitor->engine()));
+    InstrumentAlarms::show(m_instruments, m_monitor->engine());
 }

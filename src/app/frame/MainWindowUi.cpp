@@ -21,8 +21,8 @@
 
 namespace {
 
-// The layout is drawn for these client areas at 96 dpi.
-constexpr QSize WindowClientSize(835, 465);
+// The layout is drawn for this page area at 96 dpi.
+constexpr QSize WindowClientSize = MainWindowUi::ClientSize;
 constexpr QSize PageClientSize(825, 436);
 
 // Value-row captions end here, just before the value edits at 129.

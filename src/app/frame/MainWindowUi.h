@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSize>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -19,6 +21,9 @@ class CompactTextView;
 class MainWindowUi
 {
 public:
+    // The client area the form is drawn for, at 96 dpi.
+    static constexpr QSize ClientSize{835, 465};
+
     void setupUi(QMainWindow *frmMain);
 
     QTabWidget *pgPages;

@@ -1,17 +1,7 @@
 #include "app/frame/RecordingIndicator.h"
 
+#include "app/widgets/DataSizeText.h"
 #include "output/OutputFile.h"
-
-#include <QLocale>
-
-namespace {
-
-QString sizeText(qint64 bytes)
-{
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
-}
-
-} // namespace
 
 RecordingIndicator::RecordingIndicator(QWidget *parent) : QLabel(parent)
 {
@@ -36,7 +26,7 @@ void RecordingIndicator::refresh(const QString &fileName, bool started, const Ou
     } else {
         show(State::Recording, QStringLiteral("Запись: ") + file.fileName() + QStringLiteral(" — записей: ") +
                                    QString::number(file.recordsWritten()) + QStringLiteral(", ") +
-                                   sizeText(file.fileSize()));
+                                   DataSizeText::text(file.fileSize()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/frame/WindowFrame.h"
 
+#include "app/frame/ClientScrollArea.h"
 #include "app/frame/MainWindowUi.h"
 #include "app/frame/TelemetryPresenter.h"
 #include "app/widgets/ErrorBox.h"
@@ -7,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLayout>
 #include <QMainWindow>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -28,17 +28,10 @@ void WindowFrame::addStatusWidget(QWidget *widget)
     m_parts.window.statusBar()->addPermanentWidget(widget);
 }
 
-void WindowFrame::changeBars(const std::function<void()> &change)
+void WindowFrame::addBar(QWidget &bar)
 {
-    QMainWindow &window = m_parts.window;
-    const int clientHeight = window.centralWidget()->height();
-    change();
-    if (window.isMaximized() || window.isFullScreen())
-        return;
-    window.layout()->activate();
-    const int lost = clientHeight - window.centralWidget()->height();
-    if (lost != 0)
-        window.resize(window.width(), window.height() + lost);
+    if (auto *area = qobject_cast<ClientScrollArea *>(m_parts.window.centralWidget()))
+        area->watchBar(bar);
 }
 
 void WindowFrame::showError(const QString &text)

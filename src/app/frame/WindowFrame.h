@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 class AppSettings;
 class ConnectionDisplay;
 class ErrorBox;
@@ -52,10 +50,9 @@ public:
     void insertPage(int index, QWidget *page, const QString &objectName, const QString &title);
     // A button or indicator at the right of the status bar.
     void addStatusWidget(QWidget *widget);
-    // Runs `change`, which shows or hides a bar around the pages. The pages
-    // sit at fixed places in the client area, so the window's height changes
-    // instead, as it does for the status bar, and no page loses its last rows.
-    void changeBars(const std::function<void()> &change);
+    // A bar that comes and goes around the pages: its room comes from the
+    // pages, never from the screen.
+    void addBar(QWidget &bar);
     void showError(const QString &text);
     void showWarning(const QString &text);
     void addLogLine(const QString &text);

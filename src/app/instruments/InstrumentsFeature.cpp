@@ -8,6 +8,8 @@
 #include "app/widgets/CompactTextView.h"
 #include "session/TelemetrySession.h"
 
+#include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 
 InstrumentsFeature::InstrumentsFeature(WindowFrame &frame)
@@ -16,6 +18,10 @@ InstrumentsFeature::InstrumentsFeature(WindowFrame &frame)
     m_page = new InstrumentsPage(session.flight(), [&session] { return session.core().now(); },
                                  frame.settings());
     frame.insertPage(2, m_page, QStringLiteral("pgInstruments"), QStringLiteral("Приборы"));
+    QMainWindow &window = frame.window();
+    m_page->setConfirm([&window](const QString &question) {
+        return QMessageBox::question(&window, window.windowTitle(), question) == QMessageBox::Yes;
+    });
     addLinkDiagnosis(frame);
 }
 

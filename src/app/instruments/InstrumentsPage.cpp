@@ -1,6 +1,7 @@
 #include "app/instruments/InstrumentsPage.h"
 
 #include "app/widgets/ShownPageTimer.h"
+#include "app/widgets/FontScaler.h"
 #include "app/widgets/SteadyLabel.h"
 #include "base/Duration.h"
 #include "settings/AppSettings.h"
@@ -231,7 +232,8 @@ QWidget *InstrumentsPage::buildContent()
     middle->addWidget(buildGroup(QStringLiteral("Датчики"), "groupSensors",
                                  {Reading::Temperature1, Reading::Temperature2, Reading::Rpm, Reading::Fuel,
                                   Reading::AccelX, Reading::AccelY, Reading::AccelZ}));
-    middle->addWidget(buildSettings());
+    QGroupBox *settings = buildSettings();
+    middle->addWidget(settings);
     middle->addStretch(1);
 
     auto *right = new QVBoxLayout;
@@ -240,27 +242,108 @@ QWidget *InstrumentsPage::buildContent()
                                  Reading::GpsAltitude, Reading::GroundSpeed, Reading::Course}));
     right->addWidget(buildSummary());
     right->addStretch(1);
-    m_panelColumn = right;
+    m_columns = {left, middle, right};
 
     auto *columns = new QHBoxLayout;
     columns->setSpacing(6);
-    for (QVBoxLayout *column : {left, middle, right}) {
+    for (QVBoxLayout *column : m_columns) {
         column->setSpacing(4);
         columns->addLayout(column, 1);
     }
 
+    // The buttons share the banner's line: the columns keep their height for values.
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_banner, 1);
+    top->addLayout(buildActions(*settings));
+
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(4, 2, 4, 4);
     layout->setSpacing(2);
-    layout->addWidget(m_banner);
+    layout->addLayout(top);
     layout->addLayout(columns, 1);
     return content;
 }
 
+QHBoxLayout *InstrumentsPage::buildActions(QWidget &settingsGroup)
+{
+    m_homeButton = new QPushButton(QStringLiteral("Дом здесь"));
+    m_homeButton->setObjectName(QStringLiteral("homeHereButton"));
+    m_homeButton->setToolTip(QStringLiteral("Считать домом последнее известное положение модели"));
+    connect(m_homeButton, &QPushButton::clicked, this, &InstrumentsPage::moveHomeHere);
+    m_undoHomeButton = new QPushButton(QStringLiteral("Вернуть дом"));
+    m_undoHomeButton->setObjectName(QStringLiteral("undoHomeButton"));
+    m_undoHomeButton->setToolTip(QStringLiteral("Вернуть дом, который был до нажатия «Дом здесь»"));
+    m_undoHomeButton->hide();
+    connect(m_undoHomeButton, &QPushButton::clicked, this, &InstrumentsPage::putHomeBack);
+    m_copyPositionButton = new QPushButton(QStringLiteral("Копировать координаты"));
+    m_copyPositionButton->setObjectName(QStringLiteral("copyPositionButton"));
+    connect(m_copyPositionButton, &QPushButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(m_flight.positionText()); });
+    auto *settings = new QPushButton(QStringLiteral("Пересчёт"));
+    settings->setObjectName(QStringLiteral("settingsButton"));
+    settings->setCheckable(true);
+    settings->setToolTip(QStringLiteral("Коэффициенты A1 и A2 и множитель оборотов"));
+    connect(settings, &QPushButton::toggled, &settingsGroup, &QWidget::setVisible);
+    m_copySummaryButton = new QPushButton(QStringLiteral("Копировать сводку"));
+    m_copySummaryButton->setObjectName(QStringLiteral("copySummaryButton"));
+    connect(m_copySummaryButton, &QPushButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(m_flight.summaryText()); });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(4);
+    for (QPushButton *button : {m_homeButton, m_undoHomeButton, m_copyPositionButton, m_copySummaryButton, settings})
+        buttons->addWidget(button);
+    return buttons;
+}
+
+void InstrumentsPage::moveHomeHere()
+{
+    if (m_confirm && m_flight.inFlight(m_now()) &&
+        !m_confirm(QStringLiteral("Модель в полёте. Считать домом место, где она сейчас? Расстояние и "
+                                  "азимут до дома будут считаться от него; «Вернуть дом» отменит.")))
+        return;
+    m_homeBeforeMove = m_flight.homeMark();
+    m_flight.setHomeToCurrent();
+    m_undoHomeButton->show();
+    refresh();
+}
+
+void InstrumentsPage::putHomeBack()
+{
+    if (m_homeBeforeMove)
+        m_flight.restoreHome(*m_homeBeforeMove);
+    m_homeBeforeMove.reset();
+    m_undoHomeButton->hide();
+    refresh();
+}
+
 void InstrumentsPage::addPanel(QWidget *panel)
 {
-    // Before the stretch: the right column has room left at the default size.
-    m_panelColumn->insertWidget(m_panelColumn->count() - 1, panel);
+    // Before the stretch of the column whose groups are shortest.
+    QVBoxLayout *column = *std::min_element(m_columns.begin(), m_columns.end(), [](auto *a, auto *b) {
+        return a->sizeHint().height() < b->sizeHint().height();
+    });
+    column->insertWidget(column->count() - 1, panel);
+}
+
+double InstrumentsPage::fontFactor() const
+{
+    return m_fontScaler ? m_fontScaler->factor() : 1.0;
+}
+
+void InstrumentsPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // In steps, so a window dragged wider does not relay the page out at every pixel.
+    const double fits = std::min(double(width()) / DefaultSize.width(), double(height()) / DefaultSize.height());
+    const double factor = std::clamp(std::floor(fits * 4) / 4, 1.0, 3.0);
+    if (factor == fontFactor())
+        return;
+    if (!m_fontScaler)
+        m_fontScaler = std::make_unique<FontScaler>(*findChild<QWidget *>(QStringLiteral("instrumentsContent")));
+    m_fontScaler->setFactor(factor);
+    for (const std::unique_ptr<ReadingRow> &reading : m_rows)
+        reading->setFontFactor(factor);
 }
 
 QGroupBox *InstrumentsPage::buildGroup(const QString &title, const char *name,
@@ -318,29 +401,9 @@ QGroupBox *InstrumentsPage::buildBattery()
 
 QGroupBox *InstrumentsPage::buildPosition()
 {
-    QGridLayout *grid = nullptr;
-    QGroupBox *group = buildGroup(QStringLiteral("Положение"), "groupPosition",
-                                  {Reading::Latitude, Reading::Longitude, Reading::DistanceToHome,
-                                   Reading::BearingFromHome, Reading::AltitudeAboveHome},
-                                  &grid);
-    m_homeButton = new QPushButton(QStringLiteral("Дом здесь"), group);
-    m_homeButton->setObjectName(QStringLiteral("homeHereButton"));
-    m_homeButton->setToolTip(QStringLiteral("Считать домом последнее известное положение модели"));
-    connect(m_homeButton, &QPushButton::clicked, this, [this] {
-        m_flight.setHomeToCurrent();
-        refresh();
-    });
-    m_copyPositionButton = new QPushButton(QStringLiteral("Копировать координаты"), group);
-    m_copyPositionButton->setObjectName(QStringLiteral("copyPositionButton"));
-    connect(m_copyPositionButton, &QPushButton::clicked, this,
-            [this] { QGuiApplication::clipboard()->setText(m_flight.positionText()); });
-
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 4, 0, 0);
-    buttons->addWidget(m_homeButton);
-    buttons->addWidget(m_copyPositionButton);
-    grid->addLayout(buttons, grid->rowCount(), 0, 1, 3);
-    return group;
+    return buildGroup(QStringLiteral("Положение"), "groupPosition",
+                      {Reading::Latitude, Reading::Longitude, Reading::DistanceToHome, Reading::BearingFromHome,
+                       Reading::AltitudeAboveHome});
 }
 
 QGroupBox *InstrumentsPage::buildSummary()
@@ -371,11 +434,6 @@ QGroupBox *InstrumentsPage::buildSummary()
         grid->addWidget(value, i, 1);
         m_summaryValues[std::size_t(i)] = value;
     }
-    auto *copy = new QPushButton(QStringLiteral("Копировать сводку"), group);
-    copy->setObjectName(QStringLiteral("copySummaryButton"));
-    connect(copy, &QPushButton::clicked, this,
-            [this] { QGuiApplication::clipboard()->setText(m_flight.summaryText()); });
-    grid->addWidget(copy, SummaryRows, 0, 1, 2, Qt::AlignLeft);
     return group;
 }
 
@@ -399,12 +457,20 @@ QGroupBox *InstrumentsPage::buildSettings()
     grid->setVerticalSpacing(2);
     grid->addWidget(new QLabel(QStringLiteral("Коэффициент A1"), group), 0, 0);
     grid->addWidget(m_a1Ratio, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("A2"), group), 0, 2, Qt::AlignRight);
-    grid->addWidget(m_a2Ratio, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Множитель оборотов"), group), 1, 0, 1, 2);
-    grid->addWidget(m_rpmMultiplier, 1, 3);
-
-    grid->setColumnStretch(1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Коэффициент A2"), group), 1, 0);
+    grid->addWidget(m_a2Ratio, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Множитель оборотов"), group), 2, 0);
+    grid->addWidget(m_rpmMultiplier, 2, 1);
+    // The three boxes alike, as wide as the widest needs.
+    int width = 0;
+    for (QDoubleSpinBox *box : {m_a1Ratio, m_a2Ratio, m_rpmMultiplier})
+        width = qMax(width, box->sizeHint().width());
+    for (QDoubleSpinBox *box : {m_a1Ratio, m_a2Ratio, m_rpmMultiplier})
+        box->setFixedWidth(width);
+    grid->setColumnStretch(0, 1);
+    // Set once for a model, not read in flight: shown on request, so the
+    // columns keep their room for values.
+    group->hide();
     return group;
 }
 
@@ -574,6 +640,11 @@ void InstrumentsPage::showPosition()
 {
     const bool hasPosition = m_flight.position().has_value();
     m_homeButton->setEnabled(hasPosition);
+    // A new connection starts without a home: nothing to put back.
+    if (m_homeBeforeMove && !m_flight.home()) {
+        m_homeBeforeMove.reset();
+        m_undoHomeButton->hide();
+    }
     m_copyPositionButton->setEnabled(hasPosition);
 }
 

@@ -4,13 +4,17 @@
 #include "flight/FlightState.h"
 
 #include <QDateTime>
+#include <QSize>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppSettings;
+class FontScaler;
+class QHBoxLayout;
 class QComboBox;
 class QDoubleSpinBox;
 class QGridLayout;
@@ -32,8 +36,12 @@ class InstrumentsPage : public QWidget
 public:
     static constexpr int RedrawIntervalMs = 100;
     static constexpr int SummaryRows = 8;
+    // The page at the window's default size; larger, the type grows with it.
+    static constexpr QSize DefaultSize{825, 436};
     using Clock = std::function<qint64()>;
     using WallClock = std::function<QDateTime()>;
+    // Asks the pilot `question`; true: go ahead.
+    using Confirm = std::function<bool(const QString &question)>;
 
     // The readings, each a row of its group.
     enum class Reading {
@@ -79,7 +87,9 @@ public:
 
     // The time of day the lost-link banner names; the system's by default.
     void setWallClock(WallClock wallClock) { m_wallClock = std::move(wallClock); }
-    // A panel of its own, at the foot of the right column.
+    // Asked before home moves during a flight; without one it moves at once.
+    void setConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
+    // A panel of its own, at the foot of the column with most room left.
     void addPanel(QWidget *panel);
     // What the timer does: shows the flight state as of the clock's now.
     void refresh();
@@ -88,14 +98,23 @@ public:
     // The value turns its alarm's colour while the alarm is on (invalid: off).
     void setAlarmColour(Reading r, const QColor &colour) { row(r).setAlarmColour(colour); }
 
+    // How much larger than at the default size the type is drawn.
+    double fontFactor() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QWidget *buildContent();
+    QHBoxLayout *buildActions(QWidget &settingsGroup);
     QGroupBox *buildGroup(const QString &title, const char *name, std::initializer_list<Reading> readings,
                           QGridLayout **grid = nullptr);
     QGroupBox *buildBattery();
     QGroupBox *buildPosition();
     QGroupBox *buildSummary();
     QGroupBox *buildSettings();
+    void moveHomeHere();
+    void putHomeBack();
     void loadSettings();
     void wireSettings();
     void applySettings();
@@ -118,11 +137,16 @@ private:
     WallClock m_wallClock;
     std::array<std::unique_ptr<ReadingRow>, std::size_t(Reading::Count)> m_rows;
     QLabel *m_banner = nullptr;
-    QVBoxLayout *m_panelColumn = nullptr;
+    std::array<QVBoxLayout *, 3> m_columns{};
+    std::unique_ptr<FontScaler> m_fontScaler;
     QLabel *m_cells = nullptr;
     std::array<SteadyLabel *, SummaryRows> m_summaryValues{};
     QPushButton *m_homeButton = nullptr;
     QPushButton *m_copyPositionButton = nullptr;
+    QPushButton *m_copySummaryButton = nullptr;
+    QPushButton *m_undoHomeButton = nullptr;
+    Confirm m_confirm;
+    std::optional<FlightState::HomeMark> m_homeBeforeMove;
     QDoubleSpinBox *m_a1Ratio = nullptr;
     QDoubleSpinBox *m_a2Ratio = nullptr;
     QDoubleSpinBox *m_rpmMultiplier = nullptr;

@@ -1,5 +1,7 @@
 #include "app/instruments/ReadingRow.h"
 
+#include "app/widgets/FontScaler.h"
+
 #include "app/widgets/SteadyLabel.h"
 
 #include <QGridLayout>
@@ -41,6 +43,7 @@ ReadingRow::ReadingRow(QGridLayout &grid, int row, const QString &caption, const
     m_caption->setObjectName(QStringLiteral("caption") + name);
     m_caption->setTextFormat(Qt::PlainText);
     m_value = steadyLabel(parent, QStringLiteral("value") + name);
+    FontScaler::leaveAlone(*m_value);
     m_age = steadyLabel(parent, QStringLiteral("age") + name);
 
     grid.addWidget(m_caption, row, 0);
@@ -121,8 +124,7 @@ QFont ReadingRow::valueFont()
 // Fonts and colours change only with the state, not with every new number.
 void ReadingRow::setLook(bool hasValue, bool stale, const QString &doubt)
 {
-    if (hasValue != m_hasValue)
-        m_value->setFont(hasValue ? valueFont() : QFont());
+    const bool refont = hasValue != m_hasValue;
     const bool recolour = stale != m_stale || doubt.isEmpty() != m_doubt.isEmpty();
     if (doubt != m_doubt) {
         m_value->setToolTip(doubt);
@@ -132,8 +134,23 @@ void ReadingRow::setLook(bool hasValue, bool stale, const QString &doubt)
     m_hasValue = hasValue;
     m_stale = stale;
     m_doubt = doubt;
+    if (refont)
+        applyValueFont();
     if (recolour)
         applyColours();
+}
+
+void ReadingRow::setFontFactor(double factor)
+{
+    if (factor == m_fontFactor)
+        return;
+    m_fontFactor = factor;
+    applyValueFont();
+}
+
+void ReadingRow::applyValueFont()
+{
+    m_value->setFont(FontScaler::scaled(m_hasValue ? valueFont() : QFont(), m_fontFactor));
 }
 
 void ReadingRow::setAlarmColour(const QColor &colour)

@@ -32,6 +32,8 @@ public:
     // The colour of the value's alarm while it is on (invalid: none); a
     // stale value stays grey, never drawn as an alarm of now.
     void setAlarmColour(const QColor &colour);
+    // The value's type, this many times its size at the default window.
+    void setFontFactor(double factor);
     QColor valueColour() const;
 
     QString valueText() const;
@@ -54,6 +56,7 @@ public:
     static QFont valueFont();
 
 private:
+    void applyValueFont();
     void setLook(bool hasValue, bool stale, const QString &doubt);
     void applyColours();
 
@@ -62,6 +65,7 @@ private:
     SteadyLabel *m_age;
     QLabel *m_doubtMark;
     bool m_hasValue = true;
+    double m_fontFactor = 1;
     bool m_stale = true;
     QString m_doubt;
     QColor m_alarmColour;

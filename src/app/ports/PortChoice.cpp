@@ -3,6 +3,8 @@
 #include "app/frame/ConnectionDisplay.h"
 #include "app/frame/MainWindowUi.h"
 #include "app/frame/WindowFrame.h"
+#include "app/ports/PortTroubleLine.h"
+#include "app/widgets/CompactTextView.h"
 #include "serial/PortNames.h"
 #include "session/TelemetrySession.h"
 
@@ -13,6 +15,7 @@
 PortChoice::PortChoice(WindowFrame &frame, QObject *parent) : QObject(parent), m_frame(frame)
 {
     m_frame.ui().cmbComPort->installEventFilter(this);
+    new PortTroubleLine(frame.session(), *frame.ui().memPacketsData);
 }
 
 void PortChoice::connectTo(const QString &portName)

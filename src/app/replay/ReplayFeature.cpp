@@ -47,6 +47,7 @@ void ReplayFeature::createBar()
     m_toolBar->addWidget(m_bar);
     window.addToolBar(Qt::BottomToolBarArea, m_toolBar);
     m_toolBar->hide();
+    m_frame.addBar(*m_toolBar);
 }
 
 void ReplayFeature::createExportAction()
@@ -63,7 +64,7 @@ void ReplayFeature::showReplay(bool on)
 {
     ReplaySource *replay = m_frame.session().replay();
     m_bar->attach(on ? replay : nullptr);
-    m_frame.changeBars([this, on] { m_toolBar->setVisible(on); });
+    m_toolBar->setVisible(on);
     if (on) {
         // Choosing the port that was open before must still start it again.
         QComboBox *ports = m_frame.ui().cmbComPort;

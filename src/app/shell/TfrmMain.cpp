@@ -2,7 +2,9 @@
 
 #include "app/alarms/AlarmsFeature.h"
 #include "app/capture/CaptureChoice.h"
+#include "app/frame/ClientScrollArea.h"
 #include "app/frame/ConnectionDisplay.h"
+#include "app/frame/MainWindowUi.h"
 #include "app/frame/TelemetryPresenter.h"
 #include "app/frame/WindowFrame.h"
 #include "app/instruments/InstrumentsFeature.h"
@@ -16,6 +18,7 @@
 #include "app/widgets/QMessageBoxErrorBox.h"
 #include "app/widgets/SaveFileChooser.h"
 #include "app/widgets/TableCornerCaption.h"
+#include "app/widgets/TableFollower.h"
 #include "core/DefaultTemplate.h"
 #include "output/TableExporter.h"
 #include "output/TemplateEditor.h"
@@ -40,6 +43,9 @@ TfrmMain::TfrmMain(AppSettings &settings, std::unique_ptr<SaveFileChooser> choos
       m_errors(errors ? std::move(errors) : std::make_unique<QMessageBoxErrorBox>())
 {
     ui.setupUi(this);
+    new ClientScrollArea(*this, MainWindowUi::ClientSize, *ui.pgPages,
+                         {ui.pgPagesSettings, ui.pgPagesTelemetry, ui.pgDataStream, ui.pgLOG, ui.tshTelemetryTable,
+                          ui.tshTemplate, ui.tshAbout});
     m_presenter = std::make_unique<TelemetryPresenter>(ui, [this]() -> TelemetryTableModel & { return core().table(); });
     connect(m_presenter.get(), &TelemetryPresenter::linkStatusShown, this, &TfrmMain::linkStatusShown);
     m_session = std::make_unique<TelemetrySession>(*m_presenter);
@@ -55,8 +61,9 @@ TfrmMain::TfrmMain(AppSettings &settings, std::unique_ptr<SaveFileChooser> choos
         qMax(columns->defaultSectionSize(),
              columns->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:000")) + 16));
     new TableCornerCaption(*ui.sgTelemetryData, this);
+    new TableFollower(*ui.sgTelemetryData);
 
-    // The status bar comes on top of the fixed client area, so the window grows by its height.
+    // The status bar comes on top of the designed client area, so the window grows by its height.
     const QSize client = size();
     m_display = std::make_unique<ConnectionDisplay>(*this, ui, *m_session, *m_presenter);
     m_frame = std::make_unique<WindowFrame>(WindowFrame::Parts{*this, ui, *m_session, *m_presenter, *m_display,

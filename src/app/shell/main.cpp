@@ -1,4 +1,7 @@
+#include "app/frame/ClientScrollArea.h"
+#include "app/frame/ScreenFit.h"
 #include "app/widgets/AppIcon.h"
+#include "app/widgets/QtRussianTranslation.h"
 #include "app/shell/CommandLine.h"
 #include "app/shell/TfrmMain.h"
 #include "settings/AppSettings.h"
@@ -54,6 +57,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    QtRussianTranslation::install(app);
     QApplication::setWindowIcon(AppIcon::create());
     AppSettings settings;
     TfrmMain frmMain(settings);
@@ -65,6 +69,12 @@ int main(int argc, char *argv[])
         frmMain.offerPort(simulatorLink);
     if (!commandLine.port().isEmpty())
         frmMain.choosePort(commandLine.port());
+    // At a large scale factor the designed window is larger than the screen;
+    // its pages then scroll.
+    if (ScreenFit::fit(frmMain)) {
+        if (auto *area = qobject_cast<ClientScrollArea *>(frmMain.centralWidget()))
+            area->keepDesignedSize();
+    }
     frmMain.show();
     if (!commandLine.recording().isEmpty())
         StartupReplay::open(frmMain, commandLine.recording());

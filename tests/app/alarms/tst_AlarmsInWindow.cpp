@@ -72,6 +72,7 @@ void TestAlarmsInWindow::weakThenLostLinkInTheWindow()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QSize client = window.centralWidget()->size();
+    const QSize windowSize = window.size();
     auto *bar = window.findChild<AlarmBar *>();
     auto *page = window.findChild<AlarmsPage *>();
     auto *instruments = window.findChild<InstrumentsPage *>();
@@ -102,8 +103,9 @@ void TestAlarmsInWindow::weakThenLostLinkInTheWindow()
     QVERIFY(monitor->isTicking());
     QCOMPARE(bar->text(), QStringLiteral("Сигнал критический: 40"));
     QVERIFY(bar->isCritical());
-    // The bar's room comes from the window: the pages keep all of theirs.
-    QCOMPARE(window.centralWidget()->size(), client);
+    // The bar takes its room inside the window: the pages keep their height and scroll.
+    QCOMPARE(window.size(), windowSize);
+    QCOMPARE(window.findChild<QWidget *>(QStringLiteral("centralWidget"))->height(), client.height());
     // Above the page control, on whatever page is shown.
     QVERIFY(bar->geometry().bottom() < window.centralWidget()->geometry().top());
     const QColor red = AlarmBar::colour(AlarmSeverity::Critical);
@@ -115,6 +117,7 @@ void TestAlarmsInWindow::weakThenLostLinkInTheWindow()
     receiver.send(90);
     QTRY_VERIFY_WITH_TIMEOUT(bar->isHidden(), 5000);
     QTRY_COMPARE(window.centralWidget()->size(), client);
+    QCOMPARE(window.size(), windowSize);
     QVERIFY(instruments->reading(InstrumentsPage::Reading::UplinkRssi).valueColour() != red);
     receiver.stop();
 

@@ -5,6 +5,7 @@
 // the page in the window: its place, its timer, and nothing cut off at the
 // default size.
 
+#include "app/alarms/AlarmBar.h"
 #include "app/instruments/InstrumentsPage.h"
 #include "app/widgets/SteadyLabel.h"
 #include "app/shell/TfrmMain.h"
@@ -145,6 +146,23 @@ QStringList cutOff(QWidget *root, const QWidget *viewport)
     return cut;
 }
 
+// Six cells, a far southern-western position 13 km from home, negative
+// altitudes and speeds, all 59 minutes old: the longest texts the page writes.
+void feedLongestTexts(TfrmMain &window)
+{
+    QString frames = "L:255,255,110,110 39:2525 28:1205 02:-40 05:120 03:1500 04:100 24:-12340 25:-12340 "
+                     "26:-12340 10:-1234 21:-50 10:-1357 21:-80 30:-1234" +
+                     gpsUpdate(3352, 1234, 'S', 15112, 3456, 'W') + "01:-123 09:-40 07:0" +
+                     gpsUpdate(3345, 1234, 'S', 15112, 3456, 'W') +
+                     "01:1234 09:50 11:126 19:60 14:359 1C:40 07:0";
+    for (int round = 0; round < 2; ++round) {
+        for (int cell = 0; cell < 6; ++cell)
+            frames += cellFrame(cell, 3.33 + cell * 0.01);
+    }
+    frames += cellFrame(0, 3.33);
+    feed(window.session().flight(), frames, window.core().now() - 59 * 60'000 - 999);
+}
+
 } // namespace
 
 class TestInstrumentsPage : public QObject
@@ -168,12 +186,16 @@ private slots:
     void packSettingIsAppliedAndKept();
     void copyButtonsFillTheClipboard();
     void homeButtonMovesHome();
+    void homeInFlightAsksAndCanBeUndone_data();
+    void homeInFlightAsksAndCanBeUndone();
     void settingsAreAppliedAndKept();
     void unreadSettingFallsBackWithALogLine_data();
     void unreadSettingFallsBackWithALogLine();
     void pageInTheWindow();
     void nothingCutOffAtTheDefaultSize_data();
     void nothingCutOffAtTheDefaultSize();
+    void typeGrowsWithTheWindow_data();
+    void typeGrowsWithTheWindow();
 
 private:
     // The window's; the pages alone have their fixture's.
@@ -631,6 +653,59 @@ void TestInstrumentsPage::homeButtonMovesHome()
     QCOMPARE(f.text(Reading::AltitudeAboveHome), QStringLiteral("-12.5 м"));
 }
 
+void TestInstrumentsPage::homeInFlightAsksAndCanBeUndone_data()
+{
+    QTest::addColumn<bool>("flying");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("in flight, moved") << true << true;
+    QTest::newRow("in flight, kept") << true << false;
+    QTest::newRow("on the ground: not asked") << false << false;
+}
+
+// A click in mid-flight would move home for the rest of it: the page asks
+// first, and "Вернуть дом" puts the old one back.
+void TestInstrumentsPage::homeInFlightAsksAndCanBeUndone()
+{
+    QFETCH(bool, flying);
+    QFETCH(bool, answer);
+    Fixture f;
+    QStringList asked;
+    f.page.setConfirm([&](const QString &question) {
+        asked << question;
+        return answer;
+    });
+    const QString link = QStringLiteral("L:100,100,110,110 ");
+    const QString frames = flying ? link + "10:0 21:0 " + HomeFix + "01:100 09:0 07:0" + NorthFix + "01:112 09:50 07:0 10:20 21:0 " + link
+                                  : link + HomeFix + "01:100 09:0 07:0 " + link;
+    f.showAt(feed(f.flight, frames) + 100);
+    const QString distance = flying ? QStringLiteral("185 м") : QStringLiteral("0 м");
+    QCOMPARE(f.text(Reading::DistanceToHome), distance);
+    const GeoPoint firstHome = *f.flight.home();
+    QPushButton *undo = f.button("undoHomeButton");
+    QVERIFY(undo && undo->isHidden());
+
+    f.button("homeHereButton")->click();
+    QCOMPARE(asked.size(), flying ? 1 : 0);
+    if (flying)
+        QVERIFY(asked.front().contains(QStringLiteral("в полёте")));
+    const bool moved = !flying || answer;
+    QCOMPARE(undo->isHidden(), !moved);
+    if (!moved) {
+        QCOMPARE(f.text(Reading::DistanceToHome), distance);
+        QCOMPARE(f.flight.home()->latitude(), firstHome.latitude());
+        return;
+    }
+    QCOMPARE(f.text(Reading::DistanceToHome), QStringLiteral("0 м"));
+    QCOMPARE(f.text(Reading::AltitudeAboveHome), QStringLiteral("0.0 м"));
+
+    undo->click();
+    QVERIFY(undo->isHidden());
+    QCOMPARE(f.flight.home()->latitude(), firstHome.latitude());
+    QCOMPARE(f.flight.home()->longitude(), firstHome.longitude());
+    QCOMPARE(f.text(Reading::DistanceToHome), distance);
+    QCOMPARE(f.text(Reading::AltitudeAboveHome), flying ? QStringLiteral("12.5 м") : QStringLiteral("0.0 м"));
+}
+
 void TestInstrumentsPage::settingsAreAppliedAndKept()
 {
     TemporarySettings stored;
@@ -779,21 +854,10 @@ void TestInstrumentsPage::nothingCutOffAtTheDefaultSize()
     auto *page = window.findChild<InstrumentsPage *>();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QSize windowBefore = window.size();
     pages->setCurrentWidget(page);
 
-    // Six cells, a far southern-western position 13 km from home, negative
-    // altitudes and speeds, all 59 minutes old: the longest texts the page writes.
-    QString frames = "L:255,255,110,110 39:2525 28:1205 02:-40 05:120 03:1500 04:100 24:-12340 25:-12340 "
-                     "26:-12340 10:-1234 21:-50 10:-1357 21:-80 30:-1234" +
-                     gpsUpdate(3352, 1234, 'S', 15112, 3456, 'W') + "01:-123 09:-40 07:0" +
-                     gpsUpdate(3345, 1234, 'S', 15112, 3456, 'W') +
-                     "01:1234 09:50 11:126 19:60 14:359 1C:40 07:0";
-    for (int round = 0; round < 2; ++round) {
-        for (int cell = 0; cell < 6; ++cell)
-            frames += cellFrame(cell, 3.33 + cell * 0.01);
-    }
-    frames += cellFrame(0, 3.33);
-    feed(window.session().flight(), frames, window.core().now() - 59 * 60'000 - 999);
+    feedLongestTexts(window);
     if (bytesAgoMs >= 0) {
         const QByteArray linkFrame("\x7E\xFE\xFF\xFF\x6E\x6E\x00\x00\x00\x00\x7E", 11);
         window.session().decodeStampedChunk(linkFrame, window.core().now() - bytesAgoMs);
@@ -820,9 +884,61 @@ void TestInstrumentsPage::nothingCutOffAtTheDefaultSize()
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
     QVERIFY(!scroll->horizontalScrollBar()->isVisible());
     QVERIFY(!scroll->verticalScrollBar()->isVisible());
-    // The window and its page control keep their size and place.
-    QCOMPARE(window.centralWidget()->size(), QSize(835, 465));
-    QCOMPARE(pages->geometry(), pagesBefore);
+    // The window keeps its size and the page control its place; the lost
+    // link's alarm bar takes its room from the pages, which still fit.
+    const auto *bar = window.findChild<AlarmBar *>();
+    const int barHeight = bar->isVisible() ? bar->height() : 0;
+    QCOMPARE(bar->isVisible(), bytesAgoMs > 0);
+    QCOMPARE(window.size(), windowBefore);
+    QCOMPARE(window.centralWidget()->size(), QSize(835, 465 - barHeight));
+    QCOMPARE(pages->geometry(), pagesBefore.adjusted(0, 0, 0, -barHeight));
+}
+
+void TestInstrumentsPage::typeGrowsWithTheWindow_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<int>("valuePixels"); // 16 at the default size
+    QTest::newRow("default") << QSize() << 16;
+    QTest::newRow("1366x740") << QSize(1366, 740) << 24;
+    QTest::newRow("1600x975") << QSize(1600, 975) << 28;
+    QTest::newRow("2400x1400") << QSize(2400, 1400) << 44;
+}
+
+// Larger than the default window, the values and their captions grow with
+// it, in steps, and still fit without scrolling.
+void TestInstrumentsPage::typeGrowsWithTheWindow()
+{
+    QFETCH(QSize, windowSize);
+    QFETCH(int, valuePixels);
+    TfrmMain window(m_stored.settings());
+    if (windowSize.isValid())
+        window.resize(windowSize);
+    auto *pages = window.findChild<QTabWidget *>(QStringLiteral("pgPages"));
+    auto *page = window.findChild<InstrumentsPage *>();
+    pages->setCurrentWidget(page);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    feedLongestTexts(window);
+    page->refresh();
+    QTest::qWait(50); // the layouts settle
+
+    QCOMPARE(page->reading(Reading::BatteryVoltage).valueLabel()->font().pixelSize(), valuePixels);
+    const double factor = valuePixels / 16.0;
+    QCOMPARE(page->fontFactor(), factor);
+    // Captions and the banner alike, not the values alone.
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("linkBanner"))->font().pixelSize(), qRound(20 * factor));
+    QCOMPARE(page->findChild<QPushButton *>(QStringLiteral("homeHereButton"))->font().pixelSize(),
+             qRound(window.font().pixelSize() * factor));
+    auto *scroll = page->findChild<QScrollArea *>();
+    const QStringList cut = cutOff(page, scroll->viewport());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    QVERIFY(!scroll->verticalScrollBar()->isVisible());
+
+    // Back to the default size, back to the default type.
+    window.resize(835, window.height() - page->height() + InstrumentsPage::DefaultSize.height());
+    QTRY_COMPARE(page->fontFactor(), 1.0);
+    QCOMPARE(page->reading(Reading::BatteryVoltage).valueLabel()->font().pixelSize(), 16);
 }
 
 QTEST_MAIN(TestInstrumentsPage)

@@ -313,6 +313,40 @@ private slots:
         QVERIFY(view->selectionModel()->isSelected(view->model()->index(8, 7)));
     }
 
+    // Left at the newest column, the view follows each new record; scrolled
+    // away it stays (above), and back at the end it follows again.
+    void tableFollowsTheNewestRecord()
+    {
+        auto *view = m_window->findChild<QTableView *>("sgTelemetryData");
+        view->resize(300, 300);
+        view->show();
+        QScrollBar *bar = view->horizontalScrollBar();
+        auto decode = [this](int first, int count) {
+            QByteArray stream(1, '\x7E');
+            for (int i = first; i < first + count; ++i)
+                stream += sensorFrames({{0x24, i}});
+            m_window->session().decodeChunk(stream);
+            m_window->flushViews();
+            QCoreApplication::processEvents();
+        };
+        decode(0, 40);
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        const int before = bar->maximum();
+        decode(40, 3);
+        QVERIFY(bar->maximum() > before);
+        QCOMPARE(bar->value(), bar->maximum());
+
+        bar->setValue(5); // a column a step
+        decode(43, 3);
+        QCOMPARE(bar->value(), 5);
+        bar->setValue(bar->maximum());
+        decode(46, 3);
+        QCOMPARE(bar->value(), bar->maximum());
+        const QRect newest = view->visualRect(view->model()->index(2, view->model()->columnCount() - 1));
+        QVERIFY(view->viewport()->rect().contains(newest));
+    }
+
     void templateBoxesEditTheTemplate()
     {
         auto *memo = m_window->findChild<QPlainTextEdit *>("mTemplate");
@@ -545,6 +579,7 @@ void TestTfrmMain::recordingPlaysAsARecordingNotALink()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QCOMPARE(m_window->centralWidget()->size(), QSize(835, 465));
+    const QSize windowSize = m_window->size();
     auto *toolBar = m_window->findChild<QToolBar *>(QStringLiteral("replayToolBar"));
     QVERIFY(toolBar->isHidden());
     PtyPair pty;
@@ -555,8 +590,10 @@ void TestTfrmMain::recordingPlaysAsARecordingNotALink()
 
     openRecording(m_capture);
     QVERIFY(!toolBar->isHidden());
-    // Nor the replay's bar: the window grows instead.
-    QCOMPARE(m_window->centralWidget()->size(), QSize(835, 465));
+    // Nor the replay's bar: it takes its room inside the window, where the
+    // pages keep their designed height and scroll.
+    QCOMPARE(m_window->size(), windowSize);
+    QTRY_COMPARE(m_window->findChild<QWidget *>(QStringLiteral("centralWidget"))->height(), 465);
     QVERIFY(!m_window->session().hasReader());
     QCOMPARE(port->currentText(), QString());
     QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lblConnectioState"))->text(),
