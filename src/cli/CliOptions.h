@@ -16,7 +16,7 @@
 class CliOptions
 {
 public:
-    enum class Command { Help, Version, Record, Decode, Info, Map };
+    enum class Command { Help, Version, Record, Decode, Info, Map, Logbook };
 
     // `arguments` without the program's name. A mistake leaves errorText() set.
     static CliOptions parse(const QStringList &arguments);
@@ -55,6 +55,11 @@ public:
     QSize mapSize() const { return m_mapSize; }
     const QString &mapTiles() const { return m_mapTiles; }
     int mapZoom() const { return m_mapZoom; }
+    // logbook: the action is target(); what follows it (scan's folders, show's number).
+    const QStringList &logbookArguments() const { return m_logbookArguments; }
+    // Empty: the window's logbook.
+    const QString &logbookFile() const { return m_logbookFile; }
+    bool logbookCsv() const { return m_logbookCsv; }
 
 private:
     struct Option;
@@ -71,6 +76,7 @@ private:
     bool takeMapZoom(const QString &value);
     // What only a whole command line can tell.
     void checkCombination();
+    void checkLogbook();
 
     Command m_command = Command::Help;
     Command m_helpTopic = Command::Help;
@@ -90,4 +96,7 @@ private:
     QSize m_mapSize{1280, 800};
     QString m_mapTiles;
     int m_mapZoom = 0;
+    QStringList m_logbookArguments;
+    QString m_logbookFile;
+    bool m_logbookCsv = false;
 };

@@ -105,10 +105,12 @@ LogbookDatabase::~LogbookDatabase()
     close();
 }
 
+// The window's AppDataLocation, whichever program asks: dtelemetry-cli,
+// named otherwise, keeps the same logbook.
 QString LogbookDatabase::defaultPath()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-        .filePath(QStringLiteral("logbook.sqlite"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("dtelemetry/logbook.sqlite"));
 }
 
 void LogbookDatabase::close()

@@ -41,7 +41,7 @@ public:
     LogbookDatabase(const LogbookDatabase &) = delete;
     LogbookDatabase &operator=(const LogbookDatabase &) = delete;
 
-    // logbook.sqlite in the user's data folder.
+    // logbook.sqlite in the window's data folder.
     static QString defaultPath();
     bool open(const QString &path);
     bool isOpen() const { return m_db.isOpen(); }
