@@ -161,6 +161,15 @@ bool LogbookDatabase::open(const QString &path)
     return openFile(false) && createSchema();
 }
 
+bool LogbookDatabase::openBeside(const QString &path, bool writable)
+{
+    close();
+    m_path = path;
+    m_error.clear();
+    m_writable = writable;
+    return openFile(!writable);
+}
+
 bool LogbookDatabase::openFile(bool readOnly)
 {
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);

@@ -44,6 +44,9 @@ public:
     // logbook.sqlite in the window's data folder.
     static QString defaultPath();
     bool open(const QString &path);
+    // Another connection, for another thread, to a logbook open(ed) here:
+    // writable when that one is; it takes no lock and judges nothing.
+    bool openBeside(const QString &path, bool writable);
     bool isOpen() const { return m_db.isOpen(); }
     bool isWritable() const { return m_writable; }
     const QString &errorText() const { return m_error; }

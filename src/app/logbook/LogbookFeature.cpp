@@ -1,0 +1,144 @@
+#include "app/logbook/LogbookFeature.h"
+
+#include "app/frame/WindowFrame.h"
+#include "app/logbook/LogbookPage.h"
+#include "app/logbook/LogbookScanner.h"
+#include "logbookdb/LogbookDatabase.h"
+#include "session/ReplaySource.h"
+#include "session/TelemetrySession.h"
+#include "settings/AppSettings.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// Opens the logbook the first time its page is shown.
+class FirstShow : public QObject
+{
+public:
+    FirstShow(QWidget &page, std::function<void()> shown) : QObject(&page), m_shown(std::move(shown))
+    {
+        page.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            m_shown();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_shown;
+};
+
+} // namespace
+
+LogbookFeature::LogbookFeature(WindowFrame &frame, QObject *parent)
+    : QObject(parent), m_frame(frame), m_scanner(std::make_unique<LogbookScanner>())
+{
+    createPage();
+    connect(m_page, &LogbookPage::replayRequested, this, &LogbookFeature::replay);
+    connect(m_page, &LogbookPage::scanRequested, this, &LogbookFeature::scan);
+    connect(m_scanner.get(), &LogbookScanner::progress, m_page, &LogbookPage::showScanProgress);
+    connect(m_scanner.get(), &LogbookScanner::finished, this, [this](const LogbookScan::Outcome &o) {
+        QString summary = QStringLiteral("Новых захватов: %1, полётов: %2").arg(o.newCaptures).arg(o.flights);
+        if (!o.bad.isEmpty())
+            summary += QStringLiteral("; пропущены: ") + o.bad.join(QStringLiteral("; "));
+        if (!o.error.isEmpty())
+            summary = o.error;
+        m_page->showScanFinished(summary);
+    });
+    new FirstShow(*m_page, [this] {
+        if (openLogbook())
+            scan();
+    });
+    // A logbook begun before: scanned at start, and after each connection.
+    if (QFileInfo::exists(LogbookDatabase::defaultPath()))
+        QTimer::singleShot(0, this, [this] {
+            if (openLogbook())
+                scan();
+        });
+    connect(&frame.session(), &TelemetrySession::readerFinished, this, [this] {
+        if (m_database)
+            scan();
+    });
+}
+
+LogbookFeature::~LogbookFeature() = default;
+
+// A window of its own, as the alarms' page: the page control has no room
+// left for another tab beside the sender's choice.
+void LogbookFeature::createPage()
+{
+    QMainWindow &window = m_frame.window();
+    m_page = new LogbookPage(&window);
+    m_page->setObjectName(QStringLiteral("pgLogbook"));
+    m_page->setWindowFlag(Qt::Window);
+    m_page->setWindowTitle(QStringLiteral("Журнал полётов"));
+    m_page->resize(1100, 640);
+    auto *open = new QPushButton(QStringLiteral("Журнал полётов…"), &window);
+    open->setObjectName(QStringLiteral("logbookButton"));
+    open->setFlat(true);
+    connect(open, &QPushButton::clicked, m_page, [page = m_page] {
+        page->show();
+        page->raise();
+        page->activateWindow();
+    });
+    m_frame.addStatusWidget(open);
+    connect(&m_frame, &WindowFrame::closing, m_page, &QWidget::close);
+}
+
+bool LogbookFeature::openLogbook()
+{
+    if (m_database)
+        return m_database->isOpen();
+    m_database = std::make_unique<LogbookDatabase>();
+    if (!m_database->open(LogbookDatabase::defaultPath())) {
+        m_page->showMessage(m_database->errorText());
+        m_frame.addLogLine(m_database->errorText());
+        return false;
+    }
+    if (!m_database->setAsideText().isEmpty()) {
+        m_frame.showWarning(m_database->setAsideText());
+        m_frame.addLogLine(m_database->setAsideText());
+    }
+    m_page->showLogbook(m_database.get());
+    if (!m_database->isWritable())
+        m_page->showMessage(QStringLiteral("Журнал ведёт другое окно программы: здесь он только для чтения"));
+    return true;
+}
+
+void LogbookFeature::scan()
+{
+    if (!openLogbook() || !m_database->isWritable())
+        return;
+    const QString folder = m_frame.session().captureFolder();
+    if (!folder.isEmpty())
+        m_database->addFolder(QDir(folder).absolutePath());
+    m_scanner->scan(m_database->path(), true, m_database->folders(), m_frame.settings().alarms());
+}
+
+void LogbookFeature::replay(const QString &path, qint64 startMs)
+{
+    QString error;
+    TelemetrySession &session = m_frame.session();
+    m_frame.window().raise();
+    m_frame.window().activateWindow();
+    if (!session.startReplay(path, &error)) {
+        m_frame.showError(error);
+        m_frame.addLogLine(error);
+        return;
+    }
+    if (ReplaySource *source = session.replay())
+        source->seek(startMs);
+}
