@@ -156,6 +156,7 @@ void LogbookPage::reload()
     m_scan->setEnabled(writable);
     m_model->setEntries(m_database ? m_database->flights(true) : std::vector<LogbookEntry>());
     fillChoices();
+    fitColumns();
     m_filter->setSeason(m_season->currentData().toInt());
     m_filter->setModel(m_modelChoice->currentData().toString());
     m_totals->setRowCount(0);
@@ -176,6 +177,23 @@ void LogbookPage::reload()
     addRows(m_database->totalsByModel(), QString());
     addRows(m_database->totalsBySeason(), QStringLiteral("Сезон "));
     m_totals->resizeColumnToContents(0);
+}
+
+// Wide enough for the header and the first rows: measuring every row of a
+// long logbook would cost more than the page may take to open.
+void LogbookPage::fitColumns()
+{
+    constexpr int SampledRows = 50;
+    const QFontMetrics metrics = m_view->fontMetrics();
+    const int margin = metrics.averageCharWidth() * 2;
+    for (int column = 0; column < LogbookModel::Note; ++column) {
+        int width = m_view->horizontalHeader()->fontMetrics().horizontalAdvance(
+                        m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) +
+                    margin * 2;
+        for (int row = 0; row < std::min(SampledRows, m_model->rowCount()); ++row)
+            width = std::max(width, metrics.horizontalAdvance(m_model->index(row, column).data().toString()) + margin);
+        m_view->setColumnWidth(column, width);
+    }
 }
 
 // The seasons and models there are, keeping the choice made.

@@ -51,6 +51,7 @@ private:
     QWidget *createFilters();
     QWidget *createButtons();
     void fillChoices();
+    void fitColumns();
     void showTotals();
     void replayCurrent();
     void toggleHidden();
