@@ -271,6 +271,12 @@ bool LogbookDatabase::addCapture(const QString &path, const QString &fingerprint
     if (!m_writable)
         return fail(m_path, QStringLiteral("журнал открыт только для чтения"));
     m_db.transaction();
+    std::vector<Kept> kept;
+    if (!forgetCapture(path, &kept)) {
+        m_error = path + QStringLiteral(": ") + m_db.lastError().text();
+        m_db.rollback();
+        return false;
+    }
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO captures(path, kind, fingerprint, start_utc, duration_ms, readable, problem)"
                              " VALUES(?, ?, ?, ?, ?, ?, ?)"));
@@ -314,12 +320,48 @@ bool LogbookDatabase::addCapture(const QString &path, const QString &fingerprint
         q.addBindValue(captureId);
         ok = row != 0 && q.exec();
     }
+    for (const Kept &k : kept) {
+        q.prepare(QStringLiteral("UPDATE flights SET note = ?, hidden = ? WHERE capture_id = ? AND start_utc = ?"));
+        q.addBindValue(text(k.note));
+        q.addBindValue(k.hidden);
+        q.addBindValue(captureId);
+        q.addBindValue(k.startUtcMs);
+        ok = ok && q.exec();
+    }
     if (!ok) {
         m_error = path + QStringLiteral(": ") + m_db.lastError().text();
         m_db.rollback();
         return false;
     }
     return m_db.commit() || fail(path, m_db.lastError().text());
+}
+
+bool LogbookDatabase::forgetCapture(const QString &path, std::vector<Kept> *kept)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT id FROM captures WHERE path = ?"));
+    q.addBindValue(path);
+    if (!q.exec())
+        return false;
+    std::vector<qint64> ids;
+    while (q.next())
+        ids.push_back(q.value(0).toLongLong());
+    for (const qint64 id : ids) {
+        q.prepare(QStringLiteral("SELECT start_utc, note, hidden FROM flights WHERE capture_id = ?"
+                                 " AND (note <> '' OR hidden <> 0)"));
+        q.addBindValue(id);
+        if (!q.exec())
+            return false;
+        while (q.next())
+            kept->push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toBool()});
+        for (const char *statement : {"DELETE FROM flights WHERE capture_id = ?", "DELETE FROM captures WHERE id = ?"}) {
+            q.prepare(QLatin1String(statement));
+            q.addBindValue(id);
+            if (!q.exec())
+                return false;
+        }
+    }
+    return true;
 }
 
 qint64 LogbookDatabase::insertFlight(qint64 captureId, qint64 endCaptureId, const FoundFlight &f)

@@ -58,7 +58,9 @@ public:
     // The flight under way when the capture ending last before `startUtcMs` ended, if any.
     std::optional<FlightCarry> carryBefore(qint64 startUtcMs, qint64 *captureId) const;
     // Stores what was found in a capture (or why it could not be read) in one
-    // transaction: its flights, the carried flight it ended, the one it hands on.
+    // transaction: its flights, the carried flight it ended, the one it hands
+    // on. A capture at the same path seen before with another fingerprint has
+    // changed (it grew): its flights are replaced, their notes and hiding kept.
     bool addCapture(const QString &path, const QString &fingerprint, const CaptureFlights &found,
                     qint64 carriedFromCaptureId = 0, const QString &kind = QStringLiteral("dtlog"));
     // The folders scanned before, for the next scan.
@@ -84,6 +86,13 @@ private:
     bool setAside(const QString &why, const QString &suffix);
     bool createSchema();
     bool fail(const QString &what, const QString &why);
+    struct Kept
+    {
+        qint64 startUtcMs;
+        QString note;
+        bool hidden;
+    };
+    bool forgetCapture(const QString &path, std::vector<Kept> *kept);
     qint64 insertFlight(qint64 captureId, qint64 endCaptureId, const FoundFlight &f);
     bool updateFlight(qint64 flightId, qint64 endCaptureId, const FoundFlight &f);
     std::vector<LogbookTotals> totals(const QString &keyExpression) const;

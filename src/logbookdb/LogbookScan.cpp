@@ -40,10 +40,13 @@ QStringList LogbookScan::newCaptures(const QStringList &paths) const
     return fresh;
 }
 
-LogbookScan::Outcome LogbookScan::scan(const QStringList &paths, const Progress &progress)
+LogbookScan::Outcome LogbookScan::scan(const QStringList &paths, const Progress &progress,
+                                       const QStringList &skipped)
 {
     Outcome outcome;
-    const QStringList files = newCaptures(paths);
+    QStringList files = newCaptures(paths);
+    for (const QString &file : skipped)
+        files.removeAll(QFileInfo(file).absoluteFilePath());
     for (int i = 0; i < files.size(); ++i) {
         const QString &file = files[i];
         if (progress && !progress(i, int(files.size()), file)) {

@@ -34,7 +34,8 @@ public:
 
     // The .dtlog files in `paths` (folders, not descended into, or files) not yet in the logbook.
     QStringList newCaptures(const QStringList &paths) const;
-    Outcome scan(const QStringList &paths, const Progress &progress = {});
+    // `skipped`: captures still being written, left for a later scan.
+    Outcome scan(const QStringList &paths, const Progress &progress = {}, const QStringList &skipped = {});
 
 private:
     LogbookDatabase &m_database;

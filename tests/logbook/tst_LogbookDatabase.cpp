@@ -62,6 +62,7 @@ private slots:
     void inTheUsersDataFolder();
     void scansEachCaptureOnce();
     void pilotsAdditions();
+    void grownCapture();
     void keptAside_data();
     void keptAside();
     void secondInstanceReads();
@@ -157,6 +158,30 @@ void TestLogbookDatabase::pilotsAdditions()
     QVERIFY(QFile::exists(first.sourcePath));
     QVERIFY(db.setHidden(first.id, false));
     QCOMPARE(int(db.flights().size()), Flights);
+}
+
+void TestLogbookDatabase::grownCapture()
+{
+    const SimulatedFlight &sim = simulated();
+    const QString path = m_dir->filePath("telemetry_2024-06-14_11-58-40.dtlog");
+    const qint64 cycleMs = qint64(dtsim::FlightModel::cycleSeconds() * 1000);
+    QCOMPARE(sim.writeCapture(path, StartUtcMs, 0, cycleMs), QString());
+    LogbookDatabase db;
+    QVERIFY(db.open(m_dir->filePath("logbook.sqlite")));
+    LogbookScan scan(db, AlarmSettings());
+    // Still being written: left alone.
+    QCOMPARE(scan.scan({m_dir->path()}, {}, {path}).newCaptures, 0);
+    QCOMPARE(scan.scan({m_dir->path()}).flights, 1);
+    QVERIFY(db.setNote(db.flights().front().id, "first"));
+
+    // The same file, grown by a second flight.
+    QFile::remove(path);
+    QCOMPARE(sim.writeCapture(path, StartUtcMs, 0, 2 * cycleMs), QString());
+    QCOMPARE(scan.scan({m_dir->path()}).newCaptures, 1);
+    const std::vector<LogbookEntry> flights = db.flights();
+    QCOMPARE(int(flights.size()), 2);
+    QCOMPARE(flights.back().note, QStringLiteral("first"));
+    QCOMPARE(flights.front().note, QString());
 }
 
 void TestLogbookDatabase::keptAside_data()

@@ -125,7 +125,10 @@ void LogbookFeature::scan()
     const QString folder = m_frame.session().captureFolder();
     if (!folder.isEmpty())
         m_database->addFolder(QDir(folder).absolutePath());
-    m_scanner->scan(m_database->path(), true, m_database->folders(), m_frame.settings().alarms());
+    TelemetrySession &session = m_frame.session();
+    // The connection's capture is still growing: it is scanned once the connection ends.
+    const QStringList live = session.isPortOpen() ? QStringList{session.captureFileName()} : QStringList();
+    m_scanner->scan(m_database->path(), true, m_database->folders(), m_frame.settings().alarms(), live);
 }
 
 void LogbookFeature::replay(const QString &path, qint64 startMs)

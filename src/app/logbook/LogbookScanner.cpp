@@ -17,9 +17,9 @@ LogbookScanner::~LogbookScanner()
 }
 
 void LogbookScanner::scan(const QString &databasePath, bool writable, const QStringList &folders,
-                          const AlarmSettings &alarms)
+                          const AlarmSettings &alarms, const QStringList &skipped)
 {
-    m_next = std::make_unique<Job>(Job{databasePath, writable, folders, alarms});
+    m_next = std::make_unique<Job>(Job{databasePath, writable, folders, alarms, skipped});
     if (!m_thread)
         start();
 }
@@ -42,7 +42,7 @@ void LogbookScanner::start()
                         emit self->progress(done, total);
                 });
                 return !stop->load();
-            });
+            }, job.skipped);
         }
         QMetaObject::invokeMethod(self, [self, outcome] {
             if (self)

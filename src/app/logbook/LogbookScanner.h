@@ -22,8 +22,9 @@ public:
     // Stops the scan after the capture it is on, and waits for it.
     ~LogbookScanner() override;
 
-    void scan(const QString &databasePath, bool writable, const QStringList &folders,
-              const AlarmSettings &alarms);
+    // `skipped`: a capture still being written.
+    void scan(const QString &databasePath, bool writable, const QStringList &folders, const AlarmSettings &alarms,
+              const QStringList &skipped = {});
     bool isScanning() const { return m_thread != nullptr; }
 
 signals:
@@ -40,6 +41,7 @@ private:
         bool writable = false;
         QStringList folders;
         AlarmSettings alarms;
+        QStringList skipped;
     };
     QThread *m_thread = nullptr;
     std::unique_ptr<Job> m_next;
