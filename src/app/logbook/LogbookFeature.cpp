@@ -59,7 +59,8 @@ LogbookFeature::LogbookFeature(WindowFrame &frame, QObject *parent)
         m_page->showScanFinished(summary);
     });
     new FirstShow(*m_page, [this] {
-        if (openLogbook())
+        const bool begun = m_database != nullptr;
+        if (openLogbook() && !begun)
             scan();
     });
     // A logbook begun before: scanned at start, and after each connection.

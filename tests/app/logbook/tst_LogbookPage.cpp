@@ -217,6 +217,14 @@ void TestLogbookPage::inTheWindow()
         QVERIFY(replay->path().endsWith("telemetry_2024-06-14_11-58-40.dtlog"));
         replay->finishSeek();
         QVERIFY2(std::abs(replay->positionMs() - 620000) < 3000, qPrintable(QString::number(replay->positionMs())));
+        window.session().endReplay();
+
+        // A connection's capture, scanned once the connection has ended.
+        const SimulatedFlight next = SimulatedFlight::run(13, cycleMs());
+        QCOMPARE(next.writeCapture(m_captures + "/telemetry_2025-05-15_10-00-00.dtlog", May2025 + 86400000),
+                 QString());
+        emit window.session().readerFinished();
+        QTRY_COMPARE(page->filter().rowCount(), 4);
         window.close();
     }
     // The test's home left as it was found.
