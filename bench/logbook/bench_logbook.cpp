@@ -8,7 +8,9 @@
 // whole flight and half the next, cut by the capture's end), four a day,
 // the senders in turn, are made in DIR (default a temporary folder; an
 // existing season there is reused) by a child process, so the season's
-// making counts toward neither figure.
+// making counts toward neither figure. Instructions of the scan alone:
+//
+//   valgrind --tool=callgrind --toggle-collect='LogbookScan::scan*' bench_logbook --dir DIR
 
 #include "../common/ProcessFigures.h"
 #include "ReceiverSimulator.h"

@@ -106,7 +106,22 @@ void FlightFinder::look(qint64 nowMs)
         takeValues(nowMs);
 }
 
+// Judged afresh when a speed or height comes, and at least once a second so
+// that values no longer coming stop counting: the judgement asks each value
+// its age, which costs more than the rest of a frame.
 bool FlightFinder::movingNow(qint64 nowMs)
+{
+    const bool fresh = current(m_flight, Measure::GroundSpeed, nowMs) ||
+                       current(m_flight, Measure::BaroAltitude, nowMs) ||
+                       current(m_flight, Measure::GpsAltitude, nowMs);
+    if (fresh || nowMs >= m_nextMovingLookMs) {
+        m_moving = judgeMoving(nowMs);
+        m_nextMovingLookMs = nowMs + RelookMs;
+    }
+    return m_moving;
+}
+
+bool FlightFinder::judgeMoving(qint64 nowMs) const
 {
     const Quantity &speed = m_flight.quantity(Measure::GroundSpeed);
     if (m_flight.gpsFixCurrent(nowMs) && !speed.isStale(nowMs) && !speed.isDoubtful() &&
@@ -134,12 +149,12 @@ void FlightFinder::takeGround(qint64 nowMs)
         if (const Quantity *baro = current(m_flight, Measure::BaroAltitude, nowMs))
             m_baroOrigin = baro->value();
     }
-    if (!m_homeLatitude && m_flight.gpsFixCurrent(nowMs) && m_flight.latitude().timeMs() == nowMs) {
+    if (!m_homeLatitude && m_flight.latitude().timeMs() == nowMs && m_flight.gpsFixCurrent(nowMs)) {
         m_homeLatitude = m_flight.latitude().value();
         m_homeLongitude = m_flight.longitude().value();
     }
-    if (m_homeLatitude && !m_homeGpsAltitude && m_flight.gpsFixCurrent(nowMs)) {
-        if (const Quantity *gps = current(m_flight, Measure::GpsAltitude, nowMs))
+    if (m_homeLatitude && !m_homeGpsAltitude) {
+        if (const Quantity *gps = current(m_flight, Measure::GpsAltitude, nowMs); gps && m_flight.gpsFixCurrent(nowMs))
             m_homeGpsAltitude = gps->value();
     }
 }
@@ -152,11 +167,13 @@ void FlightFinder::begin(qint64 nowMs)
     c.lastActiveUtcMs = utc(nowMs);
     m_stillSinceUtcMs = utc(nowMs);
     m_current = c;
+    m_nextCellsLookMs = nowMs;
     m_mAhAtStart = m_flight.consumedMah();
 }
 
 void FlightFinder::end(qint64 atMs)
 {
+    takeSender(m_current->flight);
     FoundFlight f = m_current->flight;
     f.endMs = std::max<qint64>(atMs, 0);
     f.endUtcMs = utc(atMs);
@@ -174,14 +191,18 @@ void FlightFinder::end(qint64 atMs)
 void FlightFinder::takeValues(qint64 nowMs)
 {
     FoundFlight &f = m_current->flight;
-    f.sender = QLatin1String(SenderNames::key(m_flight.sender().sender()));
-    f.cellCount = std::max(f.cellCount, cellsOf(m_flight, nowMs));
-    if (const std::optional<double> h = heightNow(nowMs); h && (current(m_flight, Measure::BaroAltitude, nowMs) ||
-                                                               current(m_flight, Measure::GpsAltitude, nowMs)))
-        raise(f.maxHeightM, *h);
+    if (nowMs >= m_nextCellsLookMs) {
+        takeSender(f);
+        f.cellCount = std::max(f.cellCount, cellsOf(m_flight, nowMs));
+        m_nextCellsLookMs = nowMs + RelookMs;
+    }
+    if (current(m_flight, Measure::BaroAltitude, nowMs) || current(m_flight, Measure::GpsAltitude, nowMs)) {
+        if (const std::optional<double> h = heightNow(nowMs))
+            raise(f.maxHeightM, *h);
+    }
     if (const Quantity *speed = current(m_flight, Measure::GroundSpeed, nowMs))
         raise(f.topSpeedKmh, speed->value());
-    if (m_homeLatitude && m_flight.gpsFixCurrent(nowMs) && m_flight.latitude().timeMs() == nowMs) {
+    if (m_homeLatitude && m_flight.latitude().timeMs() == nowMs && m_flight.gpsFixCurrent(nowMs)) {
         const GeoPoint home(*m_homeLatitude, *m_homeLongitude);
         raise(f.maxDistanceM, home.distanceTo(*m_flight.position()));
     }
@@ -191,10 +212,19 @@ void FlightFinder::takeValues(qint64 nowMs)
         lower(f.minCellV, cell->value());
 }
 
+// Recognised on the way: the last one holds.
+void FlightFinder::takeSender(FoundFlight &f) const
+{
+    const QLatin1String key(SenderNames::key(m_flight.sender().sender()));
+    if (f.sender != key)
+        f.sender = key;
+}
+
 void FlightFinder::finish()
 {
     if (!m_current)
         return;
+    takeSender(m_current->flight);
     FlightCarry carry = *m_current;
     carry.flight.endUtcMs = carry.lastActiveUtcMs;
     carry.flight.endMs = carry.lastActiveUtcMs - m_startUtcMs;

@@ -20,6 +20,8 @@ class FlightFinder : public TelemetrySubscriber
 {
 public:
     static constexpr qint64 LandedMs = 15000;
+    // What is judged from values' ages is judged again this often, not every frame.
+    static constexpr qint64 RelookMs = 1000;
 
     FlightFinder(const FlightState &flight, qint64 startUtcMs);
 
@@ -39,9 +41,11 @@ private:
     void look(qint64 nowMs);
     bool armedNow(bool &known) const;
     bool movingNow(qint64 nowMs);
+    bool judgeMoving(qint64 nowMs) const;
     void begin(qint64 nowMs);
     void end(qint64 atMs);
     void takeValues(qint64 nowMs);
+    void takeSender(FoundFlight &f) const;
     void takeGround(qint64 nowMs);
     std::optional<double> heightNow(qint64 nowMs) const;
     qint64 utc(qint64 ms) const { return m_startUtcMs + ms; }
@@ -54,6 +58,9 @@ private:
     // Where the flight state's charge stood when this capture's part began.
     double m_mAhAtStart = 0;
     qint64 m_stillSinceUtcMs = 0;
+    bool m_moving = false;
+    qint64 m_nextMovingLookMs = 0;
+    qint64 m_nextCellsLookMs = 0;
     // The ground of the next take-off: the capture's first values, or carried.
     std::optional<double> m_baroOrigin;
     std::optional<double> m_homeLatitude;

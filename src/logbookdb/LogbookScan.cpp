@@ -15,7 +15,7 @@ LogbookScan::LogbookScan(LogbookDatabase &database, const AlarmSettings &alarms)
 {
 }
 
-QStringList LogbookScan::newCaptures(const QStringList &paths) const
+std::vector<LogbookScan::NewCapture> LogbookScan::newCaptures(const QStringList &paths) const
 {
     QStringList files;
     for (const QString &path : paths) {
@@ -31,11 +31,11 @@ QStringList LogbookScan::newCaptures(const QStringList &paths) const
     std::sort(files.begin(), files.end(),
               [](const QString &a, const QString &b) { return QFileInfo(a).fileName() < QFileInfo(b).fileName(); });
     files.removeDuplicates();
-    QStringList fresh;
+    std::vector<NewCapture> fresh;
     for (const QString &file : files) {
         const QString fingerprint = CaptureFingerprint::of(file);
         if (fingerprint.isEmpty() || !m_database.knowsFingerprint(fingerprint))
-            fresh.append(file);
+            fresh.push_back({file, fingerprint});
     }
     return fresh;
 }
@@ -44,16 +44,18 @@ LogbookScan::Outcome LogbookScan::scan(const QStringList &paths, const Progress 
                                        const QStringList &skipped)
 {
     Outcome outcome;
-    QStringList files = newCaptures(paths);
-    for (const QString &file : skipped)
-        files.removeAll(QFileInfo(file).absoluteFilePath());
-    for (int i = 0; i < files.size(); ++i) {
-        const QString &file = files[i];
-        if (progress && !progress(i, int(files.size()), file)) {
+    std::vector<NewCapture> files = newCaptures(paths);
+    for (const QString &file : skipped) {
+        const QString path = QFileInfo(file).absoluteFilePath();
+        std::erase_if(files, [&path](const NewCapture &c) { return c.path == path; });
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const QString &file = files[i].path;
+        const QString &fingerprint = files[i].fingerprint;
+        if (progress && !progress(int(i), int(files.size()), file)) {
             outcome.stopped = true;
             break;
         }
-        const QString fingerprint = CaptureFingerprint::of(file);
         CaptureReader reader(file);
         qint64 carriedFrom = 0;
         const std::optional<FlightCarry> carry =

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class LogbookDatabase;
 
@@ -32,8 +33,14 @@ public:
 
     LogbookScan(LogbookDatabase &database, const AlarmSettings &alarms);
 
+    struct NewCapture
+    {
+        QString path;
+        QString fingerprint; // empty when the file could not be read
+    };
+
     // The .dtlog files in `paths` (folders, not descended into, or files) not yet in the logbook.
-    QStringList newCaptures(const QStringList &paths) const;
+    std::vector<NewCapture> newCaptures(const QStringList &paths) const;
     // `skipped`: captures still being written, left for a later scan.
     Outcome scan(const QStringList &paths, const Progress &progress = {}, const QStringList &skipped = {});
 
