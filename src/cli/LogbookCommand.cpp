@@ -102,7 +102,19 @@ void listCsv(const std::vector<LogbookEntry> &flights)
     }
 }
 
-void listTable(const std::vector<LogbookEntry> &flights)
+void listTotals(const QString &title, const std::vector<LogbookTotals> &totals)
+{
+    out(title + u'\n');
+    for (const LogbookTotals &t : totals)
+        out(QStringLiteral("  %1: полётов %2, в воздухе %3, %4 мА·ч, наибольшая высота %5 м\n")
+                .arg(t.key)
+                .arg(t.flights)
+                .arg(LogbookText::duration(t.durationMs))
+                .arg(QString::number(t.mAh, 'f', 0))
+                .arg(QString::number(t.maxHeightM, 'f', 0)));
+}
+
+void listTable(const LogbookDatabase &db, const std::vector<LogbookEntry> &flights)
 {
     out(QStringLiteral("%1  %2  %3  %4  %5  %6  %7\n")
             .arg(QStringLiteral("№"), 5)
@@ -124,6 +136,8 @@ void listTable(const std::vector<LogbookEntry> &flights)
                 .arg(e.model));
     }
     out(QStringLiteral("Полётов: %1\n").arg(flights.size()));
+    listTotals(QStringLiteral("По моделям:"), db.totalsByModel());
+    listTotals(QStringLiteral("По сезонам:"), db.totalsBySeason());
 }
 
 } // namespace
@@ -148,7 +162,7 @@ int LogbookCommand::run(const CliOptions &options)
     }
     if (action == QLatin1String("list")) {
         const std::vector<LogbookEntry> flights = db.flights();
-        options.logbookCsv() ? listCsv(flights) : listTable(flights);
+        options.logbookCsv() ? listCsv(flights) : listTable(db, flights);
         return 0;
     }
     const qint64 id = options.logbookArguments().value(0).toLongLong();

@@ -71,7 +71,10 @@ void TestCliLogbook::scanListShow()
 
     const CliRun table = CliRun::of({"logbook", "list", "--db", db});
     QCOMPARE(table.exitCode, 0);
-    QVERIFY(table.out.endsWith("Полётов: 2\n"));
+    const QString listed = QString::fromUtf8(table.out);
+    QVERIFY2(listed.contains("Полётов: 2\nПо моделям:\n  датчики FrSky 4S: полётов 2, в воздухе 0:1"),
+             qPrintable(listed));
+    QVERIFY(listed.contains("По сезонам:\n  2024: полётов 2, "));
 
     const QByteArray id = newest[0];
     const CliRun show = CliRun::of({"logbook", "show", QString::fromLatin1(id), "--db", db});

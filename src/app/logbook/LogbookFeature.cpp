@@ -17,6 +17,8 @@
 
 namespace {
 
+const QString ButtonText = QStringLiteral("Журнал полётов…");
+
 // Opens the logbook the first time its page is shown.
 class FirstShow : public QObject
 {
@@ -50,6 +52,10 @@ LogbookFeature::LogbookFeature(WindowFrame &frame, QObject *parent)
     connect(m_page, &LogbookPage::replayRequested, this, &LogbookFeature::replay);
     connect(m_page, &LogbookPage::scanRequested, this, &LogbookFeature::scan);
     connect(m_scanner.get(), &LogbookScanner::progress, m_page, &LogbookPage::showScanProgress);
+    // The scan at start shows itself on the button while the page is closed.
+    connect(m_scanner.get(), &LogbookScanner::progress, this, [this](int done, int total) {
+        m_button->setText(QStringLiteral("Журнал полётов… %1 из %2").arg(done).arg(total));
+    });
     connect(m_scanner.get(), &LogbookScanner::finished, this, [this](const LogbookScan::Outcome &o) {
         QString summary = QStringLiteral("Новых захватов: %1, полётов: %2").arg(o.newCaptures).arg(o.flights);
         if (!o.bad.isEmpty())
@@ -57,6 +63,7 @@ LogbookFeature::LogbookFeature(WindowFrame &frame, QObject *parent)
         if (!o.error.isEmpty())
             summary = o.error;
         m_page->showScanFinished(summary);
+        m_button->setText(ButtonText);
     });
     new FirstShow(*m_page, [this] {
         const bool begun = m_database != nullptr;
@@ -87,9 +94,10 @@ void LogbookFeature::createPage()
     m_page->setWindowFlag(Qt::Window);
     m_page->setWindowTitle(QStringLiteral("Журнал полётов"));
     m_page->resize(1100, 640);
-    auto *open = new QPushButton(QStringLiteral("Журнал полётов…"), &window);
+    auto *open = new QPushButton(ButtonText, &window);
     open->setObjectName(QStringLiteral("logbookButton"));
     open->setFlat(true);
+    m_button = open;
     connect(open, &QPushButton::clicked, m_page, [page = m_page] {
         page->show();
         page->raise();
@@ -121,8 +129,13 @@ bool LogbookFeature::openLogbook()
 
 void LogbookFeature::scan()
 {
-    if (!openLogbook() || !m_database->isWritable())
+    if (!openLogbook())
         return;
+    // The other window writes: here the page only reads what it has found.
+    if (!m_database->isWritable()) {
+        m_page->reload();
+        return;
+    }
     const QString folder = m_frame.session().captureFolder();
     if (!folder.isEmpty())
         m_database->addFolder(QDir(folder).absolutePath());

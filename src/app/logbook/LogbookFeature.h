@@ -7,6 +7,7 @@
 class LogbookDatabase;
 class LogbookPage;
 class LogbookScanner;
+class QPushButton;
 class WindowFrame;
 
 // The "Журнал полётов" page, opened from the status bar. The logbook is begun the first
@@ -29,7 +30,8 @@ private:
     void replay(const QString &path, qint64 startMs);
 
     WindowFrame &m_frame;
-    LogbookPage *m_page = nullptr; // owned by the page control
+    LogbookPage *m_page = nullptr;     // a child of the window
+    QPushButton *m_button = nullptr;  // in the status bar
     std::unique_ptr<LogbookDatabase> m_database;
     std::unique_ptr<LogbookScanner> m_scanner;
 };

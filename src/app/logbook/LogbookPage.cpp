@@ -153,7 +153,7 @@ void LogbookPage::reload()
     const bool writable = m_database && m_database->isWritable();
     m_model->setEditable(writable);
     m_hide->setEnabled(writable);
-    m_scan->setEnabled(writable);
+    m_scan->setText(writable ? QStringLiteral("Найти новые полёты") : QStringLiteral("Обновить"));
     m_model->setEntries(m_database ? m_database->flights(true) : std::vector<LogbookEntry>());
     fillChoices();
     fitColumns();
