@@ -116,6 +116,9 @@ QWidget *LogbookPage::createButtons()
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("logbookStatus"));
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_bad = new QLabel;
+    m_bad->setObjectName(QStringLiteral("logbookBadCaptures"));
+    m_bad->hide();
     m_replay = new QPushButton(QStringLiteral("Воспроизвести"));
     m_replay->setObjectName(QStringLiteral("logbookReplay"));
     m_hide = new QPushButton(QStringLiteral("Скрыть"));
@@ -126,6 +129,7 @@ QWidget *LogbookPage::createButtons()
     m_report->hide();
     layout->addWidget(m_progress);
     layout->addWidget(m_status, 1);
+    layout->addWidget(m_bad);
     layout->addWidget(m_replay);
     layout->addWidget(m_hide);
     layout->addWidget(m_report);
@@ -174,6 +178,7 @@ void LogbookPage::reload()
                 m_totals->setItem(row, c, new QTableWidgetItem(cells[c]));
         }
     };
+    showBadCaptures();
     addRows(m_database->totalsByModel(), QString());
     addRows(m_database->totalsBySeason(), QStringLiteral("Сезон "));
     m_totals->resizeColumnToContents(0);
@@ -223,6 +228,19 @@ void LogbookPage::fillChoices()
     for (const QString &name : models)
         m_modelChoice->addItem(name, name);
     m_modelChoice->setCurrentIndex(std::max(0, m_modelChoice->findData(model)));
+}
+
+// Skipped, with their reasons in the tooltip.
+void LogbookPage::showBadCaptures()
+{
+    QStringList reasons;
+    for (const LogbookDatabase::Capture &c : m_database->badCaptures()) {
+        if (!c.readable)
+            reasons << c.problem;
+    }
+    m_bad->setVisible(!reasons.isEmpty());
+    m_bad->setText(QStringLiteral("Не прочитаны захваты: %1").arg(reasons.size()));
+    m_bad->setToolTip(reasons.join(u'\n'));
 }
 
 void LogbookPage::showTotals()

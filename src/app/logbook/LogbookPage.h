@@ -53,6 +53,7 @@ private:
     void fillChoices();
     void fitColumns();
     void showTotals();
+    void showBadCaptures();
     void replayCurrent();
     void toggleHidden();
     bool store(const LogbookEntry &entry, int column, const QString &text);
@@ -66,6 +67,7 @@ private:
     QLineEdit *m_words = nullptr;
     QCheckBox *m_hidden = nullptr;
     QLabel *m_shownTotals;
+    QLabel *m_bad = nullptr;
     QTableWidget *m_totals;
     QProgressBar *m_progress = nullptr;
     QLabel *m_status = nullptr;

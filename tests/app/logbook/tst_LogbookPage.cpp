@@ -44,6 +44,9 @@ void fillFolder(const QString &folder)
     inav.sender = dtsim::Sender::Inav;
     const SimulatedFlight controller = SimulatedFlight::of(12, cycleMs(), inav);
     QCOMPARE(controller.writeCapture(folder + "/telemetry_2025-05-14_09-58-40.dtlog", May2025), QString());
+    QFile bad(folder + "/telemetry_2025-05-14_12-00-00.dtlog");
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("not a capture");
 }
 
 QStringList column(const QAbstractItemModel &model, int column)
@@ -90,6 +93,9 @@ void TestLogbookPage::sortedAndFiltered()
     page.showLogbook(m_db.get());
     const LogbookFilter &shown = page.filter();
     QCOMPARE(shown.rowCount(), 3);
+    auto *bad = page.findChild<QLabel *>("logbookBadCaptures");
+    QCOMPARE(bad->text(), QStringLiteral("Не прочитаны захваты: 1"));
+    QVERIFY(bad->toolTip().contains("telemetry_2025-05-14_12-00-00.dtlog"));
     // Newest first.
     QVERIFY(column(shown, LogbookModel::Start)[0].startsWith("2025-05-14"));
 
@@ -207,7 +213,7 @@ void TestLogbookPage::inTheWindow()
         QVERIFY(page->isVisible());
         QVERIFY(page->isWindow());
         QTRY_COMPARE(page->filter().rowCount(), 3);
-        QVERIFY(page->findChild<QLabel *>("logbookStatus")->text().startsWith("Новых захватов: 2, полётов: 3"));
+        QVERIFY(page->findChild<QLabel *>("logbookStatus")->text().startsWith("Новых захватов: 3, полётов: 3; пропущены: "));
 
         page->view().sortByColumn(LogbookModel::Start, Qt::AscendingOrder);
         page->view().selectRow(1);
