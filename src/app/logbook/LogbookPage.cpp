@@ -47,6 +47,7 @@ LogbookPage::LogbookPage(QWidget *parent)
     m_totals->setHorizontalHeaderLabels({QStringLiteral("Итоги"), QStringLiteral("Полётов"), QStringLiteral("Часов"),
                                          QStringLiteral("мА·ч"), QStringLiteral("Наибольшая высота")});
     m_totals->verticalHeader()->hide();
+    m_totals->verticalHeader()->setDefaultSectionSize(m_view->verticalHeader()->defaultSectionSize());
     m_totals->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_totals->horizontalHeader()->setStretchLastSection(true);
     m_shownTotals->setObjectName(QStringLiteral("logbookShownTotals"));
