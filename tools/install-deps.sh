@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the tests and the demo need, skipping
 # what is already there. gpsbabel, gdal-bin, python3-pandas and LibreOffice
 # read the exports back in the tests (about 900 MB and a minute more to
-# install). Extra sets by name:
+# install); poppler-utils' pdftotext reads the flight report's PDF back.
+# Extra sets by name:
 #   fuzz     clang and its libFuzzer and sanitizer runtimes (tools/fuzz.sh)
 #   package  what cpack -G DEB needs to work out the package's Depends, and
 #            lintian to check the package
@@ -12,7 +13,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqcustomplot-dev qt6-charts-dev libgl-dev
   qt6-speech-dev qt6-declarative-dev qt6-multimedia-dev fonts-dejavu-core desktop-file-utils libxml2-utils
   appstream man-db groff-base libqt6sql6-sqlite libqrencode-dev pkg-config qt6-positioning-dev
-  valgrind
+  valgrind poppler-utils
   gpsbabel gdal-bin python3-pandas libreoffice-calc-nogui)
 for set in "$@"; do
   case "$set" in

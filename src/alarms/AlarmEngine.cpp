@@ -55,6 +55,7 @@ void AlarmEngine::reset()
     m_values = {};
     m_staleNames.clear();
     m_modeName.clear();
+    m_satellitesCounted = false;
     m_lastLinkMs = -1;
     m_lastHubMs = -1;
     m_linkSinceMs = -1;
@@ -88,8 +89,11 @@ void AlarmEngine::hubFrame(const HubFrameSample &sample)
         lookAt({AlarmId::Altitude, AlarmId::Distance}, t);
     if (carried.contains(Measure::FlightMode)) {
         lookAtMode(t);
-        lookAt({AlarmId::ModelFailsafe}, t);
+        // The mode frame says whether the model is armed, which the satellites' alarm heeds.
+        lookAt({AlarmId::ModelFailsafe, AlarmId::FewSatellites}, t);
     } else if (carried.contains(Measure::Satellites)) {
+        const Sample counted = fresh(m_flight.quantity(Measure::Satellites), t);
+        m_satellitesCounted = m_satellitesCounted || (counted.value && *counted.value > 0);
         lookAt({AlarmId::FewSatellites}, t);
     }
 }
@@ -114,7 +118,10 @@ void AlarmEngine::linkFrame(const LinkFrameSample &sample)
     const qint64 t = sample.timeMs;
     const bool returning = !linkAlive(t);
     if (returning && m_lastLinkMs >= 0) {
-        // Everything as it stood when the link was lost, up to this frame.
+        // The sensors' silence as it stood the moment the link was lost: it
+        // may have passed its threshold after the last link frame, when a
+        // replay had no tick. Then everything else up to this frame.
+        lookAtHubSilence(m_lastLinkMs + m_lostMs);
         lookAtValues(t);
         lookAtTime(t, true);
     }
@@ -161,16 +168,26 @@ void AlarmEngine::lookAtTime(qint64 nowMs, bool staleToo)
     const auto active = [this](AlarmId id) { return m_trackers[std::size_t(id)].isActive(); };
     if (m_lastLinkMs >= 0 && (nowMs - m_lastLinkMs > m_lostMs || active(AlarmId::TelemetryLost)))
         feed(AlarmId::TelemetryLost, elapsedReading(AlarmId::TelemetryLost, m_lastLinkMs, nowMs), nowMs);
-    // Silence counts from the link's return: sensors cannot speak without it.
-    const qint64 hubSinceMs = std::max(m_lastHubMs, m_linkSinceMs);
-    if (m_lastHubMs >= 0 && (nowMs - hubSinceMs > m_hubSilentMs || active(AlarmId::HubSilent))) {
-        Reading hub = elapsedReading(AlarmId::HubSilent, hubSinceMs, nowMs);
-        if (!linkAlive(nowMs))
-            hub.level = Level::Unknown; // the lost link says it already
-        feed(AlarmId::HubSilent, hub, nowMs);
-    }
+    lookAtHubSilence(nowMs);
     if (staleToo && m_settings.rule(AlarmId::StaleValue).enabled)
         feed(AlarmId::StaleValue, staleReading(nowMs), nowMs);
+}
+
+// Silence counts from the link's return: sensors cannot speak without it.
+// A receiver may have no sensors at all: silence from the start counts only
+// when the pilot has said who sends.
+void AlarmEngine::lookAtHubSilence(qint64 nowMs)
+{
+    const qint64 hubSinceMs = std::max(m_lastHubMs, m_linkSinceMs);
+    const bool expected =
+        m_lastHubMs >= 0 || (m_linkSinceMs >= 0 && m_flight.sender().choice() != Sender::Auto);
+    const bool active = m_trackers[std::size_t(AlarmId::HubSilent)].isActive();
+    if (!expected || (nowMs - hubSinceMs <= m_hubSilentMs && !active))
+        return;
+    Reading hub = elapsedReading(AlarmId::HubSilent, hubSinceMs, nowMs);
+    if (!linkAlive(nowMs))
+        hub.level = Level::Unknown; // the lost link says it already
+    feed(AlarmId::HubSilent, hub, nowMs);
 }
 
 void AlarmEngine::lookAtValues(qint64 nowMs)
@@ -211,7 +228,7 @@ AlarmEngine::Sample AlarmEngine::sampleOf(AlarmId id, qint64 nowMs) const
     case AlarmId::Distance:
         return fresh(m_flight.quantity(Measure::DistanceToHome), nowMs);
     case AlarmId::FewSatellites:
-        return fresh(m_flight.quantity(Measure::Satellites), nowMs);
+        return satellites(nowMs);
     case AlarmId::ModelFailsafe:
         return failsafe(nowMs);
     default:
@@ -245,6 +262,20 @@ AlarmEngine::Sample AlarmEngine::failsafe(qint64 nowMs) const
     return {*on ? 1.0 : 0.0, nowMs};
 }
 
+// A GPS that has counted no satellite yet is still searching (or absent):
+// its zero is no loss. A model its controller calls disarmed is on the
+// ground, where few satellites only mean waiting.
+AlarmEngine::Sample AlarmEngine::satellites(qint64 nowMs) const
+{
+    const Sample armed = fresh(m_flight.quantity(Measure::Armed), nowMs);
+    if (armed.value && *armed.value == 0)
+        return {std::nullopt, nowMs, true};
+    const Sample count = fresh(m_flight.quantity(Measure::Satellites), nowMs);
+    if (count.value && *count.value == 0 && !m_satellitesCounted)
+        return {std::nullopt, nowMs};
+    return count;
+}
+
 // The weaker of the two strengths while the link lives.
 AlarmEngine::Sample AlarmEngine::signalStrength(qint64 nowMs) const
 {
@@ -270,8 +301,10 @@ AlarmEngine::Sample AlarmEngine::altitude(qint64 nowMs) const
 AlarmEngine::Reading AlarmEngine::valueReading(AlarmId id, const Sample &sample, qint64 nowMs) const
 {
     Reading r;
-    r.sinceMs = sample.value ? nowMs : sample.goneMs;
+    r.sinceMs = sample.value || sample.off ? nowMs : sample.goneMs;
     r.value = sample.value;
+    if (sample.off)
+        r.level = Level::Clear;
     if (sample.value) {
         const AlarmRule &rule = m_settings.rule(id);
         r.level = AlarmTracker::levelOf(*sample.value, AlarmCatalog::alarmsAbove(id), rule.threshold,

@@ -45,11 +45,13 @@ public:
     QString valueText(AlarmId id) const;
 
 private:
-    // A value, or the moment it went out of date.
+    // A value, or the moment it went out of date; `off` when the condition
+    // does not apply now (a disarmed model's satellites).
     struct Sample
     {
         std::optional<double> value;
         qint64 goneMs = 0;
+        bool off = false;
     };
     struct Reading
     {
@@ -60,6 +62,7 @@ private:
     };
 
     void lookAtTime(qint64 nowMs, bool staleToo);
+    void lookAtHubSilence(qint64 nowMs);
     void lookAtValues(qint64 nowMs);
     void handBack();
     void feed(AlarmId id, const Reading &reading, qint64 nowMs);
@@ -68,6 +71,7 @@ private:
     void lookAtPair(AlarmId worse, AlarmId lesser, qint64 nowMs);
     void lookAtMode(qint64 nowMs);
     Sample failsafe(qint64 nowMs) const;
+    Sample satellites(qint64 nowMs) const;
     void emitEvent(AlarmId id, AlarmEvent::Kind kind, qint64 atMs, bool spoken);
     bool linkAlive(qint64 nowMs) const;
     Reading valueReading(AlarmId id, const Sample &sample, qint64 nowMs) const;
@@ -86,6 +90,8 @@ private:
     std::array<std::optional<double>, AlarmCatalog::Count> m_values;
     QString m_staleNames;
     QString m_modeName; // the flight mode last called out or first seen
+    // A GPS past its search: some satellite was counted this connection.
+    bool m_satellitesCounted = false;
     // When a worse alarm cleared while its lesser one was on; -1: none pending.
     std::array<qint64, AlarmCatalog::Count> m_handBackMs;
     Listener m_listener;

@@ -110,6 +110,13 @@ CaptureReader::CaptureReader(std::unique_ptr<QIODevice> device, const QString &n
 
 CaptureReader::~CaptureReader() = default;
 
+std::unique_ptr<CaptureReader> CaptureReader::refused(const QString &name, const QString &error)
+{
+    auto reader = std::make_unique<CaptureReader>(QByteArray(), name);
+    reader->m_error = error;
+    return reader;
+}
+
 void CaptureReader::load(Format format)
 {
     const QByteArrayView magic(CaptureFormat::Magic, CaptureFormat::MagicSize);

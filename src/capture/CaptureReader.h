@@ -87,11 +87,15 @@ public:
                   const RawTiming &timing = {});
     ~CaptureReader();
     CaptureReader(const CaptureReader &) = delete;
+    // A reader of nothing that says why: a file refused before it became a capture.
+    static std::unique_ptr<CaptureReader> refused(const QString &name, const QString &error);
     CaptureReader &operator=(const CaptureReader &) = delete;
 
     bool isValid() const { return m_error.isEmpty(); }
     const QString &errorText() const { return m_error; }
     const QStringList &warnings() const { return m_warnings; }
+    // What was wrong in the file the content was made of, among the reader's own.
+    void addWarnings(const QStringList &warnings) { m_warnings << warnings; }
     // Where the file stops being whole records (a cut, a length past the end,
     // a garbled number), or -1; its warning, naming the file and offset.
     qint64 damageOffset() const { return m_damageOffset; }

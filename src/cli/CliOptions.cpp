@@ -9,8 +9,9 @@ enum CommandBit : unsigned {
     DecodeBit = 2,
     InfoBit = 4,
     MapBit = 8,
-    LogbookBit = 16,
-    RecordingCommands = RecordBit | DecodeBit | InfoBit | MapBit
+    ReportBit = 16,
+    LogbookBit = 32,
+    RecordingCommands = RecordBit | DecodeBit | InfoBit | MapBit | ReportBit
 };
 
 struct CommandEntry
@@ -40,6 +41,11 @@ constexpr CommandEntry Commands[] = {
     {"map", Command::Map, MapBit, "ФАЙЛ", "не указан файл записи",
      "рисует трек записи на карте, как страница «Карта», в картинку -o КАРТА.png;\n"
      "без --tiles — на сетке; без --zoom масштаб подбирается под весь трек"},
+    {"report", Command::Report, ReportBit, "ФАЙЛ", "не указан файл записи",
+     "отчёт о полёте в PDF -o ОТЧЁТ.pdf, две страницы A4: сводка, трек на сетке\n"
+     "карты, графики высоты, скорости, батареи и сигнала, журнал тревог; ФАЙЛ —\n"
+     "захват, сырые байты или журнал пульта EdgeTX/OpenTX (CSV с карты памяти);\n"
+     "--from и --to берут часть записи"},
     {"logbook", Command::Logbook, LogbookBit, "scan КАТАЛОГ…|list|show N", "не указано действие с журналом",
      "журнал полётов: scan находит полёты в новых захватах .dtlog каталогов и\n"
      "заносит их (каждый захват один раз), list выводит полёты, новые первыми,\n"
@@ -121,7 +127,7 @@ const CliOptions::Option CliOptions::Options[] = {
          o.m_templateFile = v;
          return true;
      }},
-    {"--alarms", nullptr, "ФАЙЛ", RecordBit | DecodeBit | LogbookBit,
+    {"--alarms", nullptr, "ФАЙЛ", RecordBit | DecodeBit | ReportBit | LogbookBit,
      "пороги тревог из ini-файла (группа alarms, как\n"
      "в настройках окна); без него — по умолчанию",
      [](CliOptions &o, const QString &v) {
@@ -133,7 +139,7 @@ const CliOptions::Option CliOptions::Options[] = {
          o.m_folder = v;
          return true;
      }},
-    {"--output", "-o", "ВЫХОД", DecodeBit | MapBit, "куда писать; «-» — стандартный вывод,\nкак и без -o",
+    {"--output", "-o", "ВЫХОД", DecodeBit | MapBit | ReportBit, "куда писать; «-» — стандартный вывод,\nкак и без -o",
      [](CliOptions &o, const QString &v) {
          o.m_output = v;
          return true;
@@ -169,6 +175,12 @@ const CliOptions::Option CliOptions::Options[] = {
      }},
     {"--zoom", nullptr, "Z", MapBit, "масштаб карты, 1–19; без него — под весь трек",
      [](CliOptions &o, const QString &v) { return o.takeMapZoom(v); }},
+    {"--from", nullptr, "T", ReportBit,
+     "начало части записи от её начала: секунды (90),\n"
+     "мм:сс (1:30) или чч:мм:сс; по умолчанию начало",
+     [](CliOptions &o, const QString &v) { return o.takeMoment(v, &o.m_reportFromMs, "--from"); }},
+    {"--to", nullptr, "T", ReportBit, "конец части записи, так же; по умолчанию конец",
+     [](CliOptions &o, const QString &v) { return o.takeMoment(v, &o.m_reportToMs, "--to"); }},
     {"--db", nullptr, "ФАЙЛ", LogbookBit, "файл журнала вместо журнала окна",
      [](CliOptions &o, const QString &v) {
          o.m_logbookFile = v;
@@ -446,4 +458,26 @@ void CliOptions::checkCombination()
         m_error = QStringLiteral("--csv-dialect бывает только у --format csv");
     else if (m_command == Command::Map && m_output.isEmpty())
         m_error = QStringLiteral("не указан файл картинки (-o)");
+    else if (m_command == Command::Report && m_output.isEmpty())
+        m_error = QStringLiteral("не указан файл отчёта (-o)");
+    else if (m_reportToMs && *m_reportToMs < m_reportFromMs.value_or(0))
+        m_error = QStringLiteral("--to раньше --from");
+}
+
+bool CliOptions::takeMoment(const QString &value, std::optional<qint64> *moment, const char *name)
+{
+    if ((*moment = ReportRange::parseMoment(value)))
+        return true;
+    m_error = QStringLiteral("неверный момент %1 (секунды, мм:сс или чч:мм:сс): ").arg(QLatin1String(name)) + value;
+    return false;
+}
+
+ReportRange CliOptions::reportRange() const
+{
+    ReportRange range;
+    if (m_reportFromMs)
+        range.fromMs = *m_reportFromMs;
+    if (m_reportToMs)
+        range.toMs = *m_reportToMs;
+    return range;
 }

@@ -4,10 +4,13 @@
 #include "export/CsvDialect.h"
 #include "export/ExportFormat.h"
 #include "flight/Sender.h"
+#include "report/ReportRange.h"
 
 #include <QSize>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // The command line of dtelemetry-cli: a command, its file or port, its
 // options. Each command takes the options of the table in CliOptions.cpp
@@ -16,7 +19,7 @@
 class CliOptions
 {
 public:
-    enum class Command { Help, Version, Record, Decode, Info, Map, Logbook };
+    enum class Command { Help, Version, Record, Decode, Info, Map, Report, Logbook };
 
     // `arguments` without the program's name. A mistake leaves errorText() set.
     static CliOptions parse(const QStringList &arguments);
@@ -55,6 +58,8 @@ public:
     QSize mapSize() const { return m_mapSize; }
     const QString &mapTiles() const { return m_mapTiles; }
     int mapZoom() const { return m_mapZoom; }
+    // report: --from and --to, the whole recording without them.
+    ReportRange reportRange() const;
     // logbook: the action is target(); what follows it (scan's folders, show's number).
     const QStringList &logbookArguments() const { return m_logbookArguments; }
     // Empty: the window's logbook.
@@ -74,6 +79,7 @@ private:
     bool takeCsvDialect(const QString &value);
     bool takeMapSize(const QString &value);
     bool takeMapZoom(const QString &value);
+    bool takeMoment(const QString &value, std::optional<qint64> *moment, const char *name);
     // What only a whole command line can tell.
     void checkCombination();
     void checkLogbook();
@@ -96,6 +102,8 @@ private:
     QSize m_mapSize{1280, 800};
     QString m_mapTiles;
     int m_mapZoom = 0;
+    std::optional<qint64> m_reportFromMs;
+    std::optional<qint64> m_reportToMs;
     QStringList m_logbookArguments;
     QString m_logbookFile;
     bool m_logbookCsv = false;

@@ -11,6 +11,7 @@
 #include "export/CaptureSurvey.h"
 #include "export/IsoTime.h"
 #include "flight/QuantityCatalog.h"
+#include "radiolog/RadioLogCapture.h"
 
 #include <QDateTime>
 
@@ -31,6 +32,9 @@ QString format(const CaptureReader &reader)
         return QStringLiteral("сырые байты (время по темпу ниже)");
     QByteArray start;
     IsoTime::append(start, reader.startUtcMs());
+    // No port of a connection has that name: the capture is made of a radio log.
+    if (reader.portName() == RadioLogCapture::portName())
+        return QStringLiteral("журнал пульта EdgeTX или OpenTX (CSV), начало ") + QString::fromLatin1(start);
     return QStringLiteral("захват .dtlog, порт ") + PrintableText::escaped(reader.portName()) +
            QStringLiteral(", начало ") + QString::fromLatin1(start);
 }

@@ -3,7 +3,10 @@
 #include "CliMessage.h"
 #include "PrefixedStream.h"
 #include "capture/CaptureFormat.h"
+#include "radiolog/RadioLog.h"
+#include "radiolog/RecordingFile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -19,6 +22,11 @@ constexpr char HubFrame = '\xFD';
 bool isStandardInput(const QString &path)
 {
     return path == QLatin1String("-");
+}
+
+bool isRadioLog(const QString &path, QByteArrayView head)
+{
+    return !path.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive) && RadioLog::looksLike(head);
 }
 
 QString openFailure(const QString &name, const QFile &file)
@@ -101,19 +109,43 @@ std::unique_ptr<QFile> InputFile::openStream(const QString &path, QByteArray *he
     return file;
 }
 
+std::unique_ptr<CaptureReader> InputFile::radioLogStream(const QString &path, QByteArray head, QFile &stream,
+                                                        QString *error)
+{
+    while (head.size() <= RecordingFile::MaxRadioLogBytes) {
+        const QByteArray more = stream.read(SniffBytes);
+        if (more.isEmpty())
+            break;
+        head.append(more);
+    }
+    if (stream.error() != QFileDevice::NoError || head.size() > RecordingFile::MaxRadioLogBytes) {
+        *error = QStringLiteral("не удалось прочитать журнал пульта ") + displayName(path) + QStringLiteral(": ") +
+                 (stream.error() != QFileDevice::NoError ? stream.errorString() : QStringLiteral("слишком большой"));
+        return nullptr;
+    }
+    // A stream has no file time: a log without a clock ends now.
+    return RecordingFile::fromRadioLog(head, displayName(path), QDateTime::currentMSecsSinceEpoch());
+}
+
 std::unique_ptr<CaptureReader> InputFile::read(const QString &path, QString *error, const RawTiming &timing)
 {
     CaptureReader::Format format = CaptureReader::Format::Detect;
     const QFileInfo info(path);
     if (!isStandardInput(path) && (info.isFile() || !info.exists())) {
         QByteArray head;
-        if (info.exists() && (!peek(path, &head, error) || !formatOf(path, head, &format, error)))
+        if (info.exists() && !peek(path, &head, error))
+            return nullptr;
+        if (isRadioLog(path, head))
+            return RecordingFile::open(path);
+        if (info.exists() && !formatOf(path, head, &format, error))
             return nullptr;
         return std::make_unique<CaptureReader>(path, format, timing);
     }
     // A stream is told by its head and then read on, never held whole.
     QByteArray head;
     std::unique_ptr<QFile> stream = openStream(path, &head, error);
+    if (stream && isRadioLog(path, head))
+        return radioLogStream(path, std::move(head), *stream, error);
     if (!stream || !formatOf(path, head, &format, error))
         return nullptr;
     return std::make_unique<CaptureReader>(std::make_unique<PrefixedStream>(std::move(head), std::move(stream)),

@@ -14,7 +14,8 @@
 // warned about. "-" is standard input; a FIFO or a device is read to its end
 // like it. The format is told by the content: the capture's signature, else
 // the frames of raw telemetry; a name in .bin is raw bytes whatever they
-// hold, as before.
+// hold, as before. A radio's CSV log (RadioLog) is read as the capture it
+// stands for.
 class InputFile
 {
 public:
@@ -40,6 +41,9 @@ public:
 
 private:
     static std::unique_ptr<CaptureReader> read(const QString &path, QString *error, const RawTiming &timing);
+    // A radio log on a stream, read to its end after its head.
+    static std::unique_ptr<CaptureReader> radioLogStream(const QString &path, QByteArray head, QFile &stream,
+                                                         QString *error);
     // The stream opened, its first SniffBytes (fewer at its end) read into `head`.
     static std::unique_ptr<QFile> openStream(const QString &path, QByteArray *head, QString *error);
     static bool peek(const QString &path, QByteArray *head, QString *error);

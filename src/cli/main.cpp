@@ -9,6 +9,7 @@
 #include "LogbookCommand.h"
 #include "MapCommand.h"
 #include "RecordCommand.h"
+#include "ReportCommand.h"
 
 #include <QCoreApplication>
 
@@ -19,6 +20,8 @@ int main(int argc, char *argv[])
 {
     if (argc > 1 && std::strcmp(argv[1], "map") == 0)
         return MapCommand::main(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "report") == 0)
+        return ReportCommand::main(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("dtelemetry-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DTELEMETRY_VERSION));
@@ -42,6 +45,7 @@ int main(int argc, char *argv[])
     case CliOptions::Command::Logbook:
         return LogbookCommand::run(options);
     case CliOptions::Command::Map: // taken by MapCommand::main above, before any application
+    case CliOptions::Command::Report:
         Q_UNREACHABLE();
         return 2;
     case CliOptions::Command::Record:

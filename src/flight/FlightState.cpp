@@ -71,8 +71,11 @@ void FlightState::hubFrame(const HubFrameSample &sample)
     if (const std::optional<TwoPartPairing::Pair> pair =
             m_pairing.feed(sample.dataId, sample.value, sample.timeMs))
         takePair(*pair);
-    if (!m_sender.takeOwn(sample, q(Measure::BatteryVoltage)))
+    const bool flying = m_firstMovingMs && sample.timeMs - m_lastMovingMs <= FlyingWithinMs;
+    if (!m_sender.takeOwn(sample, {q(Measure::BatteryVoltage), q(Measure::Current), flying}))
         takeSingle(sample.dataId, sample.value, sample.timeMs);
+    else if (const std::optional<Measure> misread = m_sender.takeMisread())
+        q(*misread).reset();
     m_cellReading.frameTaken(m_cells, q(Measure::BatteryVoltage), sample.timeMs);
 }
 

@@ -36,6 +36,8 @@ public:
     // The model moves when this fast or this high above its start.
     static constexpr double MovingKmh = 10;
     static constexpr double MovingHeightM = 5;
+    // The model still flies this long after it last moved so.
+    static constexpr qint64 FlyingWithinMs = 2000;
 
     FlightState();
 

@@ -38,7 +38,9 @@ public:
     };
 
     static constexpr int PlotCount = 20;
-    static constexpr int CsvCount = 33;
+    // iNav's distance to its home, an ID the hub protocol leaves free.
+    static constexpr int ControllerHomeDistanceId = 0x07;
+    static constexpr int CsvCount = 36;
 
 private:
     static constexpr quint64 ids(std::initializer_list<int> dataIds)
@@ -123,14 +125,17 @@ inline constexpr std::array<QuantityCatalog::Entry, QuantityCatalog::Count> Quan
     {Q::Longitude,         "flight.longitude",         "°",      "Долгота",                       6,  false, -1,  nullptr,                  23,  "долгота",                 7,  nullptr,            Usual, Position},
     {Q::LowestCell,        "flight.lowestCell",        "В",      "Мин. банка",                    2,  false, 18,  "Мин. банка",             24,  "мин. элемент",            3,  nullptr,            Usual, ids({HubDataId::CellVolts})},
     {Q::CellSum,           "flight.cellSum",           "В",      "Сумма банок",                   2,  false, 19,  "Сумма банок",            25,  "сумма элементов",         3,  nullptr,            Usual, ids({HubDataId::CellVolts})},
-    // What only a flight controller sends (SenderConventions); csv columns after all the others.
+    // What only a flight controller sends (SenderConventions); csv columns after all the others, uptime last.
     {Q::FlightMode,        "flight.flightMode",        "",       "Режим",                         0,  false, -1,  "Режим полёта (номер)",   26,  "режим полёта",            0,  nullptr,            Usual, ids({HubDataId::Temperature1})},
     {Q::Armed,             "flight.armed",             "",       "Взведён",                       0,  false, -1,  nullptr,                  27,  "взведён",                 0,  nullptr,            Usual, ids({HubDataId::Temperature1})},
     {Q::Satellites,        "flight.satellites",        "",       "Спутники",                      0,  false, -1,  "Спутники",               28,  "спутников",               0,  nullptr,            Usual, ids({HubDataId::Temperature2})},
     {Q::GpsFixType,        "flight.gpsFixType",        "",       "Фиксация GPS",                  0,  false, -1,  nullptr,                  29,  "тип фиксации GPS",        0,  nullptr,            Usual, ids({HubDataId::Temperature2})},
     {Q::Dop,               "flight.dop",               "",       "Точность GPS (DOP)",            1,  false, -1,  "Точность GPS (DOP)",     30,  "DOP",                     2,  nullptr,            Usual, ids({HubDataId::Temperature2})},
     {Q::HomeSet,           "flight.homeSet",           "",       "Дом записан",                   0,  false, -1,  nullptr,                  31,  "дом записан",             0,  nullptr,            Usual, ids({HubDataId::Temperature2})},
-    {Q::Uptime,            "flight.uptime",            "с",      "Время работы контроллера",      0,  false, -1,  nullptr,                  32, "время работы контроллера", 0, nullptr,            Usual, ids({HubDataId::HourMinute, HubDataId::Second})},
+    {Q::Uptime,            "flight.uptime",            "с",      "Время работы контроллера",      0,  false, -1,  nullptr,                  35, "время работы контроллера", 0, nullptr,            Usual, ids({HubDataId::HourMinute, HubDataId::Second})},
+    {Q::Throttle,          "flight.throttle",          "%",      "Газ",                           0,  false, -1,  nullptr,                  32,  "газ",                     1,  nullptr,            Usual, ids({HubDataId::Rpm})},
+    {Q::FuelDrawn,         "flight.fuelDrawn",         "мА·ч",   "Израсходовано по контроллеру",  0,  false, -1,  nullptr,                  33,  "израсходовано по контроллеру", 0, nullptr,  Usual, ids({HubDataId::Fuel})},
+    {Q::ControllerHomeDistance, "flight.controllerHomeDistance", "м", "До дома по контроллеру",   0,  false, -1,  nullptr,                  34,  "расстояние до дома по контроллеру", 0, nullptr, Usual, ids({ControllerHomeDistanceId})},
 }};
 // clang-format on
 

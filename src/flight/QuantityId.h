@@ -37,5 +37,8 @@ enum class QuantityId {
     Dop,               // HDOP (iNav, its grade's upper bound) or PDOP (Betaflight)
     HomeSet,           // 1 the controller has its home, 0 not
     Uptime,            // s since the controller started
+    Throttle,          // %, the throttle command some controllers send instead of rpm
+    FuelDrawn,         // mAh drawn, a controller's fuel when no capacity is set
+    ControllerHomeDistance, // m, the controller's own distance to its home
     Count
 };

@@ -17,6 +17,22 @@ constexpr double FasScale = 210.0 / 110.0;
 constexpr double CellVoltsPerStep = 1.0 / 500;
 // Betaflight's satellites stay below this, its PDOP × 100 above.
 constexpr int BetaflightPdopAbove = 300;
+// Without ESC telemetry Betaflight's armed 0x03 is the throttle command,
+// 1000-2000, over 5 (0 at low throttle with motor stop).
+constexpr int ThrottleWordMin = 1000 / 5;
+constexpr int ThrottleWordMax = 2000 / 5;
+// Flying words all in that band, this many in a row, show the throttle:
+// spinning props that lift a model turn faster than 4000 rpm.
+constexpr int ThrottleBandWordsInFlight = 10;
+// Below this a model turns no motor.
+constexpr double IdleAmps = 2;
+// iNav's 0x03 when armed is the throttle percent over 5.
+constexpr int INavThrottlePercentPerWord = 5;
+
+bool inThrottleBand(int word)
+{
+    return word == 0 || (word >= ThrottleWordMin && word <= ThrottleWordMax);
+}
 
 int cellIndex(qint16 word)
 {
@@ -88,11 +104,11 @@ QuantitySet SenderConventions::rereads() const
     }
 }
 
-bool SenderConventions::takeOwn(const HubFrameSample &sample, const Quantity &battery)
+bool SenderConventions::takeOwn(const HubFrameSample &sample, const Around &around)
 {
     switch (m_sender) {
     case Sender::Betaflight:
-        return takeBetaflight(sample, battery);
+        return takeBetaflight(sample, around);
     case Sender::INav:
         return takeINav(sample);
     case Sender::ArduPilot:
@@ -103,11 +119,13 @@ bool SenderConventions::takeOwn(const HubFrameSample &sample, const Quantity &ba
 }
 
 // betaflight/betaflight src/main/telemetry/frsky_hub.c, 301d01abc40c2b4cde45a07d86a9c102948ad1f2.
-bool SenderConventions::takeBetaflight(const HubFrameSample &s, const Quantity &battery)
+bool SenderConventions::takeBetaflight(const HubFrameSample &s, const Around &around)
 {
     switch (s.dataId) {
+    case HubDataId::Rpm:
+        return takeBetaflightRpm(quint16(s.value), s.timeMs, around);
     case HubDataId::CellVolts:
-        takeBetaflightCell(s.value, battery, s.timeMs);
+        takeBetaflightCell(s.value, around.battery, s.timeMs);
         return true;
     case HubDataId::Temperature2:
         // Satellites, or PDOP × 100 on two sends of five while PDOP is above 3.
@@ -117,10 +135,77 @@ bool SenderConventions::takeBetaflight(const HubFrameSample &s, const Quantity &
             own(Q::Satellites).update(s.value, s.timeMs);
         return true;
     case HubDataId::Fuel:
-        // Above 100 it is mAh drawn (no capacity set), not a percentage.
-        return s.value < 0 || s.value > 100;
+        // The percentage left is (capacity − drawn) over the capacity, so it
+        // never rises (sensors/battery.c 301d01ab).
+        return takeFuelDrawn(quint16(s.value), true, s.timeMs);
     }
     return false;
+}
+
+// Without a capacity set, Betaflight and iNav send the mAh drawn as fuel: a
+// value above 100 shows it, and for Betaflight one that rose.
+bool SenderConventions::takeFuelDrawn(quint16 value, bool risingMeansDrawn, qint64 timeMs)
+{
+    Quantity &drawn = own(Q::FuelDrawn);
+    const bool rose = risingMeansDrawn && m_lastFuel >= 0 && value > m_lastFuel;
+    m_lastFuel = value;
+    if (!drawn.hasValue() && value <= 100 && !rose)
+        return false;
+    if (!drawn.hasValue())
+        m_misread = Q::Fuel;
+    drawn.update(value, timeMs);
+    return true;
+}
+
+bool SenderConventions::takeBetaflightRpm(quint16 word, qint64 timeMs, const Around &around)
+{
+    if (m_rpmMeaning == RpmMeaning::Unknown)
+        judgeBetaflightRpm(word, timeMs, around);
+    if (m_rpmMeaning != RpmMeaning::Throttle)
+        return false;
+    if (const std::optional<double> percent = betaflightThrottle(word, around.flying))
+        own(Q::Throttle).update(*percent, timeMs);
+    return true;
+}
+
+// A model at rest draws little current and turns no motor, so ESC
+// telemetry sends 0 then; a build without it sends the capacity over 5, the
+// same word again from the connection's start. In flight the throttle stays
+// in its band, where a lifting prop's rpm over 10 does not.
+void SenderConventions::judgeBetaflightRpm(quint16 word, qint64 timeMs, const Around &around)
+{
+    const Quantity &current = around.current;
+    const bool idle = current.hasValue() && !current.isStale(timeMs) && current.value() < IdleAmps;
+    RpmMeaning meaning = RpmMeaning::Unknown;
+    if (around.flying) {
+        m_restRpmWord = 0;
+        if (!inThrottleBand(word))
+            meaning = RpmMeaning::EscRpm;
+        else if (++m_throttleBandWords >= ThrottleBandWordsInFlight)
+            meaning = RpmMeaning::Throttle;
+    } else if (m_restRpmWord < 0) {
+        m_restRpmWord = word;
+    } else if (m_restRpmWord > 0 && word == m_restRpmWord) {
+        if (idle)
+            meaning = RpmMeaning::Throttle;
+    } else {
+        m_restRpmWord = 0;
+    }
+    m_rpmMeaning = meaning;
+    if (meaning == RpmMeaning::Throttle)
+        m_misread = Q::Rpm;
+}
+
+// The throttle in percent; nothing for the capacity a disarmed model sends.
+std::optional<double> SenderConventions::betaflightThrottle(quint16 word, bool flying) const
+{
+    if (word == m_restRpmWord && !flying)
+        return std::nullopt;
+    if (word == 0)
+        return 0.0;
+    if (word < ThrottleWordMin || word > ThrottleWordMax)
+        return std::nullopt;
+    return (word - ThrottleWordMin) * 100.0 / (ThrottleWordMax - ThrottleWordMin);
 }
 
 // The cell word holds the average cell at ten times the protocol's scale,
@@ -153,8 +238,21 @@ bool SenderConventions::takeINav(const HubFrameSample &s)
     case HubDataId::Temperature2:
         takeINavGpsState(value, s.timeMs);
         return true;
-    case HubDataId::Rpm:
-        // Throttle or battery capacity over 5, not revolutions.
+    case HubDataId::Rpm: {
+        // The throttle percent over 5 when armed, the capacity over 5 when not.
+        const Quantity &armed = own(Q::Armed);
+        if (armed.hasValue() && !armed.isStale(s.timeMs) && armed.value() != 0)
+            own(Q::Throttle).update(std::min(value * INavThrottlePercentPerWord, 100), s.timeMs);
+        return true;
+    }
+    case HubDataId::Fuel:
+        // Percent, or with smartport_fuel_unit MAH the mAh drawn (MWH, mWh:
+        // the frames cannot tell it from mAh).
+        return takeFuelDrawn(quint16(s.value), false, s.timeMs);
+    case QuantityCatalog::ControllerHomeDistanceId:
+        // GPS_distanceToHome in metres, sent only with a fix; navigation.c
+        // sets it from the home distance in cm / 100 (index id 15209610729).
+        own(Q::ControllerHomeDistance).update(value, s.timeMs);
         return true;
     case HubDataId::CellVolts:
         // One average cell, always index 0: the count is not in it.

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 // What a hub frame means by its sender. FrSky's own sensors keep the hub
 // protocol; Betaflight, iNav and ArduPilot reuse its IDs for their flight
@@ -23,7 +24,7 @@
 class SenderConventions
 {
 public:
-    // The quantities kept here, FlightMode up to Uptime.
+    // The quantities kept here, FlightMode up to ControllerHomeDistance.
     static constexpr QuantityId First = QuantityId::FlightMode;
     static constexpr int OwnCount = int(QuantityId::Count) - int(First);
 
@@ -43,9 +44,22 @@ public:
     // The hub protocol's quantities the sender in effect reads otherwise:
     // what they took before it was recognised is void.
     QuantitySet rereads() const;
+    // What FlightState knows beside a frame that some conventions read by.
+    struct Around
+    {
+        const Quantity &battery;
+        const Quantity &current;
+        bool flying; // the model moves now, by FlightState's measure
+    };
     // Takes a frame its sender means otherwise than the hub protocol: true
     // when it was taken (or dropped) here and FlightState must leave it.
-    bool takeOwn(const HubFrameSample &sample, const Quantity &battery);
+    bool takeOwn(const HubFrameSample &sample, const Around &around);
+    // A hub quantity the last frame showed to have been misread until now
+    // (rpm that is throttle, a percentage that is mAh), once; nothing mostly.
+    std::optional<QuantityId> takeMisread()
+    {
+        return std::exchange(m_misread, std::nullopt);
+    }
     // 0x17/0x18 as the controller's uptime rather than GPS time; true when taken.
     bool takeUptime(qint16 minuteWord, qint16 seconds, qint64 timeMs);
 
@@ -82,7 +96,15 @@ public:
 
 private:
     Quantity &own(QuantityId id) { return m_own[std::size_t(int(id) - int(First))]; }
-    bool takeBetaflight(const HubFrameSample &sample, const Quantity &battery);
+    // What Betaflight's 0x03 carries: ESC rpm, or (builds without ESC
+    // telemetry) the throttle command when armed, the capacity when not.
+    enum class RpmMeaning { Unknown, EscRpm, Throttle };
+
+    bool takeBetaflight(const HubFrameSample &sample, const Around &around);
+    bool takeBetaflightRpm(quint16 word, qint64 timeMs, const Around &around);
+    void judgeBetaflightRpm(quint16 word, qint64 timeMs, const Around &around);
+    std::optional<double> betaflightThrottle(quint16 word, bool flying) const;
+    bool takeFuelDrawn(quint16 value, bool risingMeansDrawn, qint64 timeMs);
     bool takeINav(const HubFrameSample &sample);
     bool takeArduPilot(const HubFrameSample &sample);
     void takeBetaflightCell(qint16 word, const Quantity &battery, qint64 timeMs);
@@ -102,4 +124,9 @@ private:
     int m_cellCount = 0;
     int m_uptimeHours = 0;
     int m_lastUptimeS = -1;
+    RpmMeaning m_rpmMeaning = RpmMeaning::Unknown;
+    int m_restRpmWord = -1; // the connection's first 0x03 at rest; 0 once it proves nothing
+    int m_throttleBandWords = 0;
+    int m_lastFuel = -1;
+    std::optional<QuantityId> m_misread;
 };

@@ -15,6 +15,8 @@
 namespace {
 const QColor GridBackground(236, 234, 228);
 const QColor GridLine(200, 198, 190);
+// Eight zooms up a 256-pixel tile's part is one pixel.
+constexpr int StandInLevels = 8;
 
 // 1, 2 or 5 times a power of ten, the largest not above `most`.
 double niceStep(double most)
@@ -45,7 +47,8 @@ MapRenderer::Result MapRenderer::render(QPainter &painter, const MapView &view, 
     paintScaleBar(painter, view);
     paintNorthArrow(painter, view);
     const TileSource *source = tiles ? tiles->source() : nullptr;
-    if (source && result.tilesShown > 0 && !source->attribution().isEmpty())
+    // A tile scaled up is the source's picture still, and carries its credit.
+    if (source && result.tilesShown + result.tilesStandIn > 0 && !source->attribution().isEmpty())
         paintCornerText(painter, view, source->attribution(), Qt::BottomRightCorner);
     result.missingLine = missingText(result, source != nullptr);
     if (!result.missingLine.isEmpty())
@@ -87,7 +90,10 @@ MapRenderer::Result MapRenderer::paintTiles(QPainter &painter, const MapView &vi
                 painter.drawImage(QRect(at, QSize(size, size)), *image);
                 ++result.tilesShown;
             } else {
-                painter.drawRect(QRect(at, QSize(size, size)));
+                if (tiles && paintStandIn(painter, QRect(at, QSize(size, size)), id, *tiles))
+                    ++result.tilesStandIn;
+                else
+                    painter.drawRect(QRect(at, QSize(size, size)));
                 ++result.tilesMissing;
                 if (tiles && result.failure.isEmpty())
                     result.failure = tiles->failureOf(id);
@@ -95,6 +101,26 @@ MapRenderer::Result MapRenderer::paintTiles(QPainter &painter, const MapView &vi
         }
     }
     return result;
+}
+
+// The nearest smaller zoom's tile the store already has, its part over this
+// tile scaled up: coarse, but the map is not a hole while the tile comes.
+bool MapRenderer::paintStandIn(QPainter &painter, const QRect &target, const TileId &id, const TileStore &tiles) const
+{
+    for (int up = 1; up <= std::min(id.z, StandInLevels); ++up) {
+        const TileId parent{id.z - up, id.x >> up, id.y >> up};
+        const QImage *image = tiles.cached(parent);
+        if (!image)
+            continue;
+        const double part = double(image->width()) / (1 << up);
+        const QRectF source((id.x - (parent.x << up)) * part, (id.y - (parent.y << up)) * part, part, part);
+        const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(QRectF(target), *image, source);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        return true;
+    }
+    return false;
 }
 
 void MapRenderer::paintRings(QPainter &painter, const MapView &view, const GeoPoint &home) const

@@ -1,6 +1,7 @@
 #include "MbTilesWorker.h"
 
 #include "MbTilesReader.h"
+#include "TileDecoder.h"
 
 MbTilesWorker::MbTilesWorker(const QString &path) : m_path(path) {}
 
@@ -22,8 +23,8 @@ void MbTilesWorker::read(const TileId &id)
         emit failed(id, QStringLiteral("в файле карты нет этого района"));
         return;
     }
-    QImage image;
-    if (!image.loadFromData(*bytes) || image.isNull()) {
+    const QImage image = TileDecoder::decode(*bytes);
+    if (image.isNull()) {
         emit failed(id, QStringLiteral("плитка в файле карты повреждена"));
         return;
     }

@@ -1,5 +1,7 @@
 #include "NetworkTileSource.h"
 
+#include "TileDecoder.h"
+
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -12,8 +14,17 @@ constexpr qint64 DiskCacheBytes = 512LL * 1024 * 1024;
 }
 
 NetworkTileSource::NetworkTileSource(const QString &urlTemplate, const QString &cacheDir, QObject *parent)
-    : TileSource(parent), m_template(urlTemplate)
+    : TileSource(parent), m_template(urlTemplate), m_decoder(new TileDecoder)
 {
+    qRegisterMetaType<TileId>();
+    m_decoder->moveToThread(&m_decoding);
+    connect(&m_decoding, &QThread::finished, m_decoder, &QObject::deleteLater);
+    connect(m_decoder, &TileDecoder::decoded, this, &TileSource::tileReady, Qt::QueuedConnection);
+    connect(m_decoder, &TileDecoder::undecodable, this,
+            [this](const TileId &id) { emit tileFailed(id, QStringLiteral("сервер прислал не картинку")); },
+            Qt::QueuedConnection);
+    m_decoding.setObjectName(QStringLiteral("tile decoding"));
+    m_decoding.start();
     if (!cacheDir.isEmpty()) {
         auto *cache = new QNetworkDiskCache(&m_network);
         cache->setCacheDirectory(cacheDir);
@@ -28,6 +39,8 @@ NetworkTileSource::~NetworkTileSource()
         reply->disconnect(this);
         reply->abort();
     }
+    m_decoding.quit();
+    m_decoding.wait();
 }
 
 QByteArray NetworkTileSource::userAgent()
@@ -43,7 +56,7 @@ bool NetworkTileSource::isOsmServer(const QString &urlTemplate)
 
 QString NetworkTileSource::attribution() const
 {
-    return isOsmServer(m_template) ? QStringLiteral("© OpenStreetMap contributors") : QString();
+    return isOsmServer(m_template) ? QStringLiteral("© OpenStreetMap contributors") : m_attribution;
 }
 
 QUrl NetworkTileSource::urlFor(const TileId &id) const
@@ -84,12 +97,7 @@ void NetworkTileSource::finished(QNetworkReply *reply, const TileId &id, bool fr
             emit tileFailed(id, failureText(reply));
         return;
     }
-    QImage image;
-    if (!image.loadFromData(reply->readAll()) || image.isNull()) {
-        emit tileFailed(id, QStringLiteral("сервер прислал не картинку"));
-        return;
-    }
-    emit tileReady(id, image);
+    QMetaObject::invokeMethod(m_decoder, [decoder = m_decoder, id, bytes = reply->readAll()] { decoder->take(id, bytes); });
 }
 
 QString NetworkTileSource::failureText(QNetworkReply *reply)

@@ -26,6 +26,8 @@ public:
 
     // The tile if it is here; otherwise asks for it and gives null.
     const QImage *tile(const TileId &id);
+    // The tile if it is here, without asking for it.
+    const QImage *cached(const TileId &id) const { return m_tiles.object(id); }
     int pendingCount() const { return int(m_pending.size()); }
     // The reason the last tile could not be had, empty once one comes.
     QString lastFailure() const { return m_lastFailure; }

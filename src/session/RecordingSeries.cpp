@@ -6,10 +6,11 @@
 
 #include <algorithm>
 
-std::unique_ptr<RecordingSeries> RecordingSeries::load(CaptureReader &reader, std::stop_token stop,
+std::unique_ptr<RecordingSeries> RecordingSeries::load(CaptureReader &reader, Sender sender, std::stop_token stop,
                                                        const Progress &progress)
 {
     std::unique_ptr<RecordingSeries> result(new RecordingSeries);
+    result->m_flight.setSender(sender);
     SilentView view;
     qint64 clockMs = 0;
     // The curves need the frames only: no records, table or text.

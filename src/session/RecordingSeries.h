@@ -18,15 +18,18 @@ class RecordingSeries
 public:
     using Progress = std::function<void(int percent)>;
 
-    // Reads the recording from its start and rewinds it again. Null when
-    // `stop` is asked before the end; `progress` hears each new percent.
-    static std::unique_ptr<RecordingSeries> load(CaptureReader &reader, std::stop_token stop = {},
-                                                 const Progress &progress = {});
+    // Reads the recording from its start, its hub frames as `sender`
+    // sends them, and rewinds it again. Null when `stop` is asked before the
+    // end; `progress` hears each new percent.
+    static std::unique_ptr<RecordingSeries> load(CaptureReader &reader, Sender sender = Sender::Auto,
+                                                 std::stop_token stop = {}, const Progress &progress = {});
 
     const SeriesStore &store() const { return m_series.store(); }
     const RangeCheckReport &rangeCheck() const { return m_series.rangeCheck(); }
     // Every fix of the recording, for the map.
     const FlightTrack &track() const { return m_track; }
+    // The flight as the whole recording left it: its sender, its cells.
+    const FlightState &flight() const { return m_flight; }
 
 private:
     RecordingSeries() = default;

@@ -1,6 +1,7 @@
 #include "RecordingSeriesLoader.h"
 
 #include "capture/CaptureReader.h"
+#include "radiolog/RecordingFile.h"
 
 RecordingSeriesLoader::RecordingSeriesLoader(QObject *parent) : QObject(parent) {}
 
@@ -9,16 +10,16 @@ RecordingSeriesLoader::~RecordingSeriesLoader()
     stop();
 }
 
-void RecordingSeriesLoader::start(const QString &path, const RawTiming &timing)
+void RecordingSeriesLoader::start(const QString &path, const RawTiming &timing, Sender sender)
 {
     stop();
     const quint64 generation = ++m_generation;
-    m_worker = std::jthread([this, path, timing, generation](std::stop_token stop) {
+    m_worker = std::jthread([this, path, timing, sender, generation](std::stop_token stop) {
         // A reader of its own: the replay reads the same file meanwhile.
-        CaptureReader reader(path, CaptureReader::Format::Detect, timing);
+        const std::unique_ptr<CaptureReader> reader = RecordingFile::open(path, CaptureReader::Format::Detect, timing);
         std::unique_ptr<RecordingSeries> series;
-        if (reader.isValid()) {
-            series = RecordingSeries::load(reader, stop, [this, generation](int percent) {
+        if (reader->isValid()) {
+            series = RecordingSeries::load(*reader, sender, stop, [this, generation](int percent) {
                 QMetaObject::invokeMethod(
                     this,
                     [this, generation, percent] {

@@ -20,7 +20,7 @@ public:
     // Stops and waits: at most one record's decoding.
     ~RecordingSeriesLoader() override;
 
-    void start(const QString &path, const RawTiming &timing = {});
+    void start(const QString &path, const RawTiming &timing = {}, Sender sender = Sender::Auto);
     void stop();
 
 signals:

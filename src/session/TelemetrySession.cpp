@@ -3,8 +3,10 @@
 #include "ReplaySource.h"
 #include "capture/CaptureReader.h"
 #include "core/TelemetryView.h"
+#include "radiolog/RecordingFile.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -173,7 +175,7 @@ void TelemetrySession::startLiveCoreAfresh()
 
 bool TelemetrySession::startReplay(const QString &path, QString *error, const RawTiming &timing)
 {
-    return startReplay(std::make_unique<CaptureReader>(path, CaptureReader::Format::Detect, timing), path, error);
+    return startReplay(RecordingFile::open(path, CaptureReader::Format::Detect, timing), path, error);
 }
 
 bool TelemetrySession::startReplay(std::unique_ptr<CaptureReader> reader, const QString &path, QString *error)
@@ -196,10 +198,20 @@ void TelemetrySession::loadRecordingSeries(CaptureReader &reader, const QString 
 {
     m_seriesLoader.stop();
     m_recordingSeries.reset();
+    const Sender sender = m_flight.sender().choice();
     if (reader.summary().bytes < m_backgroundLoadFromBytes)
-        m_recordingSeries = RecordingSeries::load(reader);
+        m_recordingSeries = RecordingSeries::load(reader, sender);
     else
-        m_seriesLoader.start(path, reader.rawTiming());
+        m_seriesLoader.start(path, reader.rawTiming(), sender);
+}
+
+// The replay's reader is in use: the curves come from the file again, on
+// their thread, and the old ones stay on show until the new ones are ready.
+void TelemetrySession::setSender(Sender sender)
+{
+    m_flight.setSender(sender);
+    if (ReplaySource *running = replay(); running && QFileInfo(running->path()).isFile())
+        m_seriesLoader.start(running->path(), running->reader().rawTiming(), sender);
 }
 
 void TelemetrySession::endReplay()

@@ -39,6 +39,8 @@ public:
     TelemetryCore &core() override { return *m_core; }
     FlightState &flight() { return m_flight; }
     const FlightState &flight() const { return m_flight; }
+    // The flight state's sender, and a replay's curves read again by it.
+    void setSender(Sender sender);
     // The link's counts and fault, from the start of the connection or replay.
     const LinkDiagnosis &diagnosis() const { return m_diagnosis; }
     // The link's figures now, a lost link's time of day filled in.

@@ -129,6 +129,15 @@ MapSettings AppSettings::map()
             s.moreTemplates << text;
     if (s.moreTemplates.size() != more.size())
         report(MapSettings::MoreTemplates, s.moreTemplates.join(QStringLiteral(", ")));
+    const int labels = m_settings.beginReadArray(QLatin1String(MapSettings::TemplateLabels));
+    for (int i = 0; i < labels; ++i) {
+        m_settings.setArrayIndex(i);
+        const QString url = m_settings.value(QStringLiteral("url")).toString();
+        if (s.moreTemplates.contains(url))
+            s.labels.insert(url, {storedText(m_settings.value(QStringLiteral("name"))),
+                                  storedText(m_settings.value(QStringLiteral("attribution")))});
+    }
+    m_settings.endArray();
     s.mbtilesFile = read(MapSettings::MbTilesFile).value_or(s.mbtilesFile);
     s.pilotGps = read(MapSettings::PilotGps).value_or(s.pilotGps);
     s.colouring = MapSettings::Colouring(read(MapSettings::ColouringKey).value_or(qint64(s.colouring)));
@@ -143,6 +152,18 @@ void AppSettings::setMap(const MapSettings &settings)
     write(MapSettings::SourceKey.name, int(settings.source));
     write(MapSettings::UrlTemplate.name, settings.urlTemplate);
     m_settings.setValue(QLatin1String(MapSettings::MoreTemplates), settings.moreTemplates);
+    m_settings.remove(QLatin1String(MapSettings::TemplateLabels));
+    if (!settings.labels.isEmpty()) {
+        m_settings.beginWriteArray(QLatin1String(MapSettings::TemplateLabels));
+        int i = 0;
+        for (auto label = settings.labels.cbegin(); label != settings.labels.cend(); ++label) {
+            m_settings.setArrayIndex(i++);
+            m_settings.setValue(QStringLiteral("url"), label.key());
+            m_settings.setValue(QStringLiteral("name"), label->name);
+            m_settings.setValue(QStringLiteral("attribution"), label->attribution);
+        }
+        m_settings.endArray();
+    }
     write(MapSettings::MbTilesFile.name, settings.mbtilesFile);
     write(MapSettings::PilotGps.name, settings.pilotGps);
     write(MapSettings::ColouringKey.name, int(settings.colouring));

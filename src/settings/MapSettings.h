@@ -2,6 +2,7 @@
 
 #include "SettingsKeys.h"
 
+#include <QMap>
 #include <QStringList>
 
 namespace MapTemplates {
@@ -14,13 +15,23 @@ inline bool isValid(const QString &text)
            text.contains(QLatin1String("{y}"));
 }
 
-// Where the laptop's GPS speaks NMEA: empty (none), "serial:DEVICE" or "socket://HOST:PORT".
+// The laptop's GPS: empty (none), NMEA from "serial:DEVICE" or "socket://HOST:PORT",
+// or "source:NAME", another of Qt Positioning's sources.
 inline bool isPilotGps(const QString &text)
 {
-    return text.isEmpty() || text.startsWith(QLatin1String("serial:")) || text.startsWith(QLatin1String("socket://"));
+    return text.isEmpty() || text.startsWith(QLatin1String("serial:")) || text.startsWith(QLatin1String("socket://")) ||
+           (text.startsWith(QLatin1String("source:")) && text.size() > 7);
 }
 
 } // namespace MapTemplates
+
+// What the pilot calls a template and the credit its tiles must carry.
+struct TemplateLabel
+{
+    QString name;
+    QString attribution;
+    friend bool operator==(const TemplateLabel &, const TemplateLabel &) = default;
+};
 
 // The map page's choices: where tiles come from, how the track is coloured,
 // the zoom and whether the map follows the model.
@@ -40,10 +51,14 @@ struct MapSettings
     static constexpr BoolKey Rings{"map/rings", true};
     // Templates the pilot added besides the default, each valid.
     static constexpr const char *MoreTemplates = "map/moreTemplates";
+    // An array of url, name and attribution, for templates among the above.
+    static constexpr const char *TemplateLabels = "map/templateLabels";
 
     Source source = Source(SourceKey.fallback);
     QString urlTemplate = QLatin1String(UrlTemplate.fallback);
     QStringList moreTemplates;
+    // By template; one without a label is shown by its address.
+    QMap<QString, TemplateLabel> labels;
     QString mbtilesFile;
     QString pilotGps;
     Colouring colouring = Colouring(ColouringKey.fallback);

@@ -301,10 +301,21 @@ void TestAlarmEngine::timing()
 void TestAlarmEngine::sameMomentsWithOrWithoutTicks_data()
 {
     QTest::addColumn<QString>("script");
-    QTest::newRow("lost and back") << "L80 0-5000/100; L80 9000-9500/100";
+    QTest::addColumn<int>("sender");
+    const int automatic = int(Sender::Auto);
+    const int frsky = int(Sender::FrSkySensors);
+    QTest::newRow("lost and back") << "L80 0-5000/100; L80 9000-9500/100" << automatic;
     QTest::newRow("low, critical, lost, back, clear")
-        << "L60 0-900/100; L40 1000-6000/100; L44 9000-12000/100; L50 12100-14000/100";
-    QTest::newRow("sensors silent") << "L80 0-12000/100; H 0-3000/100; H 11000-12000/100";
+        << "L60 0-900/100; L40 1000-6000/100; L44 9000-12000/100; L50 12100-14000/100" << automatic;
+    QTest::newRow("sensors silent") << "L80 0-12000/100; H 0-3000/100; H 11000-12000/100" << automatic;
+    // The sensors' silence passes its threshold after the last link frame
+    // but before the link counts as lost: a replay sees no frame then.
+    QTest::newRow("sensors silent in the link's last moments")
+        << "L80 0-5900/100; H 0-1000/100; L80 12000-12500/100" << automatic;
+    QTest::newRow("lost and back, sensors expected from the start")
+        << "L80 0-5000/100; L80 9000-9500/100" << frsky;
+    QTest::newRow("sensors silent from the start, lost, back and silent again")
+        << "L80 0-8000/100; L80 12000-20000/100" << frsky;
 }
 
 // A replay at any speed gets no ticks between its frames: it must still hear
@@ -312,9 +323,10 @@ void TestAlarmEngine::sameMomentsWithOrWithoutTicks_data()
 void TestAlarmEngine::sameMomentsWithOrWithoutTicks()
 {
     QFETCH(QString, script);
-    Rig live;
+    QFETCH(int, sender);
+    Rig live{Sender(sender)};
     live.run(parse(script, true));
-    Rig replay;
+    Rig replay{Sender(sender)};
     replay.run(parse(script, false));
     QVERIFY(!live.events.isEmpty());
     QCOMPARE(replay.events.join(u'\n'), live.events.join(u'\n'));
@@ -406,6 +418,19 @@ void TestAlarmEngine::controllerAlarms_data()
         << inav << "L80 0-60000/100; G3903 0-1000/1000"
         << QStringList{"2000 fewSatellites raised said", "6000 hubSilent raised said",
                        "36000 hubSilent repeated said"};
+    // A GPS on the ground counts 0 satellites until it finds some: no loss
+    // until one was counted. iNav tells arming: a disarmed model is quiet.
+    QTest::newRow("a GPS still searching is no loss")
+        << ardupilot << "L80 0-10000/200; G1 0-4000/200; G103 4200-10000/200" << QStringList{};
+    QTest::newRow("all satellites lost once some were counted")
+        << ardupilot << "L80 0-10000/200; G83 0-3000/200; G1 3200-10000/200"
+        << QStringList{"5200 fewSatellites raised said"};
+    QTest::newRow("few satellites wait for the model to be armed")
+        << inav << "L80 0-12000/100; M11 0-6000/500; M15 6500-12000/500; G1905 0-12000/1000"
+        << QStringList{"8500 fewSatellites raised said"};
+    QTest::newRow("disarming ends few satellites")
+        << inav << "L80 0-12000/100; M15 0-6000/500; M11 6500-12000/500; G1905 0-12000/1000"
+        << QStringList{"2000 fewSatellites raised said", "6500 fewSatellites cleared"};
 
     QTest::newRow("iNav failsafe fires at once, repeats, clears")
         << inav << "L80 0-30000/100; M1215 0-5000/500; M41215 5500-17000/500; M1215 17500-30000/500"
@@ -415,6 +440,18 @@ void TestAlarmEngine::controllerAlarms_data()
     QTest::newRow("ArduPilot's return home is no failsafe")
         << ardupilot << "L80 0-5000/200; M5 0-2000/200; M11 2200-5000/200"
         << QStringList{"2200 flightModeChange raised said"};
+    // Chosen, a sender is expected to speak: its silence from the start
+    // counts from the link's first frame, and again from its return. On
+    // auto the receiver may have no sensors (the link-only rows above).
+    QTest::newRow("sensors chosen, silent from the start")
+        << int(Sender::FrSkySensors) << "L80 0-12000/100" << QStringList{"5000 hubSilent raised said"};
+    QTest::newRow("a chosen controller silent from the start, its silence counted again after a loss")
+        << inav << "L80 0-6000/100; L80 9000-16000/100; E16000"
+        << QStringList{"5000 hubSilent raised said",    "7500 telemetryLost raised said",
+                       "9000 telemetryLost cleared",    "9000 telemetryBack raised said",
+                       "9000 hubSilent cleared",        "14000 hubSilent raised said"};
+    QTest::newRow("on auto a receiver without sensors is not told its sensors are silent")
+        << int(Sender::Auto) << "L80 0-12000/100" << QStringList{};
     QTest::newRow("a failsafe gone stale holds its alarm without repeats, clears when it ends")
         << inav << "L80 0-40000/100; M41215 0-2000/500; M1215 35000-40000/500"
         << QStringList{"0 modelFailsafe raised said", "7000 hubSilent raised said", "35000 hubSilent cleared",

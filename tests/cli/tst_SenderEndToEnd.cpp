@@ -184,15 +184,16 @@ QByteArray run(const QString &program, const QStringList &arguments)
 }
 
 // The capture is timed at its real pace, so the journal's moments are the truth's.
-Flight fly(const QString &sender)
+Flight fly(const QString &sender, const QStringList &options = {})
 {
     Flight flight;
     QTemporaryDir dir;
     const QString capture = dir.filePath(QStringLiteral("flight.bin"));
     const QString truthPath = dir.filePath(QStringLiteral("truth.txt"));
     run(QStringLiteral(DTELEMETRY_SIM),
-        {QStringLiteral("--sender"), sender, QStringLiteral("--duration"), QString::number(FlightSeconds),
-         QStringLiteral("--output"), capture, QStringLiteral("--truth"), truthPath});
+        QStringList{QStringLiteral("--sender"), sender, QStringLiteral("--duration"), QString::number(FlightSeconds),
+                    QStringLiteral("--output"), capture, QStringLiteral("--truth"), truthPath} +
+            options);
     flight.truth = readTruth(truthPath);
     QFile bytes(capture);
     if (!bytes.open(QIODevice::ReadOnly))
@@ -265,6 +266,9 @@ void checkFewSatellites(const Flight &flight)
     QVERIFY(std::any_of(raised.begin(), raised.end(), [](const JournalLine &l) { return l.t > 286 && l.t < 289; }));
     QVERIFY(std::any_of(cleared.begin(), cleared.end(), [](const JournalLine &l) { return l.t > 330 && l.t < 333; }));
     QVERIFY(!flight.truth.anyWithin("sats", 300, 320, [](double s) { return s >= 6; }));
+    // The GPS searching from the start, 0 satellites for its first seconds, lost none.
+    QCOMPARE(flight.truth.at("sats", 2), 0.0);
+    QVERIFY(std::none_of(raised.begin(), raised.end(), [](const JournalLine &l) { return l.t < 60; }));
 }
 
 void checkModeCallouts(const Flight &flight, bool failsafeToo)
@@ -279,16 +283,21 @@ void checkModeCallouts(const Flight &flight, bool failsafeToo)
     }
 }
 
-// Every csv value of a column against the truth a moment before, up to `tolerance`.
+// A column and the value it must hold for a row to count.
+using Where = std::pair<QString, QString>;
+
+// Every csv value of a column against the truth a moment before, up to
+// `tolerance`; with `where`, only the rows that hold its value.
 int checkColumn(const Flight &flight, const QString &column, const QByteArray &name, double tolerance,
-                double lagS = 1.5)
+                double lagS = 1.5, const Where &where = {})
 {
     const int c = flight.csv.column(column);
-    if (c < 0)
+    const int w = where.first.isEmpty() ? -1 : flight.csv.column(where.first);
+    if (c < 0 || (!where.first.isEmpty() && w < 0))
         return -1;
     int checked = 0;
     for (const QStringList &row : flight.csv.rows) {
-        if (row.size() <= c || row[c].isEmpty())
+        if (row.size() <= c || row[c].isEmpty() || (w >= 0 && row[w] != where.second))
             continue;
         const double t = flight.seconds(row);
         const double value = row[c].toDouble();
@@ -304,6 +313,33 @@ int checkColumn(const Flight &flight, const QString &column, const QByteArray &n
     return checked;
 }
 
+// A truth series in other units, under a name of its own.
+void addScaled(Truth &truth, const QByteArray &name, double factor, const QByteArray &scaledName)
+{
+    for (const Point &p : truth.series[name])
+        truth.series[scaledName].push_back({p.t, QByteArray::number(p.value.toDouble() * factor)});
+}
+
+// The percentage left the controller sends: (capacity − drawn) over the capacity, cut.
+void addFuelPercent(Truth &truth)
+{
+    const std::vector<Point> &drawn = truth.series["drawn"];
+    const std::vector<Point> &capacity = truth.series["capacity"];
+    for (std::size_t i = 0; i < drawn.size() && i < capacity.size(); ++i) {
+        const double percent = std::floor(100 * (1 - drawn[i].value.toDouble() / capacity[i].value.toDouble()));
+        truth.series["fuel%"].push_back({drawn[i].t, QByteArray::number(percent)});
+    }
+}
+
+// The csv rows after `fromS` that have a value in the column.
+int valuesAfter(const Flight &flight, const QString &column, double fromS)
+{
+    const int c = flight.csv.column(column);
+    return int(std::count_if(flight.csv.rows.begin(), flight.csv.rows.end(), [&](const QStringList &row) {
+        return row.size() > c && !row[c].isEmpty() && flight.seconds(row) > fromS;
+    }));
+}
+
 } // namespace
 
 class TestSenderEndToEnd : public QObject
@@ -312,13 +348,14 @@ class TestSenderEndToEnd : public QObject
 
 private slots:
     void betaflight();
+    void betaflightWithEscTelemetryNoCapacity();
     void inav();
     void ardupilot();
 };
 
 void TestSenderEndToEnd::betaflight()
 {
-    const Flight flight = fly(QStringLiteral("betaflight"));
+    Flight flight = fly(QStringLiteral("betaflight"));
     QVERIFY(flight.csv.rows.size() > 10000);
     QCOMPARE(flight.clock.linkOffsets.size(), flight.truth.linkFrames);
     QVERIFY(flight.info.contains(QStringLiteral("отправитель: Betaflight")));
@@ -336,11 +373,34 @@ void TestSenderEndToEnd::betaflight()
     QCOMPARE(checkColumn(flight, QStringLiteral("режим полёта"), "mode", 0), 0);
     QVERIFY(flight.lines(QStringLiteral("Смена режима")).empty());
     QVERIFY(flight.lines(QStringLiteral("Отказ связи на модели")).empty());
+
+    // No ESC telemetry: 0x03 is the throttle armed, the capacity over 5 at
+    // rest, and no rpm once the first seconds at rest have shown it.
+    addScaled(flight.truth, "throttle", 100, "throttle%");
+    QVERIFY(checkColumn(flight, QStringLiteral("газ, %"), "throttle%", 0.5) > 1000);
+    QCOMPARE(valuesAfter(flight, QStringLiteral("обороты, об/мин"), 4), 0);
+    // A capacity set: fuel in percent left, no mAh drawn.
+    addFuelPercent(flight.truth);
+    QVERIFY(checkColumn(flight, QStringLiteral("топливо, %"), "fuel%", 0) > 1000);
+    QCOMPARE(valuesAfter(flight, QStringLiteral("израсходовано по контроллеру, мА·ч"), 0), 0);
+}
+
+// ESC telemetry: 0x03 is the ESCs' rpm over 10, however steady. No capacity:
+// 0x04 is the mAh drawn, a percentage only for the first moments at rest.
+void TestSenderEndToEnd::betaflightWithEscTelemetryNoCapacity()
+{
+    const Flight flight =
+        fly(QStringLiteral("betaflight"), {QStringLiteral("--esc-sensor"), QStringLiteral("--no-capacity")});
+    QVERIFY(flight.csv.rows.size() > 10000);
+    QVERIFY(checkColumn(flight, QStringLiteral("обороты, об/мин"), "rpm", 5) > 1000);
+    QCOMPARE(valuesAfter(flight, QStringLiteral("газ, %"), 0), 0);
+    QVERIFY(checkColumn(flight, QStringLiteral("израсходовано по контроллеру, мА·ч"), "drawn", 1) > 1000);
+    QCOMPARE(valuesAfter(flight, QStringLiteral("топливо, %"), 30), 0);
 }
 
 void TestSenderEndToEnd::inav()
 {
-    const Flight flight = fly(QStringLiteral("inav"));
+    Flight flight = fly(QStringLiteral("inav"));
     QVERIFY(flight.csv.rows.size() > 10000);
     QVERIFY(flight.info.contains(QStringLiteral("отправитель: iNav")));
 
@@ -377,6 +437,12 @@ void TestSenderEndToEnd::inav()
     QVERIFY(checkColumn(flight, QStringLiteral("спутников"), "sats", 0) > 100);
     QVERIFY(checkColumn(flight, QStringLiteral("скорость над землёй, км/ч"), "speed", 2.0) > 100);
     QVERIFY(flight.lines(QStringLiteral("Банка критическая")).empty());
+
+    // Its home distance with a fix, in metres; the throttle percent over 5 while armed.
+    QVERIFY(checkColumn(flight, QStringLiteral("расстояние до дома по контроллеру, м"), "home_dist", 1, 1.5,
+                        {QStringLiteral("тип фиксации GPS"), QStringLiteral("3")}) > 1000);
+    addScaled(flight.truth, "throttle", 100, "throttle%");
+    QVERIFY(checkColumn(flight, QStringLiteral("газ, %"), "throttle%", 5) > 1000);
 
     checkModeCallouts(flight, true);
     const std::vector<JournalLine> callouts = flight.lines(QStringLiteral("Смена режима"));

@@ -75,6 +75,13 @@ void TestSenderConventions::frames_data()
     row("iN: 0x06 gives no sum of cells", Sender::INav, QStringLiteral("06:%1").arg(cellWord(0, 3.9)),
         Measure::CellSum, None);
     row("iN: RPM is throttle or capacity / 5", Sender::INav, "03:20", Measure::Rpm, None);
+    row("iN: RPM armed is the throttle percent / 5", Sender::INav, "02:15 03:12", Measure::Throttle, 60);
+    row("iN: RPM disarmed is the capacity / 5", Sender::INav, "02:11 03:440", Measure::Throttle, None);
+    row("iN: RPM with no arming state yet is nothing", Sender::INav, "03:12", Measure::Throttle, None);
+    row("iN: 0x07 home distance, metres", Sender::INav, "07:1234", Measure::ControllerHomeDistance, 1234);
+    row("iN: 0x07 unsigned", Sender::INav, "07:-25536", Measure::ControllerHomeDistance, 40000);
+    row("iN: Fuel above 100 is mAh drawn", Sender::INav, "04:850", Measure::FuelDrawn, 850);
+    row("iN: Fuel up to 100 is a percentage", Sender::INav, "04:75 04:76", Measure::Fuel, 76);
     row("iN: 0x17 minutes << 8, 0x18 seconds of uptime", Sender::INav, "17:1280 18:7", Measure::Uptime, 307);
     row("iN: 0x3A/0x3B the standard FAS rule", Sender::INav, "3A:8 3B:8", Measure::BatteryVoltage, 16.8);
     row("iN: 0x11 whole knots, 0x19 noise", Sender::INav, HomeFix + " 11:19 19:40", Measure::GroundSpeed,
@@ -92,6 +99,33 @@ void TestSenderConventions::frames_data()
     row("BF: RPM is ESC rpm / 10", Sender::Betaflight, "03:1200", Measure::Rpm, 12000);
     row("BF: Fuel in percent", Sender::Betaflight, "04:75", Measure::Fuel, 75);
     row("BF: Fuel above 100 is mAh drawn", Sender::Betaflight, "04:850", Measure::Fuel, None);
+    // Without a capacity the fuel is the mAh drawn (sendFuelLevel): above 100,
+    // or rising, which the percentage left (sensors/battery.c @301d01ab) never does.
+    row("BF: Fuel above 100 read as mAh drawn", Sender::Betaflight, "04:850", Measure::FuelDrawn, 850);
+    row("BF: Fuel that rises is mAh drawn", Sender::Betaflight, "04:40 04:41", Measure::FuelDrawn, 41);
+    row("BF: Fuel that rose was never a percentage", Sender::Betaflight, "04:40 04:41", Measure::Fuel, None);
+    row("BF: Fuel that falls stays a percentage", Sender::Betaflight, "04:80 04:79", Measure::Fuel, 79);
+    row("BF: mAh drawn stays mAh below 100", Sender::Betaflight, "04:850 04:60", Measure::FuelDrawn, 60);
+    // Builds without ESC telemetry (sendThrottleOrBatterySizeAsRpm): armed,
+    // rcCommand[THROTTLE] (1000-2000, fc/rc.c @301d01ab) / 5; disarmed, the capacity / 5.
+    const QString bfRest = QStringLiteral("28:5 03:440 28:5 03:440");
+    row("BF: the capacity word again at rest is no rpm", Sender::Betaflight, bfRest, Measure::Rpm, None);
+    row("BF: no throttle while disarmed", Sender::Betaflight, bfRest, Measure::Throttle, None);
+    row("BF: then armed, throttle 1500 is 50 %", Sender::Betaflight, bfRest + " 03:300", Measure::Throttle, 50);
+    row("BF: throttle low with motor stop is 0 %", Sender::Betaflight, bfRest + " 03:0", Measure::Throttle, 0);
+    row("BF: its rpm stays void once it is the throttle", Sender::Betaflight, bfRest + " 03:300", Measure::Rpm,
+        None);
+    row("BF: a word repeated while current flows is rpm", Sender::Betaflight, "28:80 03:440 28:80 03:440",
+        Measure::Rpm, 4400);
+    row("BF: a first word of 0 at rest is ESC rpm", Sender::Betaflight, "28:5 03:0 28:5 03:0 03:300",
+        Measure::Rpm, 3000);
+    const QString bfFlying = QStringLiteral("10:0 21:0 10:20 21:0 ");
+    row("BF: flying words all in the throttle band are throttle", Sender::Betaflight,
+        bfFlying + senderframes::repeated(QStringLiteral("03:350"), 10), Measure::Throttle, 75);
+    row("BF: nine flying words in the band are not yet", Sender::Betaflight,
+        bfFlying + senderframes::repeated(QStringLiteral("03:350"), 9), Measure::Rpm, 3500);
+    row("BF: a flying word above the band is ESC rpm for good", Sender::Betaflight,
+        bfFlying + "03:1500 " + senderframes::repeated(QStringLiteral("03:350"), 10), Measure::Rpm, 3500);
     row("BF: 0x3A/0x3B scaled by 5, not 110/210", Sender::Betaflight, "3A:8 3B:4", Measure::BatteryVoltage,
         16.8);
     row("BF: 0x17/0x18 uptime", Sender::Betaflight, "17:1280 18:7", Measure::Uptime, 307);

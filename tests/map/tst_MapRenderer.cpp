@@ -30,6 +30,32 @@ public:
     QString attribution() const override { return credit; }
 };
 
+// Tiles of 8×8 blocks, each block's colour its own and its tile's; only
+// the zooms listed are answered, the rest stay on their way.
+class BlockTiles : public TileSource
+{
+public:
+    QList<int> zooms;
+    QString credit;
+    QString attribution() const override { return credit; }
+    static QColor blockColour(const TileId &id, int bx, int by)
+    {
+        return QColor((id.x * 97 + bx * 29) % 256, (id.y * 61 + by * 29) % 256, (id.z * 40) % 256);
+    }
+    void request(const TileId &id) override
+    {
+        if (!zooms.contains(id.z))
+            return;
+        QImage image(256, 256, QImage::Format_RGB32);
+        QPainter painter(&image);
+        for (int by = 0; by < 8; ++by)
+            for (int bx = 0; bx < 8; ++bx)
+                painter.fillRect(bx * 32, by * 32, 32, 32, blockColour(id, bx, by));
+        painter.end();
+        emit tileReady(id, image);
+    }
+};
+
 QImage render(const MapView &view, const MapScene &scene, TileStore *store, MapRenderer::Result *result = nullptr)
 {
     QImage image(view.size(), QImage::Format_RGB32);
@@ -86,6 +112,57 @@ private slots:
         MapRenderer::Result none;
         render(view, {}, nullptr, &none);
         QCOMPARE(none.missingLine, QStringLiteral("Подложка не выбрана: сетка вместо карты"));
+    }
+
+    // While a tile loads, the nearest smaller zoom's tile in the store is
+    // drawn in its place: its part over the tile, scaled up.
+    void loadingTileShowsAnAncestorScaledUp_data()
+    {
+        QTest::addColumn<QList<int>>("zooms");
+        QTest::addColumn<int>("from");
+        QTest::newRow("parent") << QList<int>{9} << 9;
+        QTest::newRow("grandparent") << QList<int>{8} << 8;
+        QTest::newRow("three up") << QList<int>{7} << 7;
+        QTest::newRow("parent before grandparent") << QList<int>{8, 9} << 9;
+    }
+    void loadingTileShowsAnAncestorScaledUp()
+    {
+        QFETCH(QList<int>, zooms);
+        QFETCH(int, from);
+        BlockTiles tiles;
+        tiles.zooms = zooms;
+        TileStore store;
+        store.setSource(&tiles);
+        const TileId child{10, 613, 345};
+        for (int z : zooms) {
+            const TileId ancestor{z, child.x >> (10 - z), child.y >> (10 - z)};
+            store.tile(ancestor); // asks; answered at once
+            QVERIFY(store.tile(ancestor));
+        }
+        // The child tile fills the middle of the view, at 128..383.
+        const MapView view(QSize(512, 512), 10, QPointF((child.x + 0.5) / 1024, (child.y + 0.5) / 1024));
+        MapRenderer::Result result;
+        const QImage image = render(view, {}, &store, &result);
+        QVERIFY(!store.tile(child));
+        QVERIFY2(result.missingLine.endsWith(QStringLiteral(": загружаются")), qPrintable(result.missingLine));
+        QCOMPARE(result.tilesShown, 0);
+        QVERIFY(result.tilesStandIn >= 1); // the child; its neighbours as their ancestors are here or not
+        const int up = 10 - from;
+        const TileId parent{from, child.x >> up, child.y >> up};
+        const int scale = 1 << up;
+        const QPoint offset((child.x - (parent.x << up)) * 256 / scale, (child.y - (parent.y << up)) * 256 / scale);
+        for (int j = 0; j < 4; ++j) {
+            for (int i = 0; i < 4; ++i) {
+                const QPoint inChild(32 + 64 * i, 32 + 64 * j);
+                const QPoint inParent = offset + inChild / scale;
+                QCOMPARE(image.pixelColor(inChild + QPoint(128, 128)),
+                         BlockTiles::blockColour(parent, inParent.x() / 32, inParent.y() / 32));
+            }
+        }
+        // Scaled up, the tiles are the source's still and carry its credit.
+        tiles.credit = QStringLiteral("© Блоки");
+        const QImage credited = render(view, {}, &store);
+        QVERIFY(credited.pixelColor(510, 510) != image.pixelColor(510, 510));
     }
 
     void creditShowsOnlyWithTiles()

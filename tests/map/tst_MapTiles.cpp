@@ -2,6 +2,7 @@
 
 #include "map/MbTilesSource.h"
 #include "map/NetworkTileSource.h"
+#include "map/TileDecoder.h"
 #include "map/TileStore.h"
 
 #include <QSignalSpy>
@@ -9,6 +10,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace {
 QColor centreOf(const QImage &image)
@@ -72,6 +74,27 @@ private slots:
         // Asked once: the second look is the memory's.
         QVERIFY(store.tile({12, 2475, 1283}));
         QCOMPARE(server.requestLines().size(), 1);
+    }
+
+    // A burst of tiles must not hold up the window: the bytes become an image
+    // on another thread, and the answer comes back on the requester's.
+    void tilesAreDecodedOffTheRequestersThread()
+    {
+        LoopbackTileServer server(LoopbackTileServer::Mode::Tiles);
+        NetworkTileSource source(server.urlTemplate(), QString());
+        QThread *decodedOn = nullptr;
+        QThread *answeredOn = nullptr;
+        connect(source.decoder(), &TileDecoder::decoded, this, [&] { decodedOn = QThread::currentThread(); },
+                Qt::DirectConnection);
+        connect(&source, &TileSource::tileReady, this, [&] { answeredOn = QThread::currentThread(); });
+        TileStore store;
+        store.setSource(&source);
+        const QImage *tile = fetch(store, {9, 300, 170});
+        QVERIFY(tile);
+        QCOMPARE(centreOf(*tile), LoopbackTileServer::colourOf(9, 300, 170));
+        QVERIFY(decodedOn);
+        QVERIFY(decodedOn != QThread::currentThread());
+        QCOMPARE(answeredOn, QThread::currentThread());
     }
 
     void badServersFailWithAReason_data()

@@ -1,4 +1,5 @@
 #include "ReceiverSimulator.h"
+#include "SimulatedFlight.h"
 #include "StreamSink.h"
 #include "WalkAway.h"
 #include "capture/CaptureReader.h"
@@ -12,6 +13,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,6 +100,7 @@ class TestRecordingSeries : public QObject
 private slots:
     void walkAwayThroughTheCore();
     void sameCurvesAsTheReplayPlayedToItsEnd();
+    void curvesReadByTheChosenSender();
 };
 
 // Each signal strength falls 1 step every 7 m from its level at home, with
@@ -179,6 +182,47 @@ void TestRecordingSeries::sameCurvesAsTheReplayPlayedToItsEnd()
     replay->finishSeek();
     QCOMPARE(samples(recording->store()), samples(session.series().store()));
     QCOMPARE(points(recording->rangeCheck()), points(session.series().rangeCheck()));
+}
+
+// A Betaflight flight read as FrSky's sensors has no controller curves,
+// read as Betaflight (or recognised) it has: the curves read ahead are the
+// ones the replay collects under the same choice, and a new choice during
+// the replay reads them again.
+void TestRecordingSeries::curvesReadByTheChosenSender()
+{
+    QTemporaryDir dir;
+    const QString capture = dir.filePath(QStringLiteral("betaflight.dtlog"));
+    QCOMPARE(SimulatedFlight::betaflight(5, 30000).writeCapture(capture, 1'797'000'000'000), QString());
+    const QString satellites = QStringLiteral("flight.satellites");
+
+    for (const Sender choice : {Sender::FrSkySensors, Sender::Betaflight, Sender::Auto}) {
+        SilentView view;
+        TelemetrySession session(view);
+        session.flight().setSender(choice);
+        QString error;
+        QVERIFY2(session.startReplay(capture, &error), qPrintable(error));
+        const RecordingSeries *recording = session.recordingSeries();
+        QVERIFY(recording);
+        QCOMPARE(recording->store().indexOf(satellites) >= 0, choice != Sender::FrSkySensors);
+        ReplaySource *replay = session.replay();
+        replay->pause();
+        replay->seek(replay->durationMs());
+        replay->finishSeek();
+        QCOMPARE(samples(recording->store()), samples(session.series().store()));
+    }
+
+    SilentView view;
+    TelemetrySession session(view);
+    session.flight().setSender(Sender::FrSkySensors);
+    QString error;
+    QVERIFY2(session.startReplay(capture, &error), qPrintable(error));
+    QVERIFY(session.recordingSeries()->store().indexOf(satellites) < 0);
+    QSignalSpy ready(&session, &TelemetrySession::recordingSeriesReady);
+    session.setSender(Sender::Betaflight);
+    QCOMPARE(session.flight().sender().choice(), Sender::Betaflight);
+    QVERIFY(ready.wait(20000));
+    QVERIFY(session.recordingSeries());
+    QVERIFY(session.recordingSeries()->store().indexOf(satellites) >= 0);
 }
 
 QTEST_GUILESS_MAIN(TestRecordingSeries)

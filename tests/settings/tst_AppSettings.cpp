@@ -68,6 +68,8 @@ private slots:
     void nothingStoredIsEveryDefault();
     void senderWrittenAndReadBack();
     void writtenAndReadBack();
+    void templateLabelsFollowTheirTemplates();
+    void pilotGpsThatDoesNotReadIsNone();
     void fileOfEarlierVersionsReads();
     void alarmsNameTheirKeysToTheCaller();
 };
@@ -165,6 +167,7 @@ void TestAppSettings::storedValueRead_data()
     good("pilot GPS on gpsd's socket", "map/pilotGps", "socket://localhost:2947", "mapPilotGps",
          "socket://localhost:2947");
     good("pilot GPS on a serial port", "map/pilotGps", "serial:/dev/ttyACM0", "mapPilotGps", "serial:/dev/ttyACM0");
+    good("pilot GPS from another source", "map/pilotGps", "source:geoclue2", "mapPilotGps", "source:geoclue2");
 }
 
 void TestAppSettings::storedValueRead()
@@ -297,6 +300,52 @@ void TestAppSettings::writtenAndReadBack()
     QVERIFY(!map.rings);
     QCOMPARE(map.pilotGps, QStringLiteral("serial:/dev/ttyUSB0"));
     QCOMPARE(problems.count(), 0);
+}
+
+// A template's name and credit are kept with it, commas and all, and go
+// when the template goes.
+void TestAppSettings::templateLabelsFollowTheirTemplates()
+{
+    TemporarySettings file;
+    const QString field = QStringLiteral("https://field.example/{z}/{x}/{y}.png");
+    const QString topo = QStringLiteral("https://topo.example/{z}/{x}/{y}.png");
+    MapSettings map;
+    map.moreTemplates = {field, topo};
+    map.labels.insert(field, {QStringLiteral("Поле, спутник"), QStringLiteral("© Example, 2027")});
+    map.labels.insert(topo, {QStringLiteral("Топо"), QString()});
+    file.settings().setMap(map);
+    AppSettings next(file.fileName());
+    QSignalSpy problems(&next, &AppSettings::problemFound);
+    MapSettings read = next.map();
+    QCOMPARE(read.labels, map.labels);
+    QCOMPARE(problems.count(), 0);
+
+    read.moreTemplates = {topo};
+    next.setMap(read);
+    const MapSettings after = AppSettings(file.fileName()).map();
+    QCOMPARE(after.labels.keys(), QStringList{topo});
+    QCOMPARE(after.labels.value(topo).name, QStringLiteral("Топо"));
+
+    MapSettings none;
+    file.settings().setMap(none);
+    QFile raw(file.fileName());
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    QVERIFY(!raw.readAll().contains("templateLabels"));
+}
+
+// The table above cannot say "none" for a fallback: the pilot GPS's is empty.
+void TestAppSettings::pilotGpsThatDoesNotReadIsNone()
+{
+    for (const char *stored : {"source:", "/dev/ttyUSB0", "gpsd"}) {
+        TemporarySettings file;
+        file.store(QStringLiteral("map/pilotGps"), QString::fromLatin1(stored));
+        AppSettings settings(file.fileName());
+        QSignalSpy problems(&settings, &AppSettings::problemFound);
+        QCOMPARE(settings.map().pilotGps, QString());
+        QCOMPARE(problems.count(), 1);
+        QCOMPARE(problems.at(0).at(0).toString(),
+                 problemLine(QStringLiteral("map/pilotGps"), QString::fromLatin1(stored), QString()));
+    }
 }
 
 // A file as the pages kept it before there was one owner, keys and formats

@@ -33,10 +33,10 @@ MapFeature::MapFeature(WindowFrame &frame, QObject *parent)
     frame.insertPage(4, m_page, QStringLiteral("pgMap"), QStringLiteral("Карта"));
     new ShownPageTimer(*m_page, RefreshMs, [this] { refresh(); });
 #ifdef DT_HAVE_POSITIONING
-    const QString gps = frame.settings().map().pilotGps;
-    if (PilotPosition *pilot = gps.isEmpty() ? nullptr : PilotPosition::create(gps, this))
-        connect(pilot, &PilotPosition::moved, this, [this, pilot] { m_page->setPilot(pilot->position()); });
+    m_page->setPositionSources(PilotPosition::availableSources());
 #endif
+    usePilotGps(frame.settings().map().pilotGps);
+    connect(m_page, &MapPage::pilotGpsChosen, this, &MapFeature::usePilotGps);
 
     connect(&session, &TelemetrySession::coreReplaced, this, [this] { m_liveTrack.clear(); });
     connect(&session, &TelemetrySession::replayStarted, this, &MapFeature::showReplay);
@@ -47,6 +47,21 @@ MapFeature::MapFeature(WindowFrame &frame, QObject *parent)
 MapFeature::~MapFeature()
 {
     m_frame.session().removeSubscriber(&m_liveTrack);
+}
+
+void MapFeature::usePilotGps(const QString &where)
+{
+    delete m_pilotGps;
+    m_pilotGps = nullptr;
+    m_page->setPilot(std::nullopt);
+#ifdef DT_HAVE_POSITIONING
+    PilotPosition *pilot = where.isEmpty() ? nullptr : PilotPosition::create(where, this);
+    if (pilot)
+        connect(pilot, &PilotPosition::moved, this, [this, pilot] { m_page->setPilot(pilot->position()); });
+    m_pilotGps = pilot;
+#else
+    Q_UNUSED(where);
+#endif
 }
 
 void MapFeature::showReplay()

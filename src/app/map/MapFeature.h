@@ -23,9 +23,11 @@ public:
 private:
     void showReplay();
     void refresh();
+    void usePilotGps(const QString &where);
 
     WindowFrame &m_frame;
     FlightTrack m_liveTrack;
     MapPage *m_page = nullptr; // owned by the page control
     QMetaObject::Connection m_replayCursor;
+    QObject *m_pilotGps = nullptr;
 };

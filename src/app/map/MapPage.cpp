@@ -2,6 +2,7 @@
 
 #include "app/map/AreaDownloadDialog.h"
 #include "app/map/MapCanvas.h"
+#include "app/map/MapSourcesDialog.h"
 #include "app/map/ModelFinderPanel.h"
 #include "flight/FlightTrack.h"
 #include "map/MbTilesSource.h"
@@ -43,12 +44,14 @@ MapPage::MapPage(QWidget *parent) : QWidget(parent)
     m_sourceChoice = new QComboBox(this);
     buildSourceChoice();
     m_saveArea = new QPushButton(QStringLiteral("Сохранить район для поля"), this);
+    m_sources = new QPushButton(QStringLiteral("Подложки и GPS…"), this);
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(m_follow);
     bar->addWidget(m_colouring);
     bar->addWidget(new QLabel(QStringLiteral("Подложка:"), this));
     bar->addWidget(m_sourceChoice, 1);
+    bar->addWidget(m_sources);
     bar->addWidget(m_saveArea);
     auto *body = new QHBoxLayout;
     body->addWidget(m_canvas, 1);
@@ -69,6 +72,7 @@ MapPage::MapPage(QWidget *parent) : QWidget(parent)
     });
     connect(m_sourceChoice, &QComboBox::activated, this, &MapPage::chooseSource);
     connect(m_saveArea, &QPushButton::clicked, this, &MapPage::saveArea);
+    connect(m_sources, &QPushButton::clicked, this, &MapPage::editSources);
     connect(m_canvas, &MapCanvas::movedByHand, this, [this] { m_follow->setChecked(false); });
     connect(m_canvas, &MapCanvas::zoomChanged, this, [this] { saveSettings(); });
     connect(m_finder, &ModelFinderPanel::openRequested, this, [](const QUrl &uri) { QDesktopServices::openUrl(uri); });
@@ -103,7 +107,10 @@ void MapPage::buildSourceChoice()
         if (!templates.contains(t))
             templates << t;
     for (const QString &t : templates) {
-        m_sourceChoice->addItem(t == NetworkTileSource::OsmTemplate ? QStringLiteral("OpenStreetMap") : t);
+        const QString name = m_choices.labels.value(t).name;
+        m_sourceChoice->addItem(t == NetworkTileSource::OsmTemplate ? QStringLiteral("OpenStreetMap")
+                                : name.isEmpty()                    ? t
+                                                                    : name);
         m_sourceChoice->setItemData(m_sourceChoice->count() - 1, t, TemplateRole);
         m_sourceChoice->setItemData(m_sourceChoice->count() - 1, int(MapSettings::Source::Online), KindRole);
     }
@@ -147,9 +154,11 @@ void MapPage::applySource()
     m_sourceApplied = true;
     m_tiles.setSource(nullptr);
     m_source.reset();
-    if (m_choices.source == MapSettings::Source::Online)
-        m_source = std::make_unique<NetworkTileSource>(m_choices.urlTemplate, m_cacheFolder);
-    else if (m_choices.source == MapSettings::Source::MbTiles)
+    if (m_choices.source == MapSettings::Source::Online) {
+        auto online = std::make_unique<NetworkTileSource>(m_choices.urlTemplate, m_cacheFolder);
+        online->setAttribution(m_choices.labels.value(m_choices.urlTemplate).attribution);
+        m_source = std::move(online);
+    } else if (m_choices.source == MapSettings::Source::MbTiles)
         m_source = std::make_unique<MbTilesSource>(m_choices.mbtilesFile);
     m_tiles.setSource(m_source.get());
 }
@@ -175,6 +184,24 @@ void MapPage::saveArea()
         saveSettings();
         buildSourceChoice();
         applySource();
+    });
+    dialog->open();
+}
+
+void MapPage::editSources()
+{
+    auto *dialog = new MapSourcesDialog(m_choices, m_positionSources, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        const MapSettings before = m_choices;
+        m_choices = dialog->choices();
+        saveSettings();
+        buildSourceChoice();
+        const bool serverChanged = m_choices.urlTemplate != before.urlTemplate || m_choices.labels != before.labels;
+        if (m_choices.source == MapSettings::Source::Online && serverChanged)
+            applySource();
+        if (m_choices.pilotGps != before.pilotGps)
+            emit pilotGpsChosen(m_choices.pilotGps);
     });
     dialog->open();
 }

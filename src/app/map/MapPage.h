@@ -44,7 +44,10 @@ public:
     void setHome(const std::optional<GeoPoint> &home) { m_home = home; }
     // The pilot's own position from the laptop's GPS; without it the pilot is at home.
     void setPilot(const std::optional<GeoPoint> &pilot) { m_pilot = pilot; }
+    std::optional<GeoPoint> pilot() const { return m_pilot; }
     const MapSettings &choices() const { return m_choices; }
+    // Where the pilot's GPS may come from, for "Подложки и GPS"; none by default.
+    void setPositionSources(const QStringList &names) { m_positionSources = names; }
     // Draws again when something changed; the page's timer calls it.
     void refresh();
 
@@ -52,12 +55,17 @@ public:
     ModelFinderPanel &finder() const { return *m_finder; }
     TileStore &tiles() { return m_tiles; }
 
+signals:
+    // The pilot chose another GPS of their own, or none (empty).
+    void pilotGpsChosen(const QString &where);
+
 private:
     void buildSourceChoice();
     void applySource();
     void chooseSource(int index);
     void saveSettings();
     void saveArea();
+    void editSources();
     int modelIndex() const;
     QString seenText(int index) const;
 
@@ -80,6 +88,7 @@ private:
     AppSettings *m_settings = nullptr;
     MapSettings m_choices;
     QString m_cacheFolder;
+    QStringList m_positionSources;
 
     MapCanvas *m_canvas;
     ModelFinderPanel *m_finder;
@@ -87,4 +96,5 @@ private:
     QComboBox *m_colouring;
     QComboBox *m_sourceChoice;
     class QPushButton *m_saveArea;
+    class QPushButton *m_sources;
 };

@@ -5,9 +5,18 @@
 
 PilotPosition *PilotPosition::create(const QString &where, QObject *parent)
 {
-    const QVariantMap parameters{{QStringLiteral("nmea.source"), where}};
-    QGeoPositionInfoSource *source = QGeoPositionInfoSource::createSource(QStringLiteral("nmea"), parameters, nullptr);
+    const QLatin1String other("source:");
+    QGeoPositionInfoSource *source =
+        where.startsWith(other)
+            ? QGeoPositionInfoSource::createSource(where.mid(other.size()), nullptr)
+            : QGeoPositionInfoSource::createSource(QStringLiteral("nmea"),
+                                                   QVariantMap{{QStringLiteral("nmea.source"), where}}, nullptr);
     return source ? new PilotPosition(source, parent) : nullptr;
+}
+
+QStringList PilotPosition::availableSources()
+{
+    return QGeoPositionInfoSource::availableSources();
 }
 
 PilotPosition::PilotPosition(QGeoPositionInfoSource *source, QObject *parent) : QObject(parent)

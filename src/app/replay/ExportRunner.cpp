@@ -1,6 +1,7 @@
 #include "app/replay/ExportRunner.h"
 
 #include "export/ExportJob.h"
+#include "radiolog/RecordingFile.h"
 
 #include <QProgressDialog>
 
@@ -14,7 +15,7 @@ QString ExportRunner::run(QWidget *parent, const QString &source, const QString 
                           const QString &templateText, const RawTiming &timing, Sender sender,
                           CsvDialect dialect)
 {
-    auto reader = std::make_unique<CaptureReader>(source, CaptureReader::Format::Detect, timing);
+    std::unique_ptr<CaptureReader> reader = RecordingFile::open(source, CaptureReader::Format::Detect, timing);
     if (!reader->isValid())
         return reader->errorText();
     // A capture still being written may end inside a record; what is whole is exported.

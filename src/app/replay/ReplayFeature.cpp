@@ -85,7 +85,7 @@ void ReplayFeature::openRecording()
         session.captureFolder().isEmpty() ? WindowFrame::programFolder() : session.captureFolder();
     const auto chosen = m_frame.openChooser().chooseOpenFile(
         &m_frame.window(), QStringLiteral("Открыть запись телеметрии"), folder,
-        QStringLiteral("Записи телеметрии (*.dtlog *.bin);;Все файлы (*)"));
+        QStringLiteral("Записи телеметрии (*.dtlog *.bin);;Журналы пульта EdgeTX и OpenTX (*.csv);;Все файлы (*)"));
     if (!chosen)
         return;
     QString error;

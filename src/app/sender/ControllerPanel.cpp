@@ -11,8 +11,10 @@ namespace {
 using Measure = FlightState::Measure;
 
 // The rows after the sender's, in order.
-constexpr Measure Shown[] = {Measure::FlightMode, Measure::Armed,   Measure::Satellites, Measure::GpsFixType,
-                             Measure::Dop,        Measure::HomeSet, Measure::Uptime};
+constexpr Measure Shown[] = {Measure::FlightMode, Measure::Armed,    Measure::Satellites,
+                             Measure::GpsFixType, Measure::Dop,      Measure::HomeSet,
+                             Measure::Uptime,     Measure::Throttle, Measure::FuelDrawn,
+                             Measure::ControllerHomeDistance};
 
 const QColor StaleColor(0x80, 0x80, 0x80);
 
@@ -77,8 +79,12 @@ void ControllerPanel::refresh()
         case Measure::Uptime:
             text = uptimeText(q.value());
             break;
-        default:
-            text = QString::number(q.value(), 'f', QuantityCatalog::entry(Shown[i]).decimals);
+        default: {
+            const QuantityCatalog::Entry &e = QuantityCatalog::entry(Shown[i]);
+            text = QString::number(q.value(), 'f', e.decimals);
+            if (*e.unit)
+                text += QLatin1Char(' ') + QString::fromUtf8(e.unit);
+        }
         }
         showRow(i + 1, text, q.isStale(now));
     }

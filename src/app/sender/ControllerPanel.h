@@ -16,7 +16,7 @@ class ControllerPanel : public QGroupBox
 {
     Q_OBJECT
 public:
-    static constexpr int Rows = 8;
+    static constexpr int Rows = 11;
     using Clock = std::function<qint64()>;
 
     ControllerPanel(const FlightState &flight, Clock now, QWidget *parent = nullptr);

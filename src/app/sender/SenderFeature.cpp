@@ -43,7 +43,7 @@ SenderFeature::SenderFeature(WindowFrame &frame, InstrumentsPage &instruments, Q
     connect(m_choice, &QComboBox::activated, this, [this, &session, &settings](int index) {
         const Sender s = Sender(m_choice->itemData(index).toInt());
         settings.setSender(s);
-        session.flight().setSender(s);
+        session.setSender(s);
     });
 
     m_panel = new ControllerPanel(session.flight(), [&session] { return session.core().now(); });

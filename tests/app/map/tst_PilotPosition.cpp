@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 QByteArray sentence(const QByteArray &body)
 {
@@ -28,6 +30,11 @@ class TestPilotPosition : public QObject
 {
     Q_OBJECT
 private slots:
+    // Qt Positioning hides its NMEA plugin from Qt Test runs (its metadata
+    // says "Testable": false, read against QT_QTESTLIB_RUNNING), and then no
+    // source at all would be made; these tests want the real plugin.
+    void initTestCase() { qunsetenv("QT_QTESTLIB_RUNNING"); }
+
     void nmeaMovesThePilot()
     {
         QBuffer log;
@@ -76,6 +83,10 @@ private slots:
     {
         // A socket nobody listens on still makes a source; an unknown kind makes none.
         QVERIFY(!PilotPosition::create(QStringLiteral("carrier-pigeon:")));
+        QVERIFY(!PilotPosition::create(QStringLiteral("source:carrier-pigeon")));
+        std::unique_ptr<PilotPosition> socket(PilotPosition::create(QStringLiteral("socket://127.0.0.1:1")));
+        QVERIFY(socket);
+        QVERIFY(PilotPosition::availableSources().contains(QStringLiteral("nmea")));
     }
 };
 

@@ -83,6 +83,17 @@ void TestSenderFeature::controllerPanel()
     QCOMPARE(panel.valueText(5), QStringLiteral("1.0"));
     QCOMPARE(panel.valueText(6), QStringLiteral("да"));
     QCOMPARE(panel.valueText(7), QStringLiteral("0:02:05"));
+    QCOMPARE(panel.valueText(8), QStringLiteral("нет данных"));
+
+    // frsky_d.c @064a8eec: armed, 0x03 is the throttle percent / 5; fuel above
+    // 100 the mAh drawn; 0x07 the distance home in metres.
+    flight.hubFrame({0x03, qint16(12), 40});
+    flight.hubFrame({0x04, qint16(850), 50});
+    flight.hubFrame({0x07, qint16(1234), 60});
+    panel.refresh();
+    QCOMPARE(panel.valueText(8), QStringLiteral("60 %"));
+    QCOMPARE(panel.valueText(9), QStringLiteral("850 мА·ч"));
+    QCOMPARE(panel.valueText(10), QStringLiteral("1234 м"));
 }
 
 QTEST_MAIN(TestSenderFeature)
