@@ -3,7 +3,13 @@
 #include "app/frame/WindowFrame.h"
 #include "app/logbook/LogbookPage.h"
 #include "app/logbook/LogbookScanner.h"
+#include "app/widgets/SaveFileChooser.h"
+#include "capture/CaptureReader.h"
 #include "logbookdb/LogbookDatabase.h"
+#include "report/FlightReport.h"
+#include "report/FlightReportContent.h"
+#include "report/ReportRange.h"
+#include "flight/FlightState.h"
 #include "session/ReplaySource.h"
 #include "session/TelemetrySession.h"
 #include "settings/AppSettings.h"
@@ -65,6 +71,7 @@ LogbookFeature::LogbookFeature(WindowFrame &frame, QObject *parent)
         m_page->showScanFinished(summary);
         m_button->setText(ButtonText);
     });
+    m_page->setReportMaker([this](const LogbookEntry &entry) { writeReport(entry); });
     new FirstShow(*m_page, [this] {
         const bool begun = m_database != nullptr;
         if (openLogbook() && !begun)
@@ -158,4 +165,33 @@ void LogbookFeature::replay(const QString &path, qint64 startMs)
     }
     if (ReplaySource *source = session.replay())
         source->seek(startMs);
+}
+
+// The flight's part of the capture it began in.
+void LogbookFeature::writeReport(const LogbookEntry &entry)
+{
+    const QString folder = QFileInfo(entry.sourcePath).absolutePath();
+    const std::optional<QString> chosen = m_frame.saveChooser().chooseExportFile(
+        m_page, QStringLiteral("Отчёт о полёте"), folder, QStringLiteral("PDF (*.pdf)"));
+    if (!chosen)
+        return;
+    ReportRange range;
+    range.fromMs = entry.flight.startMs;
+    if (entry.flight.pieces == 1)
+        range.toMs = entry.flight.endMs;
+    QString error;
+    auto reader = std::make_unique<CaptureReader>(entry.sourcePath);
+    const std::optional<FlightReportContent> content =
+        reader->isValid() ? FlightReportContent::gather(std::move(reader), entry.sourcePath, range,
+                                                        m_frame.settings().alarms(), &error,
+                                                        m_frame.session().flight().sender().choice())
+                          : std::nullopt;
+    if (error.isEmpty() && !content)
+        error = entry.sourcePath + QStringLiteral(": не читается");
+    if (!content || !FlightReport(*content).write(*chosen, &error)) {
+        m_frame.showError(error);
+        m_frame.addLogLine(error);
+        return;
+    }
+    m_page->showMessage(QStringLiteral("Отчёт записан: ") + *chosen);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 class LogbookDatabase;
+struct LogbookEntry;
 class LogbookPage;
 class LogbookScanner;
 class QPushButton;
@@ -13,7 +14,7 @@ class WindowFrame;
 // The "Журнал полётов" page, opened from the status bar. The logbook is begun the first
 // time the page is shown; from then on the capture folders are scanned in
 // the background at each start and after each connection. A double-click
-// replays the flight from its start.
+// replays the flight from its start; "Отчёт…" writes its PDF report.
 class LogbookFeature : public QObject
 {
     Q_OBJECT
@@ -28,6 +29,7 @@ private:
     void createPage();
     bool openLogbook();
     void replay(const QString &path, qint64 startMs);
+    void writeReport(const LogbookEntry &entry);
 
     WindowFrame &m_frame;
     LogbookPage *m_page = nullptr;     // a child of the window

@@ -10,6 +10,7 @@
 #include "app/logbook/LogbookModel.h"
 #include "app/logbook/LogbookPage.h"
 #include "app/shell/TfrmMain.h"
+#include "app/widgets/SaveFileChooser.h"
 #include "logbookdb/LogbookDatabase.h"
 #include "logbookdb/LogbookScan.h"
 #include "session/ReplaySource.h"
@@ -26,6 +27,16 @@
 #include <QTest>
 
 namespace {
+
+class GivenSaveFile : public SaveFileChooser
+{
+public:
+    explicit GivenSaveFile(const QString &path) : m_path(path) {}
+    std::optional<QString> chooseSaveFile(QWidget *, const QString &, const QString &) override { return m_path; }
+
+private:
+    QString m_path;
+};
 
 constexpr qint64 June2024 = 1718366320000; // 2024-06-14T11:58:40Z
 constexpr qint64 May2025 = 1747216720000;  // 2025-05-14T09:58:40Z
@@ -201,7 +212,8 @@ void TestLogbookPage::inTheWindow()
     QVERIFY(!QFile::exists(data + "/logbook.sqlite"));
     {
         TemporarySettings settings;
-        TfrmMain window(settings.settings());
+        const QString report = m_dir.filePath("report.pdf");
+        TfrmMain window(settings.settings(), std::make_unique<GivenSaveFile>(report));
         window.session().setCaptureFolder(m_captures);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -224,6 +236,15 @@ void TestLogbookPage::inTheWindow()
         replay->finishSeek();
         QVERIFY2(std::abs(replay->positionMs() - 620000) < 3000, qPrintable(QString::number(replay->positionMs())));
         window.session().endReplay();
+
+        // The report of the flight chosen.
+        auto *reportButton = page->findChild<QPushButton *>("logbookReport");
+        QVERIFY(reportButton->isVisible());
+        reportButton->click();
+        QCOMPARE(page->findChild<QLabel *>("logbookStatus")->text(), "Отчёт записан: " + report);
+        QFile pdf(report);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
 
         // A connection's capture, scanned once the connection has ended.
         const SimulatedFlight next = SimulatedFlight::run(13, cycleMs());
