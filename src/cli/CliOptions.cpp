@@ -4,7 +4,15 @@ namespace {
 
 using Command = CliOptions::Command;
 
-enum CommandBit : unsigned { RecordBit = 1, DecodeBit = 2, InfoBit = 4, MapBit = 8, ReportBit = 16, AllCommands = 31 };
+enum CommandBit : unsigned {
+    RecordBit = 1,
+    DecodeBit = 2,
+    InfoBit = 4,
+    MapBit = 8,
+    ReportBit = 16,
+    LogbookBit = 32,
+    RecordingCommands = RecordBit | DecodeBit | InfoBit | MapBit | ReportBit
+};
 
 struct CommandEntry
 {
@@ -38,6 +46,10 @@ constexpr CommandEntry Commands[] = {
      "карты, графики высоты, скорости, батареи и сигнала, журнал тревог; ФАЙЛ —\n"
      "захват, сырые байты или журнал пульта EdgeTX/OpenTX (CSV с карты памяти);\n"
      "--from и --to берут часть записи"},
+    {"logbook", Command::Logbook, LogbookBit, "scan КАТАЛОГ…|list|show N", "не указано действие с журналом",
+     "журнал полётов: scan находит полёты в новых захватах .dtlog каталогов и\n"
+     "заносит их (каждый захват один раз), list выводит полёты, новые первыми,\n"
+     "show N — полёт номер N целиком; журнал — тот же, что у окна, или --db"},
 };
 
 const CommandEntry *findCommand(const QString &name)
@@ -115,7 +127,7 @@ const CliOptions::Option CliOptions::Options[] = {
          o.m_templateFile = v;
          return true;
      }},
-    {"--alarms", nullptr, "ФАЙЛ", RecordBit | DecodeBit | ReportBit,
+    {"--alarms", nullptr, "ФАЙЛ", RecordBit | DecodeBit | ReportBit | LogbookBit,
      "пороги тревог из ini-файла (группа alarms, как\n"
      "в настройках окна); без него — по умолчанию",
      [](CliOptions &o, const QString &v) {
@@ -145,7 +157,7 @@ const CliOptions::Option CliOptions::Options[] = {
      "2024-06-14T11:58:40, с поясом или без,\n"
      "или только время суток 11:58:40",
      [](CliOptions &o, const QString &v) { return o.takeStart(v); }},
-    {"--sender", nullptr, "ОТПРАВИТЕЛЬ", AllCommands,
+    {"--sender", nullptr, "ОТПРАВИТЕЛЬ", RecordingCommands,
      "чьи правила у кадров хаба: auto, frsky,\n"
      "betaflight, inav или ardupilot; по умолчанию auto —\n"
      "узнаётся по данным, без признаков — датчики FrSky",
@@ -169,6 +181,16 @@ const CliOptions::Option CliOptions::Options[] = {
      [](CliOptions &o, const QString &v) { return o.takeMoment(v, &o.m_reportFromMs, "--from"); }},
     {"--to", nullptr, "T", ReportBit, "конец части записи, так же; по умолчанию конец",
      [](CliOptions &o, const QString &v) { return o.takeMoment(v, &o.m_reportToMs, "--to"); }},
+    {"--db", nullptr, "ФАЙЛ", LogbookBit, "файл журнала вместо журнала окна",
+     [](CliOptions &o, const QString &v) {
+         o.m_logbookFile = v;
+         return true;
+     }},
+    {"--csv", nullptr, nullptr, LogbookBit, "list: полёты в csv, по строке на полёт",
+     [](CliOptions &o, const QString &) {
+         o.m_logbookCsv = true;
+         return true;
+     }},
 };
 
 QString CliOptions::usageText()
@@ -290,6 +312,10 @@ bool CliOptions::takeArgument(const QStringList &arguments, qsizetype &i)
     const QString &argument = arguments[i];
     const bool isOption = !m_optionsEnded && argument.startsWith(QLatin1Char('-')) && argument.size() > 1;
     if (!isOption) {
+        if (m_command == Command::Logbook && !m_target.isEmpty()) {
+            m_logbookArguments.append(argument);
+            return true;
+        }
         if (!m_target.isEmpty()) {
             m_error = QStringLiteral("лишний аргумент: ") + argument;
             return false;
@@ -408,9 +434,27 @@ bool CliOptions::takeMapZoom(const QString &value)
     return false;
 }
 
+void CliOptions::checkLogbook()
+{
+    const qsizetype count = m_logbookArguments.size();
+    if (m_target == QLatin1String("scan") && count == 0)
+        m_error = QStringLiteral("не указан каталог захватов");
+    else if (m_target == QLatin1String("list") && count > 0)
+        m_error = QStringLiteral("лишний аргумент: ") + m_logbookArguments.first();
+    else if (m_target == QLatin1String("show") && (count != 1 || m_logbookArguments.first().toLongLong() <= 0))
+        m_error = QStringLiteral("show ждёт номер полёта из list");
+    else if (m_target != QLatin1String("scan") && m_target != QLatin1String("list") &&
+             m_target != QLatin1String("show"))
+        m_error = QStringLiteral("неизвестное действие с журналом: ") + m_target + QStringLiteral(" (есть: scan, list, show)");
+    else if (m_logbookCsv && m_target != QLatin1String("list"))
+        m_error = QStringLiteral("--csv бывает только у list");
+}
+
 void CliOptions::checkCombination()
 {
-    if (m_csvDialect.kind() != CsvDialect::Plain && (m_format != ExportFormat::Csv || m_alarmJournal))
+    if (m_command == Command::Logbook)
+        checkLogbook();
+    else if (m_csvDialect.kind() != CsvDialect::Plain && (m_format != ExportFormat::Csv || m_alarmJournal))
         m_error = QStringLiteral("--csv-dialect бывает только у --format csv");
     else if (m_command == Command::Map && m_output.isEmpty())
         m_error = QStringLiteral("не указан файл картинки (-o)");

@@ -19,7 +19,7 @@
 class CliOptions
 {
 public:
-    enum class Command { Help, Version, Record, Decode, Info, Map, Report };
+    enum class Command { Help, Version, Record, Decode, Info, Map, Report, Logbook };
 
     // `arguments` without the program's name. A mistake leaves errorText() set.
     static CliOptions parse(const QStringList &arguments);
@@ -60,6 +60,11 @@ public:
     int mapZoom() const { return m_mapZoom; }
     // report: --from and --to, the whole recording without them.
     ReportRange reportRange() const;
+    // logbook: the action is target(); what follows it (scan's folders, show's number).
+    const QStringList &logbookArguments() const { return m_logbookArguments; }
+    // Empty: the window's logbook.
+    const QString &logbookFile() const { return m_logbookFile; }
+    bool logbookCsv() const { return m_logbookCsv; }
 
 private:
     struct Option;
@@ -77,6 +82,7 @@ private:
     bool takeMoment(const QString &value, std::optional<qint64> *moment, const char *name);
     // What only a whole command line can tell.
     void checkCombination();
+    void checkLogbook();
 
     Command m_command = Command::Help;
     Command m_helpTopic = Command::Help;
@@ -98,4 +104,7 @@ private:
     int m_mapZoom = 0;
     std::optional<qint64> m_reportFromMs;
     std::optional<qint64> m_reportToMs;
+    QStringList m_logbookArguments;
+    QString m_logbookFile;
+    bool m_logbookCsv = false;
 };

@@ -1,10 +1,12 @@
 // dtelemetry-cli: the telemetry without a window. Records a port, decodes a
-// recording into an export, or tells what a recording holds.
+// recording into an export, tells what a recording holds, or keeps the
+// logbook of flights.
 
 #include "CliMessage.h"
 #include "CliOptions.h"
 #include "DecodeCommand.h"
 #include "InfoCommand.h"
+#include "LogbookCommand.h"
 #include "MapCommand.h"
 #include "RecordCommand.h"
 #include "ReportCommand.h"
@@ -40,6 +42,8 @@ int main(int argc, char *argv[])
         return DecodeCommand::run(options);
     case CliOptions::Command::Info:
         return InfoCommand::run(options);
+    case CliOptions::Command::Logbook:
+        return LogbookCommand::run(options);
     case CliOptions::Command::Map: // taken by MapCommand::main above, before any application
     case CliOptions::Command::Report:
         Q_UNREACHABLE();

@@ -71,6 +71,15 @@ SimulatedFlight SimulatedFlight::betaflight(quint64 seed, qint64 durationMs)
     return flight;
 }
 
+SimulatedFlight SimulatedFlight::of(quint64 seed, qint64 durationMs, const dtsim::SenderSetup &setup)
+{
+    SimulatedFlight flight;
+    dtsim::ReceiverSimulator sim(seed, setup);
+    Recorder recorder(sim, flight);
+    sim.runUntil(durationMs * 1000, recorder);
+    return flight;
+}
+
 QByteArray SimulatedFlight::bytes() const
 {
     QByteArray all;
@@ -86,6 +95,21 @@ QString SimulatedFlight::writeCapture(const QString &path, qint64 startUtcMs, co
         return writer.failureText();
     for (const Chunk &chunk : chunks) {
         const QString failure = writer.append(chunk.bytes, chunk.ms);
+        if (!failure.isEmpty())
+            return failure;
+    }
+    return writer.close();
+}
+
+QString SimulatedFlight::writeCapture(const QString &path, qint64 startUtcMs, qint64 fromMs, qint64 toMs) const
+{
+    CaptureWriter writer;
+    if (!writer.open(path, QStringLiteral("sim"), startUtcMs, 0))
+        return writer.failureText();
+    for (const Chunk &chunk : chunks) {
+        if (chunk.ms < fromMs || chunk.ms >= toMs)
+            continue;
+        const QString failure = writer.append(chunk.bytes, chunk.ms - fromMs);
         if (!failure.isEmpty())
             return failure;
     }

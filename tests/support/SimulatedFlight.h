@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sender.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -41,12 +43,18 @@ public:
     static SimulatedFlight walkAway(quint64 seed, qint64 durationMs);
     // The same flight encoded by Betaflight, as the simulator's --sender betaflight.
     static SimulatedFlight betaflight(quint64 seed, qint64 durationMs);
+    // The same with the sender set up as given (the simulator's --sender and its options).
+    static SimulatedFlight of(quint64 seed, qint64 durationMs, const dtsim::SenderSetup &setup);
 
     // Every byte, in order.
     QByteArray bytes() const;
     // Writes a .dtlog capture of the chunks; an empty text when it worked.
     QString writeCapture(const QString &path, qint64 startUtcMs,
                          const QString &port = QStringLiteral("sim")) const;
+    // The chunks from `fromMs` until `toMs` only, as a connection made at
+    // `fromMs` of the flight and starting at `startUtcMs` would have them:
+    // one side of a reconnect.
+    QString writeCapture(const QString &path, qint64 startUtcMs, qint64 fromMs, qint64 toMs) const;
 
     std::vector<Chunk> chunks;
     std::vector<Frame> frames;

@@ -89,6 +89,7 @@ class TestSimulatorProgram : public QObject
 private slots:
     void captureFileHoldsTheGeneratedStreamAndItsTruth();
     void ptyCarriesTheStreamUntouchedAndTheLinkGoesOnStop();
+    void wholeFlightsAndTheirTruth();
 };
 
 void TestSimulatorProgram::captureFileHoldsTheGeneratedStreamAndItsTruth()
@@ -106,6 +107,25 @@ void TestSimulatorProgram::captureFileHoldsTheGeneratedStreamAndItsTruth()
     const Expected expected = generated(3, 10'000'000);
     QCOMPARE(readFile(capture), expected.bytes);
     QCOMPARE(readFile(truth), expected.truth);
+}
+
+void TestSimulatorProgram::wholeFlightsAndTheirTruth()
+{
+    QTemporaryDir dir;
+    const QString capture = dir.filePath(QStringLiteral("capture.bin"));
+    const QString truth = dir.filePath(QStringLiteral("truth.txt"));
+    QProcess sim;
+    sim.start(QStringLiteral(DTELEMETRY_SIM), {QStringLiteral("--output"), capture, QStringLiteral("--truth"), truth,
+                                               QStringLiteral("--flights"), QStringLiteral("2"),
+                                               QStringLiteral("--seed"), QStringLiteral("3")});
+    QVERIFY(sim.waitForFinished(30000));
+    QCOMPARE(sim.exitCode(), 0);
+
+    // The stream of 1200 s, then a line a flight of the model's 600 s cycle.
+    const Expected expected = generated(3, 1'200'000'000);
+    QCOMPARE(readFile(capture), expected.bytes);
+    QCOMPARE(readFile(truth), expected.truth + "flight 1 arm=18 takeoff=20 landing=560 disarm=565\n"
+                                               "flight 2 arm=618 takeoff=620 landing=1160 disarm=1165\n");
 }
 
 void TestSimulatorProgram::ptyCarriesTheStreamUntouchedAndTheLinkGoesOnStop()

@@ -126,6 +126,17 @@ CivilDate civilFromDays(std::int64_t z)
 
 } // namespace
 
+FlightModel::FlightPlan FlightModel::flightPlan(int n)
+{
+    const double start = n * CycleSeconds;
+    return {start + Arm, start + TakeOff, start + Landing, start + Disarm};
+}
+
+double FlightModel::cycleSeconds()
+{
+    return CycleSeconds;
+}
+
 double FlightModel::phase(double t)
 {
     return std::fmod(t, CycleSeconds);

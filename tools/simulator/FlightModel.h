@@ -31,6 +31,19 @@ class FlightModel
 public:
     static constexpr int Cells = 4;
 
+    // When the n-th flight (from 0) happens, in seconds since the start: a
+    // flight controller arms and disarms, every sender's model takes off and
+    // lands.
+    struct FlightPlan
+    {
+        double arm = 0;
+        double takeOff = 0;
+        double landing = 0;
+        double disarm = 0;
+    };
+    static FlightPlan flightPlan(int n);
+    static double cycleSeconds();
+
     explicit FlightModel(std::uint64_t seed) : m_random(seed) {}
 
     // Accelerometer, altitude, vario, temperatures, one cell, RPM, current,

@@ -2,6 +2,7 @@
 // a capture of its byte stream in a file.
 
 #include "FaultySimulator.h"
+#include "FlightModel.h"
 #include "PseudoTerminal.h"
 #include "Sender.h"
 #include "StreamSink.h"
@@ -30,6 +31,7 @@ struct Options
     bool fast = false;
     bool walkAway = false;
     std::optional<double> duration;
+    int flights = 0;
     std::uint64_t seed = 1;
     std::string output;
     std::string truth;
@@ -55,6 +57,10 @@ void usage(std::FILE *to)
                "                      per group of sensor frames, after its last, the real values it\n"
                "                      encodes (\"truth <group> <name>=<value> ...\" in degrees, m,\n"
                "                      m/s, km/h, V, A, mAh, seconds since 1970)\n"
+               "  --flights N         send N whole flights (N × 600 s unless --duration says otherwise) and,\n"
+               "                      with --truth, end the truth file with one line a flight:\n"
+               "                      \"flight <n> arm=<s> takeoff=<s> landing=<s> disarm=<s>\"\n"
+               "                      (arm and disarm are the flight controller's, seconds since the start)\n"
                "  --link PATH         symlink to the pty (default /tmp/dtelemetry-sim)\n"
                "  --fault MODE        what a port at 9600 baud gets instead of the receiver's stream:\n"
                "                      wrong-baud (the stream sent at --line-baud), inverted (the line\n"
@@ -111,6 +117,13 @@ bool parse(int argc, char **argv, Options &o)
             o.duration = std::strtod(argv[++i], &end);
             if (*end != '\0' || *o.duration <= 0) {
                 std::fprintf(stderr, "dtelemetry-sim: bad duration: %s\n", argv[i]);
+                return false;
+            }
+        } else if (arg == "--flights") {
+            char *end = nullptr;
+            o.flights = int(std::strtol(argv[++i], &end, 10));
+            if (*end != '\0' || o.flights < 1 || o.flights > 100000) {
+                std::fprintf(stderr, "dtelemetry-sim: bad flight count: %s\n", argv[i]);
                 return false;
             }
         } else if (arg == "--seed") {
@@ -204,6 +217,21 @@ private:
 
 constexpr std::int64_t StepUs = 10000;
 
+// The flights sent, after the stream's own lines.
+void writeFlightTruth(int flights, std::ostream &truth)
+{
+    for (int n = 0; n < flights; ++n) {
+        const dtsim::FlightModel::FlightPlan p = dtsim::FlightModel::flightPlan(n);
+        truth << "flight " << n + 1 << " arm=" << p.arm << " takeoff=" << p.takeOff << " landing=" << p.landing
+              << " disarm=" << p.disarm << '\n';
+    }
+}
+
+double durationSeconds(const Options &o)
+{
+    return o.duration.value_or(o.flights > 0 ? o.flights * dtsim::FlightModel::cycleSeconds() : 60);
+}
+
 int writeCapture(const Options &o, std::ostream *truth)
 {
     std::ofstream file(o.output, std::ios::binary | std::ios::trunc);
@@ -214,8 +242,10 @@ int writeCapture(const Options &o, std::ostream *truth)
     Sink sink(&file, nullptr, truth);
     dtsim::FaultySimulator sim(o.seed, o.fault, o.lineBaud, o.sender);
     sim.setWalkAway(o.walkAway);
-    sim.runUntil(std::int64_t(o.duration.value_or(60) * 1e6), sink);
+    sim.runUntil(std::int64_t(durationSeconds(o) * 1e6), sink);
     sim.finish(sink);
+    if (truth && o.flights > 0)
+        writeFlightTruth(o.flights, *truth);
     file.flush();
     if (!file) {
         std::fprintf(stderr, "dtelemetry-sim: write to %s failed\n", o.output.c_str());
@@ -246,8 +276,9 @@ int runPty(const Options &o, std::ostream *truth)
     Sink sink(nullptr, &pty, truth);
     dtsim::FaultySimulator sim(o.seed, o.fault, o.lineBaud, o.sender);
     sim.setWalkAway(o.walkAway);
-    const std::optional<std::int64_t> endUs =
-        o.duration ? std::optional<std::int64_t>(std::int64_t(*o.duration * 1e6)) : std::nullopt;
+    const std::optional<std::int64_t> endUs = o.duration || o.flights > 0
+                                                  ? std::optional<std::int64_t>(std::int64_t(durationSeconds(o) * 1e6))
+                                                  : std::nullopt;
     // Fast without a duration would fill nothing but dropped bytes forever.
     const std::int64_t fastEndUs = endUs.value_or(60000000);
     const auto start = std::chrono::steady_clock::now();
@@ -277,6 +308,8 @@ int runPty(const Options &o, std::ostream *truth)
     if (o.fast && !g_stop)
         pty.waitForReader(2000, 0);
     pty.removeLink();
+    if (truth && o.flights > 0)
+        writeFlightTruth(o.flights, *truth);
     return 0;
 }
 

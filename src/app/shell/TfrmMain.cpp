@@ -8,6 +8,7 @@
 #include "app/frame/TelemetryPresenter.h"
 #include "app/frame/WindowFrame.h"
 #include "app/instruments/InstrumentsFeature.h"
+#include "app/logbook/LogbookFeature.h"
 #include "app/map/MapFeature.h"
 #include "app/plots/PlotsFeature.h"
 #include "app/ports/PortChoice.h"
@@ -78,6 +79,7 @@ TfrmMain::TfrmMain(AppSettings &settings, std::unique_ptr<SaveFileChooser> choos
     m_alarms = std::make_unique<AlarmsFeature>(*m_frame, m_instruments->page());
     m_ports = std::make_unique<PortChoice>(*m_frame);
     m_sender = std::make_unique<SenderFeature>(*m_frame, m_instruments->page());
+    m_logbook = std::make_unique<LogbookFeature>(*m_frame);
 
     statusBar()->setSizeGripEnabled(true);
     resize(client.width(), client.height() + statusBar()->sizeHint().height());

@@ -15,6 +15,7 @@ class CaptureChoice;
 class AppSettings;
 class ConnectionDisplay;
 class InstrumentsFeature;
+class LogbookFeature;
 class MapFeature;
 class PlotsFeature;
 class PortChoice;
@@ -98,4 +99,5 @@ private:
     std::unique_ptr<CaptureChoice> m_capture;
     std::unique_ptr<PortChoice> m_ports;
     std::unique_ptr<SenderFeature> m_sender;
+    std::unique_ptr<LogbookFeature> m_logbook;
 };

@@ -1,0 +1,80 @@
+#include "LogbookScan.h"
+
+#include "CaptureFingerprint.h"
+#include "LogbookDatabase.h"
+#include "capture/CaptureReader.h"
+#include "logbook/CaptureFlights.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+LogbookScan::LogbookScan(LogbookDatabase &database, const AlarmSettings &alarms)
+    : m_database(database), m_alarms(alarms)
+{
+}
+
+std::vector<LogbookScan::NewCapture> LogbookScan::newCaptures(const QStringList &paths) const
+{
+    QStringList files;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            const QDir dir(path);
+            for (const QString &name : dir.entryList({QStringLiteral("*.dtlog")}, QDir::Files, QDir::Name))
+                files.append(dir.absoluteFilePath(name));
+        } else if (info.isFile()) {
+            files.append(info.absoluteFilePath());
+        }
+    }
+    std::sort(files.begin(), files.end(),
+              [](const QString &a, const QString &b) { return QFileInfo(a).fileName() < QFileInfo(b).fileName(); });
+    files.removeDuplicates();
+    std::vector<NewCapture> fresh;
+    for (const QString &file : files) {
+        const QString fingerprint = CaptureFingerprint::of(file);
+        if (fingerprint.isEmpty() || !m_database.knowsFingerprint(fingerprint))
+            fresh.push_back({file, fingerprint});
+    }
+    return fresh;
+}
+
+LogbookScan::Outcome LogbookScan::scan(const QStringList &paths, const Progress &progress,
+                                       const QStringList &skipped)
+{
+    Outcome outcome;
+    std::vector<NewCapture> files = newCaptures(paths);
+    for (const QString &file : skipped) {
+        const QString path = QFileInfo(file).absoluteFilePath();
+        std::erase_if(files, [&path](const NewCapture &c) { return c.path == path; });
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const QString &file = files[i].path;
+        const QString &fingerprint = files[i].fingerprint;
+        if (progress && !progress(int(i), int(files.size()), file)) {
+            outcome.stopped = true;
+            break;
+        }
+        CaptureReader reader(file);
+        qint64 carriedFrom = 0;
+        const std::optional<FlightCarry> carry =
+            reader.isValid() ? m_database.carryBefore(reader.startUtcMs(), &carriedFrom) : std::nullopt;
+        const CaptureFlights found = CaptureFlights::of(reader, m_alarms, carry);
+        if (fingerprint.isEmpty()) {
+            outcome.bad.append(found.problem.isEmpty() ? file : found.problem);
+            continue;
+        }
+        if (!m_database.addCapture(file, fingerprint, found, carriedFrom)) {
+            outcome.error = m_database.errorText();
+            break;
+        }
+        ++outcome.newCaptures;
+        outcome.flights += int(found.flights.size()) - (found.endsCarried ? 1 : 0) + (found.carryOut ? 1 : 0);
+        if (!found.readable)
+            outcome.bad.append(found.problem);
+    }
+    if (progress && !outcome.stopped)
+        progress(int(files.size()), int(files.size()), QString());
+    return outcome;
+}

@@ -1,0 +1,269 @@
+// The logbook filled from a capture folder: each capture once, a flight
+// across a reconnect as one, a bad capture listed with its reason; what the
+// pilot adds; a damaged or newer database kept aside; a second instance
+// reading only.
+
+#include "FlightModel.h"
+#include "SimulatedFlight.h"
+#include "logbookdb/LogbookDatabase.h"
+#include "logbookdb/LogbookScan.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr qint64 StartUtcMs = 1718366320000; // 2024-06-14T11:58:40Z
+constexpr int Flights = 3;
+constexpr qint64 CutMs = 250000;
+constexpr qint64 GapMs = 20000;
+
+const SimulatedFlight &simulated()
+{
+    static const SimulatedFlight sim =
+        SimulatedFlight::run(3, qint64(Flights * dtsim::FlightModel::cycleSeconds() * 1000));
+    return sim;
+}
+
+// A session cut by a dropout in the first flight, and a file that is no capture.
+void fillFolder(const QString &folder)
+{
+    const SimulatedFlight &sim = simulated();
+    QCOMPARE(sim.writeCapture(folder + "/telemetry_2024-06-14_11-58-40.dtlog", StartUtcMs, 0, CutMs), QString());
+    QCOMPARE(sim.writeCapture(folder + "/telemetry_2024-06-14_12-03-10.dtlog", StartUtcMs + CutMs + GapMs,
+                              CutMs + GapMs, 1 << 30),
+             QString());
+    QFile bad(folder + "/telemetry_2024-06-15_10-00-00.dtlog");
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("\x89");
+    bad.write("DTLOG\r\n\x07 not this version");
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestLogbookDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void inTheUsersDataFolder();
+    void scansEachCaptureOnce();
+    void pilotsAdditions();
+    void grownCapture();
+    void keptAside_data();
+    void keptAside();
+    void secondInstanceReads();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestLogbookDatabase::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestLogbookDatabase::inTheUsersDataFolder()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("dtelemetry"));
+    const QString path = LogbookDatabase::defaultPath();
+    QVERIFY(path.startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
+    QVERIFY(path.endsWith(QStringLiteral("/dtelemetry/logbook.sqlite")));
+}
+
+void TestLogbookDatabase::scansEachCaptureOnce()
+{
+    fillFolder(m_dir->path());
+    LogbookDatabase db;
+    QVERIFY2(db.open(m_dir->filePath("logbook.sqlite")), qPrintable(db.errorText()));
+    QVERIFY(db.isWritable());
+    LogbookScan scan(db, AlarmSettings());
+    QStringList seen;
+    const LogbookScan::Outcome first = scan.scan({m_dir->path()}, [&](int done, int total, const QString &path) {
+        seen.append(QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(QFileInfo(path).fileName()));
+        return true;
+    });
+    QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
+    QCOMPARE(first.newCaptures, 3);
+    QCOMPARE(seen, QStringList({"0/3 telemetry_2024-06-14_11-58-40.dtlog", "1/3 telemetry_2024-06-14_12-03-10.dtlog",
+                                "2/3 telemetry_2024-06-15_10-00-00.dtlog", "3/3 "}));
+    QCOMPARE(first.bad.size(), 1);
+    QVERIFY(first.bad.front().contains("telemetry_2024-06-15_10-00-00.dtlog"));
+    QCOMPARE(db.badCaptures().size(), std::size_t(1));
+    QCOMPARE(db.badCaptures().front().readable, false);
+
+    const std::vector<LogbookEntry> flights = db.flights();
+    QCOMPARE(int(flights.size()), Flights);
+    QCOMPARE(first.flights, Flights);
+    // Newest first: the last is the one across the dropout, from the capture it began in.
+    const LogbookEntry &across = flights.back();
+    QCOMPARE(across.flight.pieces, 2);
+    QVERIFY(across.sourcePath.endsWith("telemetry_2024-06-14_11-58-40.dtlog"));
+    QVERIFY(std::abs(across.flight.startMs - 20000) <= 3000);
+    const dtsim::FlightModel::FlightPlan plan = dtsim::FlightModel::flightPlan(0);
+    QVERIFY(std::abs(across.flight.endUtcMs - StartUtcMs - qint64(plan.landing * 1000)) <= 3000);
+    QCOMPARE(across.model, QStringLiteral("датчики FrSky 4S"));
+    QCOMPARE(db.flight(across.id)->flight.endUtcMs, across.flight.endUtcMs);
+
+    qint64 sumMs = 0;
+    for (const LogbookEntry &e : flights)
+        sumMs += e.flight.durationMs();
+    for (const std::vector<LogbookTotals> &totals : {db.totalsByModel(), db.totalsBySeason()}) {
+        QCOMPARE(totals.size(), std::size_t(1));
+        QCOMPARE(totals.front().flights, Flights);
+        QCOMPARE(totals.front().durationMs, sumMs);
+    }
+    QCOMPARE(db.totalsBySeason().front().key, QStringLiteral("2024"));
+
+    // Again, and through a second connection: nothing new, nothing twice.
+    const LogbookScan::Outcome again = scan.scan({m_dir->path()});
+    QCOMPARE(again.newCaptures, 0);
+    QCOMPARE(db.flightCount(), Flights);
+}
+
+void TestLogbookDatabase::pilotsAdditions()
+{
+    fillFolder(m_dir->path());
+    LogbookDatabase db;
+    QVERIFY(db.open(m_dir->filePath("logbook.sqlite")));
+    LogbookScan(db, AlarmSettings()).scan({m_dir->path()});
+    QCOMPARE(int(db.flights().size()), Flights);
+    const LogbookEntry first = db.flights().front();
+    QVERIFY(db.setNote(first.id, QStringLiteral("ветер 8 м/с")));
+    QCOMPARE(db.flight(first.id)->note, QStringLiteral("ветер 8 м/с"));
+
+    QVERIFY(db.setModelName(first.flight.suggestedModel(), QStringLiteral("Скайуокер")));
+    for (const LogbookEntry &e : db.flights())
+        QCOMPARE(e.model, QStringLiteral("Скайуокер"));
+    QCOMPARE(db.totalsByModel().front().key, QStringLiteral("Скайуокер"));
+
+    QVERIFY(db.setHidden(first.id, true));
+    QCOMPARE(int(db.flights().size()), Flights - 1);
+    QCOMPARE(int(db.flights(true).size()), Flights);
+    QCOMPARE(db.totalsByModel().front().flights, Flights - 1);
+    QVERIFY(QFile::exists(first.sourcePath));
+    QVERIFY(db.setHidden(first.id, false));
+    QCOMPARE(int(db.flights().size()), Flights);
+}
+
+void TestLogbookDatabase::grownCapture()
+{
+    const SimulatedFlight &sim = simulated();
+    const QString path = m_dir->filePath("telemetry_2024-06-14_11-58-40.dtlog");
+    const qint64 cycleMs = qint64(dtsim::FlightModel::cycleSeconds() * 1000);
+    QCOMPARE(sim.writeCapture(path, StartUtcMs, 0, cycleMs), QString());
+    LogbookDatabase db;
+    QVERIFY(db.open(m_dir->filePath("logbook.sqlite")));
+    LogbookScan scan(db, AlarmSettings());
+    // Still being written: left alone.
+    QCOMPARE(scan.scan({m_dir->path()}, {}, {path}).newCaptures, 0);
+    QCOMPARE(scan.scan({m_dir->path()}).flights, 1);
+    QVERIFY(db.setNote(db.flights().front().id, "first"));
+
+    // The same file, grown by a second flight.
+    QFile::remove(path);
+    QCOMPARE(sim.writeCapture(path, StartUtcMs, 0, 2 * cycleMs), QString());
+    QCOMPARE(scan.scan({m_dir->path()}).newCaptures, 1);
+    const std::vector<LogbookEntry> flights = db.flights();
+    QCOMPARE(int(flights.size()), 2);
+    QCOMPARE(flights.back().note, QStringLiteral("first"));
+    QCOMPARE(flights.front().note, QString());
+}
+
+void TestLogbookDatabase::keptAside_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("not a database") << "garbage" << "damaged";
+    QTest::newRow("damaged pages") << "cut" << "damaged";
+    QTest::newRow("newer schema") << "newer" << "newer";
+}
+
+void TestLogbookDatabase::keptAside()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, suffix);
+    const QString path = m_dir->filePath("logbook.sqlite");
+    if (kind == "garbage") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not sqlite at all, a pilot's note");
+    } else {
+        {
+            LogbookDatabase db;
+            QVERIFY(db.open(path));
+            fillFolder(m_dir->path());
+            LogbookScan(db, AlarmSettings()).scan({m_dir->path()});
+        }
+        if (kind == "newer") {
+            const QString connection = QStringLiteral("raw");
+            {
+                QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", connection);
+                raw.setDatabaseName(path);
+                QVERIFY(raw.open());
+                QSqlQuery(raw).exec("PRAGMA journal_mode=DELETE");
+                QVERIFY(QSqlQuery(raw).exec("PRAGMA user_version=99"));
+                raw.close();
+            }
+            QSqlDatabase::removeDatabase(connection);
+        } else {
+            // The pages after the header overwritten, as a disk error would.
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.size() > 8192);
+            f.seek(4096);
+            f.write(QByteArray(4096, '\xa5'));
+        }
+    }
+    const QByteArray before = contentOf(path);
+
+    LogbookDatabase db;
+    QVERIFY2(db.open(path), qPrintable(db.errorText()));
+    QVERIFY(!db.setAsideText().isEmpty());
+    QCOMPARE(db.flightCount(), 0);
+    const QStringList aside = QDir(m_dir->path()).entryList({"logbook.sqlite." + suffix + "-*"}, QDir::Files);
+    const QStringList kept = aside.filter(QRegularExpression("-\\d{8}-\\d{6}$"));
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(db.setAsideText().contains(kept.front()));
+    QCOMPARE(contentOf(m_dir->filePath(kept.front())), before);
+}
+
+void TestLogbookDatabase::secondInstanceReads()
+{
+    fillFolder(m_dir->path());
+    const QString path = m_dir->filePath("logbook.sqlite");
+    LogbookDatabase writer;
+    QVERIFY(writer.open(path));
+    LogbookDatabase reader;
+    QVERIFY2(reader.open(path), qPrintable(reader.errorText()));
+    QVERIFY(writer.isWritable());
+    QVERIFY(!reader.isWritable());
+    QCOMPARE(reader.flightCount(), 0);
+
+    LogbookScan(writer, AlarmSettings()).scan({m_dir->path()});
+    QCOMPARE(reader.flightCount(), Flights);
+    QVERIFY(!reader.flights().empty());
+    const qint64 id = reader.flights().front().id;
+    QVERIFY(!reader.setNote(id, "from the second window"));
+    QVERIFY(!reader.addCapture("x", "y", CaptureFlights()));
+    QCOMPARE(LogbookScan(reader, AlarmSettings()).scan({m_dir->path()}).newCaptures, 0);
+    QVERIFY(writer.setNote(id, "from the first"));
+    QCOMPARE(reader.flight(id)->note, QStringLiteral("from the first"));
+}
+
+QTEST_GUILESS_MAIN(TestLogbookDatabase)
+#include "tst_LogbookDatabase.moc"
