@@ -4,6 +4,7 @@
 #include "LogbookDatabase.h"
 #include "capture/CaptureReader.h"
 #include "logbook/CaptureFlights.h"
+#include "radiolog/RecordingFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +16,29 @@ LogbookScan::LogbookScan(LogbookDatabase &database, const AlarmSettings &alarms)
 {
 }
 
+namespace {
+
+bool isCaptureName(const QString &path)
+{
+    return path.endsWith(QLatin1String(".dtlog"));
+}
+
+// A radio log ends its flights: the next file is never its reconnect.
+void closeCarried(CaptureFlights &found)
+{
+    if (found.carryOut) {
+        found.flights.push_back(found.carryOut->flight);
+        found.carryOut.reset();
+    }
+}
+
+} // namespace
+
+QString LogbookScan::radioLogKind()
+{
+    return QStringLiteral("radiolog");
+}
+
 std::vector<LogbookScan::NewCapture> LogbookScan::newCaptures(const QStringList &paths) const
 {
     QStringList files;
@@ -22,8 +46,11 @@ std::vector<LogbookScan::NewCapture> LogbookScan::newCaptures(const QStringList 
         const QFileInfo info(path);
         if (info.isDir()) {
             const QDir dir(path);
-            for (const QString &name : dir.entryList({QStringLiteral("*.dtlog")}, QDir::Files, QDir::Name))
-                files.append(dir.absoluteFilePath(name));
+            for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+                const QString file = dir.absoluteFilePath(name);
+                if (isCaptureName(file) || RecordingFile::isRadioLog(file))
+                    files.append(file);
+            }
         } else if (info.isFile()) {
             files.append(info.absoluteFilePath());
         }
@@ -35,7 +62,7 @@ std::vector<LogbookScan::NewCapture> LogbookScan::newCaptures(const QStringList 
     for (const QString &file : files) {
         const QString fingerprint = CaptureFingerprint::of(file);
         if (fingerprint.isEmpty() || !m_database.knowsFingerprint(fingerprint))
-            fresh.push_back({file, fingerprint});
+            fresh.push_back({file, fingerprint, !isCaptureName(file) && RecordingFile::isRadioLog(file)});
     }
     return fresh;
 }
@@ -52,20 +79,26 @@ LogbookScan::Outcome LogbookScan::scan(const QStringList &paths, const Progress 
     for (std::size_t i = 0; i < files.size(); ++i) {
         const QString &file = files[i].path;
         const QString &fingerprint = files[i].fingerprint;
+        const bool radioLog = files[i].radioLog;
         if (progress && !progress(int(i), int(files.size()), file)) {
             outcome.stopped = true;
             break;
         }
-        CaptureReader reader(file);
+        const std::unique_ptr<CaptureReader> reader =
+            radioLog ? RecordingFile::open(file) : std::make_unique<CaptureReader>(file);
         qint64 carriedFrom = 0;
-        const std::optional<FlightCarry> carry =
-            reader.isValid() ? m_database.carryBefore(reader.startUtcMs(), &carriedFrom) : std::nullopt;
-        const CaptureFlights found = CaptureFlights::of(reader, m_alarms, carry);
+        const std::optional<FlightCarry> carry = reader->isValid() && !radioLog
+                                                     ? m_database.carryBefore(reader->startUtcMs(), &carriedFrom)
+                                                     : std::nullopt;
+        CaptureFlights found = CaptureFlights::of(*reader, m_alarms, carry);
+        if (radioLog)
+            closeCarried(found);
         if (fingerprint.isEmpty()) {
             outcome.bad.append(found.problem.isEmpty() ? file : found.problem);
             continue;
         }
-        if (!m_database.addCapture(file, fingerprint, found, carriedFrom)) {
+        if (!m_database.addCapture(file, fingerprint, found, carriedFrom,
+                                   radioLog ? radioLogKind() : QStringLiteral("dtlog"))) {
             outcome.error = m_database.errorText();
             break;
         }

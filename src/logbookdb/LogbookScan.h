@@ -13,7 +13,9 @@ class LogbookDatabase;
 // Brings the logbook up to date with the captures in some folders: each
 // capture not seen before (by its fingerprint) is decoded once, in the
 // order of its name (the writer's names hold the start), so a flight
-// across a reconnect is found from the capture before.
+// across a reconnect is found from the capture before. The radios' CSV
+// logs beside them, told by their content, are read as captures too; a
+// log's flights begin and end in it.
 class LogbookScan
 {
 public:
@@ -37,9 +39,14 @@ public:
     {
         QString path;
         QString fingerprint; // empty when the file could not be read
+        bool radioLog = false;
     };
 
-    // The .dtlog files in `paths` (folders, not descended into, or files) not yet in the logbook.
+    // The kind a radio log is kept under in the logbook.
+    static QString radioLogKind();
+
+    // The .dtlog files and radio logs in `paths` (folders, not descended
+    // into, or files) not yet in the logbook.
     std::vector<NewCapture> newCaptures(const QStringList &paths) const;
     // `skipped`: captures still being written, left for a later scan.
     Outcome scan(const QStringList &paths, const Progress &progress = {}, const QStringList &skipped = {});

@@ -3,9 +3,12 @@
 #include "app/frame/WindowFrame.h"
 #include "app/logbook/LogbookPage.h"
 #include "app/logbook/LogbookScanner.h"
+#include "app/widgets/OpenFileChooser.h"
 #include "app/widgets/SaveFileChooser.h"
 #include "capture/CaptureReader.h"
 #include "logbookdb/LogbookDatabase.h"
+#include "logbookdb/RadioLogImport.h"
+#include "radiolog/RecordingFile.h"
 #include "report/FlightReport.h"
 #include "report/FlightReportContent.h"
 #include "report/ReportRange.h"
@@ -57,6 +60,7 @@ LogbookFeature::LogbookFeature(WindowFrame &frame, QObject *parent)
     createPage();
     connect(m_page, &LogbookPage::replayRequested, this, &LogbookFeature::replay);
     connect(m_page, &LogbookPage::scanRequested, this, &LogbookFeature::scan);
+    connect(m_page, &LogbookPage::importRequested, this, &LogbookFeature::importRadioLog);
     connect(m_scanner.get(), &LogbookScanner::progress, m_page, &LogbookPage::showScanProgress);
     // The scan at start shows itself on the button while the page is closed.
     connect(m_scanner.get(), &LogbookScanner::progress, this, [this](int done, int total) {
@@ -180,7 +184,7 @@ void LogbookFeature::writeReport(const LogbookEntry &entry)
     if (entry.flight.pieces == 1)
         range.toMs = entry.flight.endMs;
     QString error;
-    auto reader = std::make_unique<CaptureReader>(entry.sourcePath);
+    std::unique_ptr<CaptureReader> reader = RecordingFile::open(entry.sourcePath);
     const std::optional<FlightReportContent> content =
         reader->isValid() ? FlightReportContent::gather(std::move(reader), entry.sourcePath, range,
                                                         m_frame.settings().alarms(), &error,
@@ -194,4 +198,29 @@ void LogbookFeature::writeReport(const LogbookEntry &entry)
         return;
     }
     m_page->showMessage(QStringLiteral("Отчёт записан: ") + *chosen);
+}
+
+// Copied first: the radio's card is wiped for the next season.
+void LogbookFeature::importRadioLog()
+{
+    if (!openLogbook())
+        return;
+    if (!m_database->isWritable()) {
+        m_page->showMessage(QStringLiteral("Журнал ведёт другое окно программы: журнал пульта добавляется там"));
+        return;
+    }
+    const std::optional<QString> chosen =
+        m_frame.openChooser().chooseOpenFile(m_page, QStringLiteral("Импорт журнала пульта"), QString(),
+                                             QStringLiteral("Журналы пульта (*.csv);;Все файлы (*)"));
+    if (!chosen)
+        return;
+    QString error;
+    const QString folder = RadioLogImport::folderBeside(m_database->path());
+    if (RadioLogImport::copyIn(*chosen, folder, &error).isEmpty()) {
+        m_frame.showError(error);
+        m_frame.addLogLine(error);
+        return;
+    }
+    m_database->addFolder(folder);
+    scan();
 }

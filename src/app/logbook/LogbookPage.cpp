@@ -88,6 +88,10 @@ QWidget *LogbookPage::createFilters()
     m_hidden->setObjectName(QStringLiteral("logbookHiddenShown"));
     m_scan = new QPushButton(QStringLiteral("Найти новые полёты"));
     m_scan->setObjectName(QStringLiteral("logbookScan"));
+    m_import = new QPushButton(QStringLiteral("Импорт журнала пульта…"));
+    m_import->setObjectName(QStringLiteral("logbookImport"));
+    m_import->setToolTip(QStringLiteral("Журнал EdgeTX или OpenTX копируется к журналу полётов и остаётся, "
+                                        "даже если карту пульта очистят"));
     layout->addWidget(new QLabel(QStringLiteral("Сезон:")));
     layout->addWidget(m_season);
     layout->addWidget(new QLabel(QStringLiteral("Модель:")));
@@ -95,6 +99,7 @@ QWidget *LogbookPage::createFilters()
     layout->addWidget(m_words, 1);
     layout->addWidget(m_hidden);
     layout->addWidget(m_scan);
+    layout->addWidget(m_import);
     connect(m_season, &QComboBox::activated, this,
             [this] { m_filter->setSeason(m_season->currentData().toInt()); });
     connect(m_modelChoice, &QComboBox::activated, this,
@@ -102,6 +107,7 @@ QWidget *LogbookPage::createFilters()
     connect(m_words, &QLineEdit::textChanged, m_filter, &LogbookFilter::setWords);
     connect(m_hidden, &QCheckBox::toggled, m_filter, &LogbookFilter::setHiddenShown);
     connect(m_scan, &QPushButton::clicked, this, &LogbookPage::scanRequested);
+    connect(m_import, &QPushButton::clicked, this, &LogbookPage::importRequested);
     return row;
 }
 

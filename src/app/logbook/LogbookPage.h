@@ -46,6 +46,7 @@ public:
 signals:
     void replayRequested(const QString &path, qint64 startMs);
     void scanRequested();
+    void importRequested();
 
 private:
     QWidget *createFilters();
@@ -72,6 +73,7 @@ private:
     QProgressBar *m_progress = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_scan = nullptr;
+    QPushButton *m_import = nullptr;
     QPushButton *m_replay = nullptr;
     QPushButton *m_hide = nullptr;
     QPushButton *m_report = nullptr;

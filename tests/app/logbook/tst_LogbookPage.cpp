@@ -1,15 +1,18 @@
 // The "Журнал полётов" page over a logbook scanned from simulated captures:
 // sorting by value, the filters, the totals, a note and a model's name kept
 // in the logbook, hiding, and a replay from the flight's start; in the
-// window, the page begun from the status bar and a flight replayed.
+// window, the page begun from the status bar and a flight replayed, and a
+// radio's log imported from elsewhere, replayed and reported like a capture.
 
 #include "FlightModel.h"
 #include "SimulatedFlight.h"
+#include "SimulatedRadioLog.h"
 #include "TemporarySettings.h"
 #include "app/logbook/LogbookFilter.h"
 #include "app/logbook/LogbookModel.h"
 #include "app/logbook/LogbookPage.h"
 #include "app/shell/TfrmMain.h"
+#include "app/widgets/OpenFileChooser.h"
 #include "app/widgets/SaveFileChooser.h"
 #include "logbookdb/LogbookDatabase.h"
 #include "logbookdb/LogbookScan.h"
@@ -37,6 +40,27 @@ public:
 private:
     QString m_path;
 };
+
+class GivenOpenFile : public OpenFileChooser
+{
+public:
+    explicit GivenOpenFile(const QString &path) : m_path(path) {}
+    std::optional<QString> chooseOpenFile(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return m_path;
+    }
+
+private:
+    QString m_path;
+};
+
+void leaveHomeAsFound(const QString &data)
+{
+    QVERIFY(QDir(data).removeRecursively());
+    QDir home(qEnvironmentVariable("HOME"));
+    home.rmdir(".local/share");
+    home.rmdir(".local");
+}
 
 constexpr qint64 June2024 = 1718366320000; // 2024-06-14T11:58:40Z
 constexpr qint64 May2025 = 1747216720000;  // 2025-05-14T09:58:40Z
@@ -81,6 +105,7 @@ private slots:
     void hiddenFlights();
     void replayFromTheStart();
     void inTheWindow();
+    void importedRadioLog();
 
 private:
     QTemporaryDir m_dir;
@@ -259,6 +284,66 @@ void TestLogbookPage::inTheWindow()
     QDir home(qEnvironmentVariable("HOME"));
     home.rmdir(".local/share");
     home.rmdir(".local");
+}
+
+void TestLogbookPage::importedRadioLog()
+{
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME") + "/dtelemetry";
+    QVERIFY(!QFile::exists(data));
+    const QString card = m_dir.filePath("card");
+    QVERIFY(QDir().mkpath(card));
+    const QDateTime morning(QDate(2024, 5, 1), QTime(10, 0));
+    const QList<SimulatedRadioLog::Session> sessions{{morning, 10, 90, 30}, {morning.addSecs(1800), 20, 60, 20}};
+    QCOMPARE(SimulatedRadioLog::write(card + "/Quad-2024-05-01.csv", sessions), QString());
+    {
+        TemporarySettings settings;
+        const QString report = m_dir.filePath("radio-report.pdf");
+        TfrmMain window(settings.settings(), std::make_unique<GivenSaveFile>(report));
+        window.setOpenFileChooser(std::make_unique<GivenOpenFile>(card + "/Quad-2024-05-01.csv"));
+        window.session().setCaptureFolder(m_captures);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.findChild<QPushButton *>("logbookButton")->click();
+        auto *page = window.findChild<LogbookPage *>("pgLogbook");
+        QTRY_COMPARE(page->filter().rowCount(), 4);
+
+        page->findChild<QPushButton *>("logbookImport")->click();
+        QTRY_COMPARE(page->filter().rowCount(), 6);
+        QCOMPARE(page->findChild<QLabel *>("logbookStatus")->text(), QStringLiteral("Новых захватов: 1, полётов: 2"));
+        // The card wiped: the flights read from the copy.
+        QVERIFY(QDir(card).removeRecursively());
+        const QString copy = data + "/radio-logs/Quad-2024-05-01.csv";
+        QVERIFY(QFile::exists(copy));
+
+        page->view().sortByColumn(LogbookModel::Start, Qt::AscendingOrder);
+        page->view().selectRow(1);
+        const LogbookEntry second = *page->currentEntry();
+        QCOMPARE(second.sourcePath, copy);
+        QVERIFY(std::abs(second.flight.startUtcMs - sessions[1].takeOffMs()) <= 2000);
+        emit page->view().doubleClicked(page->filter().index(1, LogbookModel::Start));
+        ReplaySource *replay = window.session().replay();
+        QVERIFY(replay);
+        QCOMPARE(replay->path(), copy);
+        replay->finishSeek();
+        QVERIFY2(std::abs(replay->positionMs() - second.flight.startMs) < 1000,
+                 qPrintable(QString::number(replay->positionMs())));
+        window.session().endReplay();
+
+        page->findChild<QPushButton *>("logbookReport")->click();
+        QCOMPARE(page->findChild<QLabel *>("logbookStatus")->text(), "Отчёт записан: " + report);
+        QFile pdf(report);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+
+        // Imported again: nothing twice.
+        window.setOpenFileChooser(std::make_unique<GivenOpenFile>(copy));
+        page->findChild<QPushButton *>("logbookImport")->click();
+        QTRY_COMPARE(page->findChild<QLabel *>("logbookStatus")->text(),
+                     QStringLiteral("Новых захватов: 0, полётов: 0"));
+        QCOMPARE(page->filter().rowCount(), 6);
+        window.close();
+    }
+    leaveHomeAsFound(data);
 }
 
 QTEST_MAIN(TestLogbookPage)
