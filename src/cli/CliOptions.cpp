@@ -41,14 +41,16 @@ constexpr CommandEntry Commands[] = {
     {"map", Command::Map, MapBit, "ФАЙЛ", "не указан файл записи",
      "рисует трек записи на карте, как страница «Карта», в картинку -o КАРТА.png;\n"
      "без --tiles — на сетке; без --zoom масштаб подбирается под весь трек"},
-    {"report", Command::Report, ReportBit, "ФАЙЛ", "не указан файл записи",
+    {"report", Command::Report, ReportBit, "ФАЙЛ|N", "не указан файл записи",
      "отчёт о полёте в PDF -o ОТЧЁТ.pdf, две страницы A4: сводка, трек на сетке\n"
      "карты, графики высоты, скорости, батареи и сигнала, журнал тревог; ФАЙЛ —\n"
      "захват, сырые байты или журнал пульта EdgeTX/OpenTX (CSV с карты памяти);\n"
-     "--from и --to берут часть записи"},
+     "--from и --to берут часть записи. N — номер полёта в журнале, как у logbook\n"
+     "show (если нет файла с таким именем): отчёт о нём, журнал — как у logbook"},
     {"logbook", Command::Logbook, LogbookBit, "scan КАТАЛОГ…|list|show N", "не указано действие с журналом",
-     "журнал полётов: scan находит полёты в новых захватах .dtlog каталогов и\n"
-     "заносит их (каждый захват один раз), list выводит полёты, новые первыми,\n"
+     "журнал полётов: scan находит полёты в новых захватах .dtlog каталогов и в\n"
+     "журналах пульта EdgeTX/OpenTX рядом с ними и заносит их (каждый файл один\n"
+     "раз), list выводит полёты, новые первыми,\n"
      "show N — полёт номер N целиком; журнал — тот же, что у окна, или --db"},
 };
 
@@ -181,7 +183,7 @@ const CliOptions::Option CliOptions::Options[] = {
      [](CliOptions &o, const QString &v) { return o.takeMoment(v, &o.m_reportFromMs, "--from"); }},
     {"--to", nullptr, "T", ReportBit, "конец части записи, так же; по умолчанию конец",
      [](CliOptions &o, const QString &v) { return o.takeMoment(v, &o.m_reportToMs, "--to"); }},
-    {"--db", nullptr, "ФАЙЛ", LogbookBit, "файл журнала вместо журнала окна",
+    {"--db", nullptr, "ФАЙЛ", LogbookBit | ReportBit, "файл журнала вместо журнала окна",
      [](CliOptions &o, const QString &v) {
          o.m_logbookFile = v;
          return true;
@@ -470,6 +472,11 @@ bool CliOptions::takeMoment(const QString &value, std::optional<qint64> *moment,
         return true;
     m_error = QStringLiteral("неверный момент %1 (секунды, мм:сс или чч:мм:сс): ").arg(QLatin1String(name)) + value;
     return false;
+}
+
+bool CliOptions::hasReportRange() const
+{
+    return m_reportFromMs || m_reportToMs;
 }
 
 ReportRange CliOptions::reportRange() const

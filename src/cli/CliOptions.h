@@ -60,6 +60,7 @@ public:
     int mapZoom() const { return m_mapZoom; }
     // report: --from and --to, the whole recording without them.
     ReportRange reportRange() const;
+    bool hasReportRange() const;
     // logbook: the action is target(); what follows it (scan's folders, show's number).
     const QStringList &logbookArguments() const { return m_logbookArguments; }
     // Empty: the window's logbook.

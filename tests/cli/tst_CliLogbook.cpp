@@ -1,18 +1,58 @@
 // dtelemetry-cli logbook: a folder scanned once, its flights listed as a
-// table and as csv, one shown, and the command line's mistakes refused.
+// table and as csv, one shown, and the command line's mistakes refused; a
+// radio's log scanned as flights; the report of a flight by its number.
 
 #include "CliRun.h"
 #include "FlightModel.h"
 #include "SimulatedFlight.h"
+#include "SimulatedRadioLog.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
 constexpr qint64 StartUtcMs = 1718366320000; // 2024-06-14T11:58:40Z
+
+// The first page's text, as pdftotext reads it.
+QString firstPage(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    const CliRun run = CliRun::finish(process);
+    return run.exitCode == 0 ? QString::fromUtf8(run.out) : QString();
+}
+
+// "Начало\n01.05.2024 10:00:12": the report's start, as its summary writes it.
+QString reportedStart(const QString &page)
+{
+    static const QRegularExpression start(QStringLiteral("Начало\\s+(\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d)"));
+    return start.match(page).captured(1);
+}
+
+QString localMoment(qint64 utcMs)
+{
+    return QDateTime::fromMSecsSinceEpoch(utcMs).toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+// id and start of each flight, as "logbook list --csv" gives them.
+QList<std::pair<QString, qint64>> listed(const QString &db)
+{
+    QList<std::pair<QString, qint64>> flights;
+    const CliRun csv = CliRun::of({"logbook", "list", "--csv", "--db", db});
+    const QList<QByteArray> lines = csv.out.trimmed().split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines[i].split(',');
+        flights.append({QString::fromLatin1(fields[0]),
+                        QDateTime::fromString(QString::fromLatin1(fields[1]), Qt::ISODateWithMs).toMSecsSinceEpoch()});
+    }
+    return flights;
+}
 
 } // namespace
 
@@ -26,15 +66,21 @@ private slots:
     void theWindowsLogbookByDefault();
     void mistakes_data();
     void mistakes();
+    void radioLogScanned();
+    void reportByFlightNumber();
+    void reportByFlightNumberRefused_data();
+    void reportByFlightNumberRefused();
 
 private:
     QTemporaryDir m_dir;
     QString m_captures;
+    bool m_havePdfToText = false;
 };
 
 void TestCliLogbook::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    m_havePdfToText = !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
     m_captures = m_dir.filePath("captures");
     QVERIFY(QDir().mkpath(m_captures));
     const SimulatedFlight sim = SimulatedFlight::run(5, qint64(2 * dtsim::FlightModel::cycleSeconds() * 1000));
@@ -127,6 +173,93 @@ void TestCliLogbook::mistakes()
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY(run.err.contains("Использование: dtelemetry-cli logbook"));
     QVERIFY(run.out.isEmpty());
+}
+
+void TestCliLogbook::radioLogScanned()
+{
+    const QString sd = m_dir.filePath("LOGS");
+    QVERIFY(QDir().mkpath(sd));
+    const QDateTime morning(QDate(2024, 5, 1), QTime(10, 0));
+    const QList<SimulatedRadioLog::Session> sessions{{morning, 10, 90, 30}, {morning.addSecs(1800), 20, 60, 20}};
+    QCOMPARE(SimulatedRadioLog::write(sd + "/Quad-2024-05-01.csv", sessions), QString());
+    const QString db = m_dir.filePath("radio.sqlite");
+    const CliRun scan = CliRun::of({"logbook", "scan", sd, "--db", db});
+    QCOMPARE(scan.exitCode, 0);
+    QCOMPARE(scan.out, QByteArray("Новых захватов: 1, полётов: 2, пропущено: 0\n"));
+    const QList<std::pair<QString, qint64>> flights = listed(db);
+    QCOMPARE(flights.size(), 2);
+    // Newest first.
+    QVERIFY(std::abs(flights[0].second - sessions[1].takeOffMs()) <= 2000);
+    QVERIFY(std::abs(flights[1].second - sessions[0].takeOffMs()) <= 2000);
+
+    if (!m_havePdfToText)
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    const QString pdf = m_dir.filePath("radio-flight.pdf");
+    const CliRun report = CliRun::of({"report", flights[0].first, "--db", db, "-o", pdf});
+    QVERIFY2(report.exitCode == 0, qPrintable(report.err));
+    const QString page = firstPage(pdf);
+    QCOMPARE(reportedStart(page), localMoment(flights[0].second));
+    QVERIFY2(page.contains("Quad-2024-05-01.csv"), qPrintable(page));
+}
+
+void TestCliLogbook::reportByFlightNumber()
+{
+    if (!m_havePdfToText)
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    const QString db = m_dir.filePath("report.sqlite");
+    QCOMPARE(CliRun::of({"logbook", "scan", m_captures, "--db", db}).exitCode, 0);
+    const QList<std::pair<QString, qint64>> flights = listed(db);
+    QCOMPARE(flights.size(), 2);
+    QVERIFY(flights[0].second != flights[1].second);
+    // Each number its own flight of the one capture, not the capture's start.
+    for (const auto &[id, startUtcMs] : flights) {
+        const QString pdf = m_dir.filePath("flight-" + id + ".pdf");
+        const CliRun run = CliRun::of({"report", id, "--db", db, "-o", pdf});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QString page = firstPage(pdf);
+        QCOMPARE(reportedStart(page), localMoment(startUtcMs));
+        QVERIFY2(page.contains("telemetry_2024-06-14_11-58-40.dtlog"), qPrintable(page));
+        // Take-off to landing, about nine minutes, not the capture's twenty-odd.
+        QVERIFY2(page.contains(QRegularExpression("Длительность\\s+0:0[89]:")), qPrintable(page));
+    }
+
+    // A file of that name is a file: its report starts with it.
+    const QString work = m_dir.filePath("work");
+    QVERIFY(QDir().mkpath(work));
+    QVERIFY(QFile::copy(m_captures + "/telemetry_2024-06-14_11-58-40.dtlog", work + "/" + flights[0].first));
+    const CliRun file = CliRun::of({"report", flights[0].first, "--db", db, "-o", "file.pdf"}, work);
+    QVERIFY2(file.exitCode == 0, qPrintable(file.err));
+    QCOMPARE(reportedStart(firstPage(work + "/file.pdf")), localMoment(StartUtcMs));
+}
+
+void TestCliLogbook::reportByFlightNumberRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    const QString db = m_dir.filePath("refused.sqlite");
+    QTest::newRow("no such flight") << QStringList{"report", "999", "--db", db, "-o", m_dir.filePath("x.pdf")} << 1
+                                    << "нет полёта 999 в журнале";
+    QTest::newRow("no logbook") << QStringList{"report", "1", "--db", m_dir.filePath("none.sqlite"), "-o", m_dir.filePath("x.pdf")}
+                                << 1 << "нет журнала полётов";
+    QTest::newRow("a part of a flight")
+        << QStringList{"report", "1", "--from", "10", "--db", db, "-o", m_dir.filePath("x.pdf")} << 2
+        << "--from и --to бывают только с файлом записи";
+}
+
+void TestCliLogbook::reportByFlightNumberRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const QString db = m_dir.filePath("refused.sqlite");
+    if (!QFile::exists(db))
+        QCOMPARE(CliRun::of({"logbook", "scan", m_captures, "--db", db}).exitCode, 0);
+    const CliRun run = CliRun::of(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(!QFile::exists(m_dir.filePath("x.pdf")));
+    QVERIFY(!QFile::exists(m_dir.filePath("none.sqlite")));
 }
 
 QTEST_GUILESS_MAIN(TestCliLogbook)
