@@ -265,6 +265,33 @@ std::optional<FlightCarry> LogbookDatabase::carryBefore(qint64 startUtcMs, qint6
     return carry;
 }
 
+std::optional<LogbookDatabase::Capture> LogbookDatabase::captureFollowing(qint64 utcMs) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT id, path, start_utc, duration_ms, fingerprint FROM captures"
+                             " WHERE kind = 'dtlog' AND readable <> 0 AND start_utc >= ? AND start_utc <= ?"
+                             " ORDER BY start_utc LIMIT 1"));
+    q.addBindValue(utcMs);
+    q.addBindValue(utcMs + FlightCarry::ReconnectMs);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    Capture c;
+    c.id = q.value(0).toLongLong();
+    c.path = q.value(1).toString();
+    c.startUtcMs = q.value(2).toLongLong();
+    c.durationMs = q.value(3).toLongLong();
+    c.fingerprint = q.value(4).toString();
+    return c;
+}
+
+qint64 LogbookDatabase::captureId(const QString &fingerprint) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT id FROM captures WHERE fingerprint = ?"));
+    q.addBindValue(fingerprint);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
+}
+
 bool LogbookDatabase::addCapture(const QString &path, const QString &fingerprint, const CaptureFlights &found,
                                  qint64 carriedFromCaptureId, const QString &kind)
 {
@@ -305,9 +332,13 @@ bool LogbookDatabase::addCapture(const QString &path, const QString &fingerprint
         q.exec();
     }
     bool ok = true;
+    // The carried flight's span here, where a flight of this capture read before began.
+    std::optional<std::pair<qint64, qint64>> joined;
     const auto write = [&](const FoundFlight &f) -> qint64 {
-        if (carriedRow && f.pieces > 1 && f.startUtcMs == carriedStartUtc)
+        if (carriedRow && f.pieces > 1 && f.startUtcMs == carriedStartUtc) {
+            joined = std::pair(found.startUtcMs, f.endUtcMs);
             return updateFlight(carriedRow, captureId, f) ? carriedRow : 0;
+        }
         return insertFlight(captureId, captureId, f);
     };
     for (const FoundFlight &f : found.flights)
@@ -321,11 +352,18 @@ bool LogbookDatabase::addCapture(const QString &path, const QString &fingerprint
         ok = row != 0 && q.exec();
     }
     for (const Kept &k : kept) {
-        q.prepare(QStringLiteral("UPDATE flights SET note = ?, hidden = ? WHERE capture_id = ? AND start_utc = ?"));
+        // Joined to the flight carried in, it keeps what the pilot wrote on it.
+        const bool intoJoined = joined && k.startUtcMs >= joined->first && k.startUtcMs <= joined->second;
+        q.prepare(intoJoined ? QStringLiteral("UPDATE flights SET note = ?, hidden = ? WHERE id = ?")
+                             : QStringLiteral("UPDATE flights SET note = ?, hidden = ? WHERE capture_id = ? AND start_utc = ?"));
         q.addBindValue(text(k.note));
         q.addBindValue(k.hidden);
-        q.addBindValue(captureId);
-        q.addBindValue(k.startUtcMs);
+        if (intoJoined) {
+            q.addBindValue(carriedRow);
+        } else {
+            q.addBindValue(captureId);
+            q.addBindValue(k.startUtcMs);
+        }
         ok = ok && q.exec();
     }
     if (!ok) {
@@ -449,7 +487,7 @@ std::vector<LogbookDatabase::Capture> LogbookDatabase::badCaptures() const
         return list;
     while (q.next())
         list.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toLongLong(),
-                        q.value(3).toLongLong(), q.value(4).toBool(), q.value(5).toString()});
+                        q.value(3).toLongLong(), q.value(4).toBool(), q.value(5).toString(), QString()});
     return list;
 }
 

@@ -34,6 +34,7 @@ public:
         qint64 durationMs = 0;
         bool readable = true;
         QString problem;
+        QString fingerprint;
     };
 
     LogbookDatabase();
@@ -57,6 +58,11 @@ public:
     bool knowsFingerprint(const QString &fingerprint) const;
     // The flight under way when the capture ending last before `startUtcMs` ended, if any.
     std::optional<FlightCarry> carryBefore(qint64 startUtcMs, qint64 *captureId) const;
+    // The readable capture, not a radio log, that starts soon enough after
+    // `utcMs` to carry on a flight last active then.
+    std::optional<Capture> captureFollowing(qint64 utcMs) const;
+    // 0 when no capture has that fingerprint.
+    qint64 captureId(const QString &fingerprint) const;
     // Stores what was found in a capture (or why it could not be read) in one
     // transaction: its flights, the carried flight it ended, the one it hands
     // on. A capture at the same path seen before with another fingerprint has

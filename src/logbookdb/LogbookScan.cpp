@@ -67,6 +67,29 @@ std::vector<LogbookScan::NewCapture> LogbookScan::newCaptures(const QStringList 
     return fresh;
 }
 
+// A capture copied in late, after the one it runs on into was scanned.
+bool LogbookScan::rejoinFollowing(const QString &fingerprint, std::optional<FlightCarry> carry, Outcome &outcome)
+{
+    const int before = m_database.flightCount();
+    QString carriedFrom = fingerprint;
+    while (carry) {
+        const std::optional<LogbookDatabase::Capture> next = m_database.captureFollowing(carry->lastActiveUtcMs);
+        // A capture changed since is read again by its own scan.
+        if (!next || CaptureFingerprint::of(next->path) != next->fingerprint)
+            break;
+        CaptureReader reader(next->path);
+        const CaptureFlights found = CaptureFlights::of(reader, m_alarms, carry);
+        if (!found.readable)
+            break;
+        if (!m_database.addCapture(next->path, next->fingerprint, found, m_database.captureId(carriedFrom)))
+            return false;
+        carriedFrom = next->fingerprint;
+        carry = found.carryOut;
+    }
+    outcome.flights += m_database.flightCount() - before;
+    return true;
+}
+
 LogbookScan::Outcome LogbookScan::scan(const QStringList &paths, const Progress &progress,
                                        const QStringList &skipped)
 {
@@ -106,6 +129,10 @@ LogbookScan::Outcome LogbookScan::scan(const QStringList &paths, const Progress 
         outcome.flights += int(found.flights.size()) - (found.endsCarried ? 1 : 0) + (found.carryOut ? 1 : 0);
         if (!found.readable)
             outcome.bad.append(found.problem);
+        if (found.carryOut && !rejoinFollowing(fingerprint, found.carryOut, outcome)) {
+            outcome.error = m_database.errorText();
+            break;
+        }
     }
     if (progress && !outcome.stopped)
         progress(int(files.size()), int(files.size()), QString());

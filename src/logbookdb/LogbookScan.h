@@ -1,11 +1,13 @@
 #pragma once
 
 #include "alarms/AlarmSettings.h"
+#include "logbook/FlightCarry.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class LogbookDatabase;
@@ -52,6 +54,10 @@ public:
     Outcome scan(const QStringList &paths, const Progress &progress = {}, const QStringList &skipped = {});
 
 private:
+    // The captures scanned before the one just added, that it runs on into,
+    // read again to join the flight; false when the logbook failed.
+    bool rejoinFollowing(const QString &fingerprint, std::optional<FlightCarry> carry, Outcome &outcome);
+
     LogbookDatabase &m_database;
     AlarmSettings m_alarms;
 };

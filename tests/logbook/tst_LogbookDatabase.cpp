@@ -63,6 +63,7 @@ private slots:
     void scansEachCaptureOnce();
     void pilotsAdditions();
     void grownCapture();
+    void earlierCaptureScannedLater();
     void keptAside_data();
     void keptAside();
     void secondInstanceReads();
@@ -182,6 +183,51 @@ void TestLogbookDatabase::grownCapture()
     QCOMPARE(int(flights.size()), 2);
     QCOMPARE(flights.back().note, QStringLiteral("first"));
     QCOMPARE(flights.front().note, QString());
+}
+
+void TestLogbookDatabase::earlierCaptureScannedLater()
+{
+    fillFolder(m_dir->path());
+    const QString earlier = m_dir->filePath("telemetry_2024-06-14_11-58-40.dtlog");
+    const QString later = m_dir->filePath("telemetry_2024-06-14_12-03-10.dtlog");
+    LogbookDatabase db;
+    QVERIFY(db.open(m_dir->filePath("logbook.sqlite")));
+    LogbookScan scan(db, AlarmSettings());
+    // The capture after the dropout first, as a folder copied in two goes gives it.
+    const LogbookScan::Outcome first = scan.scan({later});
+    QCOMPARE(first.newCaptures, 1);
+    QVERIFY(db.setNote(db.flights().back().id, "после обрыва"));
+
+    const LogbookScan::Outcome second = scan.scan({earlier});
+    QVERIFY2(second.error.isEmpty(), qPrintable(second.error));
+    QCOMPARE(second.newCaptures, 1);
+    // The earlier capture's flight and the later one's first are one flight,
+    // and the scans' counts add up to the logbook's.
+    QCOMPARE(db.flightCount(), Flights);
+    QCOMPARE(first.flights + second.flights, Flights);
+    const std::vector<LogbookEntry> flights = db.flights();
+    QCOMPARE(int(flights.size()), Flights);
+    const LogbookEntry &across = flights.back();
+    QCOMPARE(across.flight.pieces, 2);
+    QCOMPARE(across.sourcePath, earlier);
+    QCOMPARE(across.note, QStringLiteral("после обрыва"));
+    QVERIFY(std::abs(across.flight.startMs - 20000) <= 3000);
+    const dtsim::FlightModel::FlightPlan plan = dtsim::FlightModel::flightPlan(0);
+    QVERIFY(std::abs(across.flight.endUtcMs - StartUtcMs - qint64(plan.landing * 1000)) <= 3000);
+    // The same as scanning both in order.
+    LogbookDatabase inOrder;
+    QVERIFY(inOrder.open(m_dir->filePath("in-order.sqlite")));
+    QCOMPARE(LogbookScan(inOrder, AlarmSettings()).scan({earlier, later}).flights, Flights);
+    const std::vector<LogbookEntry> expected = inOrder.flights();
+    for (int i = 0; i < Flights; ++i) {
+        QCOMPARE(flights[i].flight.startUtcMs, expected[i].flight.startUtcMs);
+        QCOMPARE(flights[i].flight.endUtcMs, expected[i].flight.endUtcMs);
+        QCOMPARE(flights[i].flight.maxHeightM, expected[i].flight.maxHeightM);
+        QCOMPARE(flights[i].flight.mAh, expected[i].flight.mAh);
+    }
+    // Nothing read twice after.
+    QCOMPARE(scan.scan({m_dir->path()}).newCaptures, 1); // the bad one
+    QCOMPARE(db.flightCount(), Flights);
 }
 
 void TestLogbookDatabase::keptAside_data()
