@@ -41,6 +41,7 @@ QByteArray FlightCarry::toJson() const
     put(o, "maxDistanceM", f.maxDistanceM);
     put(o, "topSpeedKmh", f.topSpeedKmh);
     put(o, "minRssi", f.minRssi);
+    put(o, "minTxRssi", f.minTxRssi);
     put(o, "minCellV", f.minCellV);
     put(o, "baroOriginM", baroOriginM);
     put(o, "homeLatitude", homeLatitude);
@@ -71,6 +72,7 @@ std::optional<FlightCarry> FlightCarry::fromJson(const QByteArray &json)
     f.maxDistanceM = number(o, "maxDistanceM");
     f.topSpeedKmh = number(o, "topSpeedKmh");
     f.minRssi = integer(o, "minRssi");
+    f.minTxRssi = integer(o, "minTxRssi");
     f.minCellV = number(o, "minCellV");
     c.lastActiveUtcMs = qint64(o.value("lastActiveUtcMs").toDouble());
     c.mAhBefore = o.value("mAhBefore").toDouble();

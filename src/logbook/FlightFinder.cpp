@@ -208,6 +208,8 @@ void FlightFinder::takeValues(qint64 nowMs)
     }
     if (const Quantity *rssi = current(m_flight, Measure::UplinkRssi, nowMs))
         lower(f.minRssi, int(rssi->value()));
+    if (const Quantity *rssi = current(m_flight, Measure::DownlinkRssi, nowMs))
+        lower(f.minTxRssi, int(rssi->value()));
     if (const Quantity *cell = current(m_flight, Measure::LowestCell, nowMs))
         lower(f.minCellV, cell->value());
 }

@@ -28,6 +28,8 @@ struct FoundFlight
     std::optional<double> topSpeedKmh;
     // The model's receiver hearing the transmitter.
     std::optional<int> minRssi;
+    // The radio's module hearing the model's telemetry.
+    std::optional<int> minTxRssi;
     std::optional<double> minCellV;
     double mAh = 0;
     // The names of the alarms raised, each once, in the order first raised.

@@ -21,7 +21,7 @@ const char *const Schema[] = {
     " start_utc INTEGER NOT NULL, end_utc INTEGER NOT NULL, by_arming INTEGER NOT NULL, pieces INTEGER NOT NULL,"
     " sender TEXT NOT NULL, cells INTEGER NOT NULL, suggested_model TEXT NOT NULL, max_height REAL,"
     " max_distance REAL, top_speed REAL, min_rssi INTEGER, min_cell REAL, mah REAL NOT NULL,"
-    " alarms TEXT NOT NULL, note TEXT NOT NULL DEFAULT '', hidden INTEGER NOT NULL DEFAULT 0)",
+    " alarms TEXT NOT NULL, note TEXT NOT NULL DEFAULT '', hidden INTEGER NOT NULL DEFAULT 0, min_tx_rssi INTEGER)",
     "CREATE INDEX flights_by_start ON flights(start_utc)",
     "CREATE INDEX captures_by_start ON captures(start_utc)",
     "CREATE TABLE models(suggested TEXT PRIMARY KEY, name TEXT NOT NULL)",
@@ -31,7 +31,7 @@ const char *const Schema[] = {
 const char *const FlightColumns =
     "SELECT f.id, f.start_ms, f.end_ms, f.start_utc, f.end_utc, f.by_arming, f.pieces, f.sender, f.cells,"
     " f.max_height, f.max_distance, f.top_speed, f.min_rssi, f.min_cell, f.mah, f.alarms, f.note, f.hidden,"
-    " COALESCE(m.name, f.suggested_model), c.path, c.kind"
+    " COALESCE(m.name, f.suggested_model), c.path, c.kind, f.min_tx_rssi"
     " FROM flights f JOIN captures c ON c.id = f.capture_id LEFT JOIN models m ON m.suggested = f.suggested_model";
 
 // Alarm names hold no line breaks.
@@ -85,6 +85,7 @@ LogbookEntry entryOf(const QSqlQuery &q)
     e.model = q.value(18).toString();
     e.sourcePath = q.value(19).toString();
     e.sourceKind = q.value(20).toString();
+    f.minTxRssi = q.value(21).isNull() ? std::nullopt : std::optional<int>(q.value(21).toInt());
     return e;
 }
 
@@ -227,9 +228,19 @@ bool LogbookDatabase::createSchema()
     q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
         return fail(m_path, q.lastError().text());
-    if (q.value(0).toInt() == SchemaVersion)
+    const int version = q.value(0).toInt();
+    if (version == SchemaVersion)
         return true;
     m_db.transaction();
+    // The first logbooks lack the radio's lowest signal: their flights show none.
+    if (version == 1) {
+        if (!q.exec(QStringLiteral("ALTER TABLE flights ADD COLUMN min_tx_rssi INTEGER"))) {
+            m_db.rollback();
+            return fail(m_path, q.lastError().text());
+        }
+        q.exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion));
+        return m_db.commit() || fail(m_path, m_db.lastError().text());
+    }
     for (const char *statement : Schema) {
         if (!q.exec(QLatin1String(statement))) {
             m_db.rollback();
@@ -407,13 +418,14 @@ qint64 LogbookDatabase::insertFlight(qint64 captureId, qint64 endCaptureId, cons
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral(
         "INSERT INTO flights(capture_id, start_ms, end_capture_id, end_ms, start_utc, end_utc, by_arming, pieces,"
-        " sender, cells, suggested_model, max_height, max_distance, top_speed, min_rssi, min_cell, mah, alarms)"
-        " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        " sender, cells, suggested_model, max_height, max_distance, top_speed, min_rssi, min_cell, mah, alarms,"
+        " min_tx_rssi) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const QVariant &v :
          {QVariant(captureId), QVariant(f.startMs), QVariant(endCaptureId), QVariant(f.endMs), QVariant(f.startUtcMs),
           QVariant(f.endUtcMs), QVariant(f.byArming), QVariant(f.pieces), text(f.sender), QVariant(f.cellCount),
           text(f.suggestedModel()), optional(f.maxHeightM), optional(f.maxDistanceM), optional(f.topSpeedKmh),
-          optional(f.minRssi), optional(f.minCellV), QVariant(f.mAh), text(f.alarms.join(AlarmSeparator))})
+          optional(f.minRssi), optional(f.minCellV), QVariant(f.mAh), text(f.alarms.join(AlarmSeparator)),
+          optional(f.minTxRssi)})
         q.addBindValue(v);
     return q.exec() ? q.lastInsertId().toLongLong() : 0;
 }
@@ -424,12 +436,12 @@ bool LogbookDatabase::updateFlight(qint64 flightId, qint64 endCaptureId, const F
     q.prepare(QStringLiteral(
         "UPDATE flights SET end_capture_id = ?, end_ms = ?, end_utc = ?, by_arming = ?, pieces = ?, sender = ?,"
         " cells = ?, suggested_model = ?, max_height = ?, max_distance = ?, top_speed = ?, min_rssi = ?,"
-        " min_cell = ?, mah = ?, alarms = ? WHERE id = ?"));
+        " min_cell = ?, mah = ?, alarms = ?, min_tx_rssi = ? WHERE id = ?"));
     for (const QVariant &v :
          {QVariant(endCaptureId), QVariant(f.endMs), QVariant(f.endUtcMs), QVariant(f.byArming), QVariant(f.pieces),
           text(f.sender), QVariant(f.cellCount), text(f.suggestedModel()), optional(f.maxHeightM),
           optional(f.maxDistanceM), optional(f.topSpeedKmh), optional(f.minRssi), optional(f.minCellV),
-          QVariant(f.mAh), text(f.alarms.join(AlarmSeparator)), QVariant(flightId)})
+          QVariant(f.mAh), text(f.alarms.join(AlarmSeparator)), optional(f.minTxRssi), QVariant(flightId)})
         q.addBindValue(v);
     return q.exec();
 }

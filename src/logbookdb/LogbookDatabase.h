@@ -22,7 +22,7 @@
 class LogbookDatabase
 {
 public:
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 2;
     static constexpr int BusyTimeoutMs = 5000;
 
     // The capture of a flight as the logbook knows it.

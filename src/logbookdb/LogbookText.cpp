@@ -38,6 +38,8 @@ QString LogbookText::details(const LogbookEntry &e)
     t += QStringLiteral("Наибольшее удаление: %1\n").arg(value(f.maxDistanceM, 0, QStringLiteral("м")));
     t += QStringLiteral("Наибольшая скорость: %1\n").arg(value(f.topSpeedKmh, 0, QStringLiteral("км/ч")));
     t += QStringLiteral("Наименьший сигнал на модели: %1\n").arg(value(rssi, 0, QString()).trimmed());
+    const auto txRssi = f.minTxRssi ? std::optional<double>(*f.minTxRssi) : std::nullopt;
+    t += QStringLiteral("Наименьший сигнал на пульте: %1\n").arg(value(txRssi, 0, QString()).trimmed());
     t += QStringLiteral("Наименьшее напряжение банки: %1\n").arg(value(f.minCellV, 2, QStringLiteral("В")));
     t += QStringLiteral("Израсходовано: %1 мА·ч\n").arg(QString::number(f.mAh, 'f', 0));
     t += QStringLiteral("Тревоги: %1\n")

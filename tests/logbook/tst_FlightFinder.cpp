@@ -150,6 +150,19 @@ void TestFlightFinder::figuresOfAFlight()
     }
     QVERIFY2(std::abs(*f.minCellV - minOf(cells)) < 0.02, qPrintable(QString::number(*f.minCellV)));
     QVERIFY(f.minRssi);
+    // The radio's side on its own: the lowest telemetry RSSI of the flight's link frames.
+    std::optional<int> downlink;
+    std::optional<int> uplink;
+    for (const SimulatedFlight::Link &l : sim.links) {
+        if (l.ms < f.startMs || l.ms > f.endMs)
+            continue;
+        downlink = std::min(downlink.value_or(l.downlinkRssi), l.downlinkRssi);
+        uplink = std::min(uplink.value_or(l.uplinkRssi), l.uplinkRssi);
+    }
+    QVERIFY(downlink && uplink && *downlink != *uplink);
+    QVERIFY(f.minTxRssi);
+    QVERIFY2(std::abs(*f.minTxRssi - *downlink) <= 1, qPrintable(QString::number(*f.minTxRssi)));
+    QVERIFY2(std::abs(*f.minRssi - *uplink) <= 1, qPrintable(QString::number(*f.minRssi)));
     QCOMPARE(f.cellCount, 4);
 }
 

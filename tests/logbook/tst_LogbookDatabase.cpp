@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -64,6 +65,7 @@ private slots:
     void pilotsAdditions();
     void grownCapture();
     void earlierCaptureScannedLater();
+    void firstLogbookUpgraded();
     void keptAside_data();
     void keptAside();
     void secondInstanceReads();
@@ -228,6 +230,73 @@ void TestLogbookDatabase::earlierCaptureScannedLater()
     // Nothing read twice after.
     QCOMPARE(scan.scan({m_dir->path()}).newCaptures, 1); // the bad one
     QCOMPARE(db.flightCount(), Flights);
+}
+
+namespace {
+
+// The schema of the first logbooks, before the radio's lowest signal.
+void writeFirstLogbook(const QString &path)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("first"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const char *statement : {
+                 "CREATE TABLE captures(id INTEGER PRIMARY KEY, path TEXT NOT NULL, kind TEXT NOT NULL,"
+                 " fingerprint TEXT NOT NULL UNIQUE, start_utc INTEGER, duration_ms INTEGER, readable INTEGER NOT NULL,"
+                 " problem TEXT NOT NULL DEFAULT '', carry TEXT, carry_flight_id INTEGER)",
+                 "CREATE TABLE flights(id INTEGER PRIMARY KEY, capture_id INTEGER NOT NULL REFERENCES captures(id),"
+                 " start_ms INTEGER NOT NULL, end_capture_id INTEGER NOT NULL REFERENCES captures(id),"
+                 " end_ms INTEGER NOT NULL, start_utc INTEGER NOT NULL, end_utc INTEGER NOT NULL,"
+                 " by_arming INTEGER NOT NULL, pieces INTEGER NOT NULL, sender TEXT NOT NULL, cells INTEGER NOT NULL,"
+                 " suggested_model TEXT NOT NULL, max_height REAL, max_distance REAL, top_speed REAL, min_rssi INTEGER,"
+                 " min_cell REAL, mah REAL NOT NULL, alarms TEXT NOT NULL, note TEXT NOT NULL DEFAULT '',"
+                 " hidden INTEGER NOT NULL DEFAULT 0)",
+                 "CREATE INDEX flights_by_start ON flights(start_utc)",
+                 "CREATE INDEX captures_by_start ON captures(start_utc)",
+                 "CREATE TABLE models(suggested TEXT PRIMARY KEY, name TEXT NOT NULL)",
+                 "CREATE TABLE folders(path TEXT PRIMARY KEY)",
+                 "INSERT INTO captures VALUES(1, '/old/telemetry_2023-07-01_10-00-00.dtlog', 'dtlog', '1:aa',"
+                 " 1688205600000, 600000, 1, '', NULL, NULL)",
+                 "INSERT INTO flights VALUES(1, 1, 20000, 1, 500000, 1688205620000, 1688206100000, 0, 1, 'frsky', 4,"
+                 " 'датчики FrSky 4S', 80, 300, 60, 45, 3.7, 900, '', 'старый', 0)",
+                 "PRAGMA user_version=1"})
+            QVERIFY2(q.exec(QString::fromUtf8(statement)), qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("first"));
+}
+
+} // namespace
+
+void TestLogbookDatabase::firstLogbookUpgraded()
+{
+    const QString path = m_dir->filePath("logbook.sqlite");
+    writeFirstLogbook(path);
+    {
+        LogbookDatabase db;
+        QVERIFY2(db.open(path), qPrintable(db.errorText()));
+        QCOMPARE(db.setAsideText(), QString());
+        const std::vector<LogbookEntry> old = db.flights();
+        QCOMPARE(old.size(), std::size_t(1));
+        QCOMPARE(old.front().note, QStringLiteral("старый"));
+        QCOMPARE(old.front().flight.minRssi, std::optional<int>(45));
+        QCOMPARE(old.front().flight.minTxRssi, std::nullopt);
+
+        const SimulatedFlight &sim = simulated();
+        QCOMPARE(sim.writeCapture(m_dir->filePath("telemetry_2024-06-14_11-58-40.dtlog"), StartUtcMs), QString());
+        QVERIFY(LogbookScan(db, AlarmSettings()).scan({m_dir->path()}).error.isEmpty());
+        QCOMPARE(db.flightCount(), 1 + Flights);
+        for (const LogbookEntry &e : db.flights()) {
+            if (e.id != old.front().id)
+                QVERIFY(e.flight.minTxRssi);
+        }
+    }
+    // Opened again: upgraded once, nothing set aside.
+    LogbookDatabase again;
+    QVERIFY(again.open(path));
+    QCOMPARE(again.setAsideText(), QString());
+    QCOMPARE(again.flightCount(), 1 + Flights);
 }
 
 void TestLogbookDatabase::keptAside_data()

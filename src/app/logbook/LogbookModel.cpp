@@ -5,10 +5,13 @@
 
 #include <QDateTime>
 
+#include <iterator>
+
 namespace {
 
 const char *const Headers[] = {"Начало", "Время", "Модель", "Отправитель", "Высота", "Удаление", "Скорость",
-                               "Сигнал", "Банка", "мА·ч", "Тревоги", "Заметка"};
+                               "Сигнал", "Сигнал на пульте", "Банка", "мА·ч", "Тревоги", "Заметка"};
+static_assert(std::size(Headers) == LogbookModel::Count);
 
 QVariant orNothing(const std::optional<double> &v)
 {
@@ -98,6 +101,8 @@ QVariant LogbookModel::display(const LogbookEntry &e, int column) const
         return LogbookText::value(f.topSpeedKmh, 0, QStringLiteral("км/ч"));
     case Rssi:
         return f.minRssi ? QString::number(*f.minRssi) : QStringLiteral("—");
+    case TxRssi:
+        return f.minTxRssi ? QString::number(*f.minTxRssi) : QStringLiteral("—");
     case Cell:
         return LogbookText::value(f.minCellV, 2, QStringLiteral("В"));
     case Charge:
@@ -126,6 +131,8 @@ QVariant LogbookModel::sortValue(const LogbookEntry &e, int column) const
         return orNothing(f.topSpeedKmh);
     case Rssi:
         return f.minRssi ? QVariant(*f.minRssi) : QVariant(1e300);
+    case TxRssi:
+        return f.minTxRssi ? QVariant(*f.minTxRssi) : QVariant(1e300);
     case Cell:
         return f.minCellV ? QVariant(*f.minCellV) : QVariant(1e300);
     case Charge:

@@ -13,7 +13,7 @@ class LogbookModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { Start, Duration, Model, Sender, Height, Distance, Speed, Rssi, Cell, Charge, Alarms, Note, Count };
+    enum Column { Start, Duration, Model, Sender, Height, Distance, Speed, Rssi, TxRssi, Cell, Charge, Alarms, Note, Count };
     // The value to sort by: numbers as numbers.
     static constexpr int SortRole = Qt::UserRole;
     // The season (year) and model name, for the filters.
