@@ -3,7 +3,8 @@
 #include <optional>
 
 // The pilot's pack: its cell count (0: learned from the pack voltage at the
-// start) and its chemistry, which bounds a charged cell.
+// start), its chemistry, which bounds a charged cell, its capacity (0: not
+// known) and the share of it the pilot keeps for landing.
 struct BatteryPack
 {
     enum class Chemistry { LiPo, LiHV, LiIon };
@@ -11,6 +12,8 @@ struct BatteryPack
 
     int cells = 0;
     Chemistry chemistry = Chemistry::LiPo;
+    double capacityMah = 0;
+    double reservePercent = 20;
 
     // The fewest cells that hold `packVolts` at no more than a charged cell
     // each, and at no less than an empty one; none when no count fits.

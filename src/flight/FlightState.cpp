@@ -74,6 +74,28 @@ void FlightState::hubFrame(const HubFrameSample &sample)
     if (!m_sender.takeOwn(sample, q(Measure::BatteryVoltage)))
         takeSingle(sample.dataId, sample.value, sample.timeMs);
     m_cellReading.frameTaken(m_cells, q(Measure::BatteryVoltage), sample.timeMs);
+    feedTimeLeft(sample.timeMs);
+}
+
+void FlightState::feedTimeLeft(qint64 timeMs)
+{
+    if (m_frameQuantities.contains(Measure::Current) && q(Measure::Current).timeMs() == timeMs)
+        m_timeLeft.takeCharge(consumedMah(), timeMs);
+    const Quantity &lowest = m_cellReading.lowest();
+    if (lowest.hasValue() && lowest.timeMs() == timeMs && !lowest.isDoubtful())
+        m_timeLeft.takeCell(lowest.value(), timeMs, m_firstMovingMs.has_value());
+}
+
+std::optional<TimeLeft> FlightState::timeLeft(qint64 nowMs) const
+{
+    std::optional<TimeLeft> t = m_timeLeft.estimate();
+    if (!t)
+        return t;
+    const Quantity &source =
+        t->basis == TimeLeft::Basis::Charge ? quantity(Measure::Current) : m_cellReading.lowest();
+    t->stale = source.isStale(nowMs);
+    t->doubtful = source.isDoubtful();
+    return t;
 }
 
 void FlightState::takePair(const TwoPartPairing::Pair &p)
@@ -277,6 +299,7 @@ void FlightState::reset()
     const Sender sender = m_sender.choice();
     *this = FlightState();
     m_cellReading.setPack(pack);
+    m_timeLeft.setPack(pack);
     m_sender.setChoice(sender);
     m_a1Ratio = a1Ratio;
     m_a2Ratio = a2Ratio;

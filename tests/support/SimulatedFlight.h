@@ -42,6 +42,9 @@ public:
     // The same flight encoded by Betaflight, as the simulator's --sender betaflight.
     static SimulatedFlight betaflight(quint64 seed, qint64 durationMs);
 
+    // The same with a pack of `packMah`, whose reserve is reached in flight.
+    static SimulatedFlight withPack(quint64 seed, qint64 durationMs, double packMah);
+
     // Every byte, in order.
     QByteArray bytes() const;
     // Writes a .dtlog capture of the chunks; an empty text when it worked.
