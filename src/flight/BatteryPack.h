@@ -3,8 +3,7 @@
 #include <optional>
 
 // The pilot's pack: its cell count (0: learned from the pack voltage at the
-// start), its chemistry, which bounds a charged cell, its capacity (0: not
-// known) and the share of it the pilot keeps for landing.
+// start) and its chemistry, which bounds a charged cell.
 struct BatteryPack
 {
     enum class Chemistry { LiPo, LiHV, LiIon };
@@ -12,8 +11,6 @@ struct BatteryPack
 
     int cells = 0;
     Chemistry chemistry = Chemistry::LiPo;
-    double capacityMah = 0;
-    double reservePercent = 20;
 
     // The fewest cells that hold `packVolts` at no more than a charged cell
     // each, and at no less than an empty one; none when no count fits.

@@ -297,13 +297,16 @@ void FlightState::reset()
     const double rpmMultiplier = m_rpmMultiplier;
     const BatteryPack pack = m_cellReading.pack();
     const Sender sender = m_sender.choice();
+    const TimeLeftEstimator timeLeft = m_timeLeft;
     *this = FlightState();
     m_cellReading.setPack(pack);
-    m_timeLeft.setPack(pack);
     m_sender.setChoice(sender);
     m_a1Ratio = a1Ratio;
     m_a2Ratio = a2Ratio;
     m_rpmMultiplier = rpmMultiplier;
+    // Its pack settings stay, its histories go.
+    m_timeLeft = timeLeft;
+    m_timeLeft.reset();
 }
 
 void FlightState::setSender(Sender choice)

@@ -61,7 +61,12 @@ public:
     void setBatteryPack(const BatteryPack &pack)
     {
         m_cellReading.setPack(pack);
-        m_timeLeft.setPack(pack);
+        m_timeLeft.setChemistry(pack.chemistry);
+    }
+    // For the time left: 0 mAh when not known.
+    void setPackCapacity(double capacityMah, double reservePercent)
+    {
+        m_timeLeft.setCapacity(capacityMah, reservePercent);
     }
     // How many doubtful values came over the connection.
     qint64 doubtfulValues() const;

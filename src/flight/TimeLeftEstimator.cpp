@@ -46,9 +46,11 @@ const TimeLeftEstimator::Sample &TimeLeftEstimator::History<N>::since(qint64 win
 
 void TimeLeftEstimator::reset()
 {
-    const BatteryPack pack = m_pack;
-    *this = TimeLeftEstimator();
-    m_pack = pack;
+    TimeLeftEstimator fresh;
+    fresh.m_chemistry = m_chemistry;
+    fresh.m_capacityMah = m_capacityMah;
+    fresh.m_reservePercent = m_reservePercent;
+    *this = fresh;
 }
 
 void TimeLeftEstimator::takeCharge(double drawnMah, qint64 timeMs)
@@ -86,24 +88,24 @@ void TimeLeftEstimator::takeCell(double volts, qint64 timeMs, bool loaded)
 
 double TimeLeftEstimator::chargeLeftAt(double restingVolts) const
 {
-    return DischargeCurve::chargeLeft(restingVolts, m_pack.chemistry);
+    return DischargeCurve::chargeLeft(restingVolts, m_chemistry);
 }
 
 double TimeLeftEstimator::usableMah() const
 {
-    return m_pack.capacityMah * (1 - m_pack.reservePercent / 100);
+    return m_capacityMah * (1 - m_reservePercent / 100);
 }
 
 std::optional<TimeLeft> TimeLeftEstimator::estimate() const
 {
-    if (m_pack.capacityMah > 0 && m_charge.size() > 0)
+    if (m_capacityMah > 0 && m_charge.size() > 0)
         return fromCharge();
     return fromVoltage();
 }
 
 std::optional<TimeLeft> TimeLeftEstimator::fromCharge() const
 {
-    if (m_pack.capacityMah <= 0 || m_charge.size() < 2)
+    if (m_capacityMah <= 0 || m_charge.size() < 2)
         return std::nullopt;
     const Sample &now = m_charge.back(0);
     const Sample &first = m_charge.since(ChargeWindowMs);
@@ -117,7 +119,7 @@ std::optional<TimeLeft> TimeLeftEstimator::fromCharge() const
     const double perSecond = rate(m_charge.since(ShortChargeWindowMs));
     TimeLeft t;
     t.basis = TimeLeft::Basis::Charge;
-    t.percentLeft = std::clamp(100 * (1 - m_drawnMah / m_pack.capacityMah), 0.0, 100.0);
+    t.percentLeft = std::clamp(100 * (1 - m_drawnMah / m_capacityMah), 0.0, 100.0);
     const double left = usableMah() - m_drawnMah;
     if (left <= 0)
         return t;
@@ -126,7 +128,7 @@ std::optional<TimeLeft> TimeLeftEstimator::fromCharge() const
     t.seconds = left / perSecond;
     // The rate may change (the short window tells how much) and the capacity may be less than printed.
     const double rateSpread = std::max(std::abs(longer - perSecond), 0.03 * perSecond) / perSecond;
-    const double capacitySpread = CapacityDoubt * m_pack.capacityMah / perSecond;
+    const double capacitySpread = CapacityDoubt * m_capacityMah / perSecond;
     t.spreadSeconds = std::hypot(t.seconds * rateSpread, capacitySpread);
     return t;
 }
@@ -170,7 +172,7 @@ std::optional<TimeLeft> TimeLeftEstimator::fromVoltage() const
     TimeLeft t;
     t.basis = TimeLeft::Basis::Voltage;
     t.percentLeft = std::clamp(100 * chargeNow, 0.0, 100.0);
-    const double left = chargeNow - m_pack.reservePercent / 100;
+    const double left = chargeNow - m_reservePercent / 100;
     if (left <= 0)
         return t;
     if (-slope <= LeastDrawPerSecond)

@@ -28,7 +28,13 @@ public:
     // The loaded readings after take-off that give the sag.
     static constexpr qint64 SagLearningMs = 20'000;
 
-    void setPack(const BatteryPack &pack) { m_pack = pack; }
+    void setChemistry(BatteryPack::Chemistry chemistry) { m_chemistry = chemistry; }
+    // 0 mAh: not known. The reserve is the share of the charge kept for landing.
+    void setCapacity(double capacityMah, double reservePercent)
+    {
+        m_capacityMah = capacityMah;
+        m_reservePercent = reservePercent;
+    }
     // Forgets the histories; the pack stays.
     void reset();
 
@@ -71,7 +77,9 @@ private:
     double usableMah() const;
     double chargeLeftAt(double restingVolts) const;
 
-    BatteryPack m_pack;
+    BatteryPack::Chemistry m_chemistry = BatteryPack::Chemistry::LiPo;
+    double m_capacityMah = 0;
+    double m_reservePercent = 20;
     History<64> m_charge;
     History<128> m_voltageCharge;
     double m_drawnMah = 0;

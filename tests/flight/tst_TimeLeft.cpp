@@ -34,14 +34,6 @@ qint64 reserveReachedMs(const SimulatedFlight &f)
     return -1;
 }
 
-BatteryPack pack(double capacityMah)
-{
-    BatteryPack p;
-    p.capacityMah = capacityMah;
-    p.reservePercent = ReservePercent;
-    return p;
-}
-
 struct Estimate
 {
     qint64 atMs;
@@ -49,10 +41,10 @@ struct Estimate
 };
 
 // The estimate every 10 s of the flight, the current frames (0x28) left out when asked.
-std::vector<Estimate> estimates(const BatteryPack &p, bool withCurrent)
+std::vector<Estimate> estimates(double capacityMah, bool withCurrent)
 {
     FlightState state;
-    state.setBatteryPack(p);
+    state.setPackCapacity(capacityMah, ReservePercent);
     std::vector<Estimate> result;
     qint64 nextMs = 10'000;
     for (const SimulatedFlight::Frame &f : flight().frames) {
@@ -76,6 +68,7 @@ private slots:
     void reserveIsReachedInTheCruise();
     void estimateMeetsTheTruth_data();
     void estimateMeetsTheTruth();
+    void marksItsInput();
     void textRoundsDown_data();
     void textRoundsDown();
     void curveIsMonotonic();
@@ -111,7 +104,7 @@ void TestTimeLeft::estimateMeetsTheTruth()
     QFETCH(double, spreadShare);
     const qint64 reserve = reserveReachedMs(flight());
     int checked = 0;
-    for (const Estimate &e : estimates(pack(PackMah), withCurrent)) {
+    for (const Estimate &e : estimates(PackMah, withCurrent)) {
         if (e.atMs < fromMs || e.atMs > reserve)
             continue;
         const double truth = double(reserve - e.atMs) / 1000;
@@ -129,6 +122,28 @@ void TestTimeLeft::estimateMeetsTheTruth()
         ++checked;
     }
     QVERIFY2(checked >= 10, qPrintable(QString::number(checked)));
+}
+
+// The estimate is as trusted as the current it came from.
+void TestTimeLeft::marksItsInput()
+{
+    FlightState state;
+    state.setPackCapacity(PackMah, ReservePercent);
+    qint64 lastMs = 0;
+    for (const SimulatedFlight::Frame &f : flight().frames) {
+        if (f.ms > 200'000)
+            break;
+        state.hubFrame({f.id, qint16(f.value), f.ms});
+        lastMs = f.ms;
+    }
+    std::optional<TimeLeft> t = state.timeLeft(lastMs);
+    QVERIFY(t && t->trusted());
+    QCOMPARE(int(t->basis), int(TimeLeft::Basis::Charge));
+    QVERIFY(!state.timeLeft(lastMs + 10'000)->trusted());
+    QVERIFY(state.timeLeft(lastMs + 10'000)->stale);
+    state.hubFrame({0x28, 6000, lastMs + 100});
+    t = state.timeLeft(lastMs + 100);
+    QVERIFY(t && t->doubtful && !t->stale);
 }
 
 void TestTimeLeft::textRoundsDown_data()
