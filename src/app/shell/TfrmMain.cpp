@@ -2,12 +2,15 @@
 
 #include "app/alarms/AlarmsFeature.h"
 #include "app/capture/CaptureChoice.h"
+#include "app/flightview/FlightViewFeature.h"
+#include "app/flightview/FlightViewPage.h"
 #include "app/frame/ConnectionDisplay.h"
 #include "app/frame/TelemetryPresenter.h"
 #include "app/frame/WindowFrame.h"
 #include "app/instruments/InstrumentsFeature.h"
 #include "app/map/MapFeature.h"
 #include "app/plots/PlotsFeature.h"
+#include "app/plots/PlotsPage.h"
 #include "app/ports/PortChoice.h"
 #include "app/replay/ReplayFeature.h"
 #include "app/sender/SenderFeature.h"
@@ -30,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
 
 TfrmMain::TfrmMain(AppSettings &settings, std::unique_ptr<SaveFileChooser> chooser,
@@ -71,6 +75,8 @@ TfrmMain::TfrmMain(AppSettings &settings, std::unique_ptr<SaveFileChooser> choos
     m_alarms = std::make_unique<AlarmsFeature>(*m_frame, m_instruments->page());
     m_ports = std::make_unique<PortChoice>(*m_frame);
     m_sender = std::make_unique<SenderFeature>(*m_frame, m_instruments->page());
+    m_flightView = std::make_unique<FlightViewFeature>(*m_frame);
+    connect(&m_flightView->page(), &FlightViewPage::plotRequested, this, &TfrmMain::showPlot);
 
     statusBar()->setSizeGripEnabled(true);
     resize(client.width(), client.height() + statusBar()->sizeHint().height());
@@ -114,6 +120,16 @@ void TfrmMain::coreReplaced()
         core().table().setCaption(row, TelemetryTableModel::defaultCaption(row));
     core().decoder().setStreamEnabled(ui.chkStream->isChecked());
     updatePacketFilters();
+}
+
+// A tile's curves on the first plot, the others as they were.
+void TfrmMain::showPlot(const QStringList &seriesIds)
+{
+    PlotsPage &plots = m_plots->page();
+    plots.setPlotSeries(0, seriesIds);
+    ui.pgPages->setCurrentWidget(&plots);
+    raise();
+    activateWindow();
 }
 
 void TfrmMain::wireControls()

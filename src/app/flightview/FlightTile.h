@@ -1,0 +1,94 @@
+#pragma once
+
+#include "app/flightview/FlightTheme.h"
+#include "app/flightview/TileFigures.h"
+
+#include <QFont>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+// One tile of the "Полёт" page: a caption, one or two values in type that
+// follows the tile's size, a line of detail and a drawing (an arrow, bars,
+// cell gauges). A stale value is grey with its age beside the caption, a
+// doubtful one brown with a "?", a missing one reads "нет данных". The type
+// is sized for the widest value the tile was made for, so it never jumps as
+// the numbers change. A click asks for the tile's curves on "Графики".
+class FlightTile : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Look { Fresh, Stale, Doubtful, NoData };
+    struct Line
+    {
+        QString text;
+        Look look = Look::NoData;
+        bool operator==(const Line &) const = default;
+    };
+
+    FlightTile(const QString &caption, const QString &widestValue, const QStringList &plotIds,
+               QWidget *parent = nullptr);
+
+    void setTheme(const FlightTheme &theme);
+    // Repaints only what changed.
+    void showLines(const std::vector<Line> &lines, const QString &detail = QString(),
+                   const QString &age = QString(), const QString &doubt = QString());
+    void showArrow(std::optional<double> degrees);
+    void showBars(const TileFigures::Bars &bars);
+    void showCells(const std::vector<double> &volts, double empty, double full);
+
+    QString caption() const { return m_caption; }
+    QStringList plotIds() const { return m_plotIds; }
+    int lineCount() const { return int(m_lines.size()); }
+    const Line &line(int i) const { return m_lines[std::size_t(i)]; }
+    QString detail() const { return m_detail; }
+    QString age() const { return m_age; }
+    // The colour a line is drawn in.
+    QColor lineColour(int i) const;
+    // The values' pixel size at the tile's present size.
+    int valuePixelSize() const { return m_valueFont.pixelSize(); }
+
+    static QString noData() { return QStringLiteral("нет данных"); }
+
+signals:
+    void plotRequested(const QStringList &ids);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    enum class Figure { None, Arrow, Bars, Cells };
+    struct Areas
+    {
+        QRectF caption;
+        QRectF values;
+        QRectF detail;
+        QRectF figure;
+    };
+
+    Areas areas() const;
+    void fitFonts();
+    void paintFigure(QPainter &painter, const QRectF &area) const;
+    QString shownText(const Line &line) const;
+
+    QString m_caption;
+    QString m_widest;
+    QStringList m_plotIds;
+    FlightTheme m_theme = FlightTheme::day();
+    std::vector<Line> m_lines;
+    QString m_detail;
+    QString m_age;
+    Figure m_figure = Figure::None;
+    std::optional<double> m_arrow;
+    TileFigures::Bars m_bars;
+    std::vector<double> m_cells;
+    double m_cellEmpty = 3.0;
+    double m_cellFull = 4.2;
+    QFont m_captionFont;
+    QFont m_valueFont;
+    QFont m_detailFont;
+};
