@@ -12,7 +12,8 @@ namespace {
 constexpr double CaptionShare = 0.16;
 constexpr double DetailShare = 0.17;
 // Of the value band, what the figure takes beside the values.
-constexpr double FigureShare = 0.34;
+constexpr double FigureShare = 0.28;
+constexpr double BarsShare = 0.2;
 constexpr double CellsShare = 0.22;
 
 QFont boldFont(int pixels)
@@ -124,9 +125,12 @@ QColor FlightTile::lineColour(int i) const
 
 QString FlightTile::shownText(const Line &line) const
 {
-    if (line.look == Look::NoData)
-        return noData();
-    return line.look == Look::Doubtful ? line.text + QStringLiteral(" ?") : line.text;
+    return line.look == Look::NoData ? noData() : line.text;
+}
+
+bool FlightTile::isDoubtful() const
+{
+    return std::any_of(m_lines.begin(), m_lines.end(), [](const Line &l) { return l.look == Look::Doubtful; });
 }
 
 FlightTile::Areas FlightTile::areas() const
@@ -144,8 +148,10 @@ FlightTile::Areas FlightTile::areas() const
                           band.height() * CellsShare);
         band.setBottom(a.figure.top() - margin);
     } else if (m_figure != Figure::None) {
-        const double side = std::min(band.height(), band.width() * FigureShare);
-        a.figure = QRectF(band.right() - side, band.center().y() - side / 2, side, side).adjusted(4, 4, -4, -4);
+        // Bars stand tall and narrow; an arrow takes a square.
+        const double w = std::min(band.height(), band.width() * (m_figure == Figure::Bars ? BarsShare : FigureShare));
+        const double h = m_figure == Figure::Bars ? band.height() : w;
+        a.figure = QRectF(band.right() - w, band.center().y() - h / 2, w, h).adjusted(4, 4, -4, -4);
         band.setRight(a.figure.left() - margin);
     }
     a.values = band;
@@ -154,11 +160,12 @@ FlightTile::Areas FlightTile::areas() const
 
 void FlightTile::fitFonts()
 {
+    m_fittedSize = size();
     const Areas a = areas();
     const int lines = std::max(1, int(m_lines.size()));
     const double lineHeight = a.values.height() / lines;
     // Cap height is about 0.7 of the pixel size: the line's height is the limit.
-    m_valueFont = boldFont(fittingPixels(m_widest + QStringLiteral(" ?"), a.values.width(), lineHeight * 0.95));
+    m_valueFont = boldFont(fittingPixels(m_widest, a.values.width(), lineHeight * 0.95));
     m_captionFont = QFont();
     m_captionFont.setPixelSize(std::max(10, int(a.caption.height() * 0.8)));
     m_detailFont = QFont();
@@ -169,6 +176,14 @@ void FlightTile::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fitFonts();
+}
+
+const QFont &FlightTile::valueFont() const
+{
+    // A hidden tile has its size before its resize event.
+    if (m_fittedSize != size())
+        const_cast<FlightTile *>(this)->fitFonts();
+    return m_valueFont;
 }
 
 void FlightTile::mouseReleaseEvent(QMouseEvent *event)
@@ -190,7 +205,14 @@ void FlightTile::paintEvent(QPaintEvent *)
     painter.setFont(m_captionFont);
     painter.setPen(m_theme.caption);
     painter.drawText(a.caption, Qt::AlignLeft | Qt::AlignVCenter, m_caption);
-    if (!m_age.isEmpty()) {
+    // The "?" of a doubtful value takes the caption's end, not the value's room.
+    if (isDoubtful()) {
+        QFont mark = m_captionFont;
+        mark.setBold(true);
+        painter.setFont(mark);
+        painter.setPen(m_theme.doubtful);
+        painter.drawText(a.caption, Qt::AlignRight | Qt::AlignVCenter, doubtMark());
+    } else if (!m_age.isEmpty()) {
         painter.setPen(m_theme.stale);
         painter.drawText(a.caption, Qt::AlignRight | Qt::AlignVCenter, m_age);
     }

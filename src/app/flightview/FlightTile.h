@@ -13,7 +13,8 @@
 // One tile of the "Полёт" page: a caption, one or two values in type that
 // follows the tile's size, a line of detail and a drawing (an arrow, bars,
 // cell gauges). A stale value is grey with its age beside the caption, a
-// doubtful one brown with a "?", a missing one reads "нет данных". The type
+// doubtful one brown with a "?" at the caption's end, a missing one reads
+// "нет данных". The type
 // is sized for the widest value the tile was made for, so it never jumps as
 // the numbers change. A click asks for the tile's curves on "Графики".
 class FlightTile : public QWidget
@@ -48,7 +49,11 @@ public:
     // The colour a line is drawn in.
     QColor lineColour(int i) const;
     // The values' pixel size at the tile's present size.
-    int valuePixelSize() const { return m_valueFont.pixelSize(); }
+    int valuePixelSize() const { return valueFont().pixelSize(); }
+    const QFont &valueFont() const;
+    // A line's value is doubtful: a "?" ends the caption.
+    bool isDoubtful() const;
+    static QString doubtMark() { return QStringLiteral("?"); }
 
     static QString noData() { return QStringLiteral("нет данных"); }
 
@@ -88,6 +93,7 @@ private:
     std::vector<double> m_cells;
     double m_cellEmpty = 3.0;
     double m_cellFull = 4.2;
+    QSize m_fittedSize;
     QFont m_captionFont;
     QFont m_valueFont;
     QFont m_detailFont;

@@ -76,14 +76,14 @@ FlightViewPage::FlightViewPage(FlightState &flight, Clock now, AppSettings &stor
     const QStringList battery{key(Measure::BatteryVoltage), key(Measure::LowestCell)};
     addTile(Tile::Battery, new FlightTile(QStringLiteral("Батарея"), QStringLiteral("88 ± 8 мин"), battery), 0, 0, 2);
     addTile(Tile::Height,
-            new FlightTile(QStringLiteral("Высота"), QStringLiteral("-888.8 м"),
+            new FlightTile(QStringLiteral("Высота"), QStringLiteral("888.8 м"),
                            {key(Measure::RelativeAltitude), key(Measure::VerticalSpeed)}),
             0, 1);
     addTile(Tile::Speed,
             new FlightTile(QStringLiteral("Скорость"), QStringLiteral("188.8 км/ч"), {key(Measure::GroundSpeed)}),
             0, 2);
     addTile(Tile::Home,
-            new FlightTile(QStringLiteral("До дома"), QStringLiteral("88888 м"), {key(Measure::DistanceToHome)}), 1,
+            new FlightTile(QStringLiteral("До дома"), QStringLiteral("8888 м"), {key(Measure::DistanceToHome)}), 1,
             1);
     addTile(Tile::Signal,
             new FlightTile(QStringLiteral("Сигнал: модель / пульт"), QStringLiteral("188 / 188"),
@@ -314,7 +314,7 @@ void FlightViewPage::showSignal(qint64 now)
     if (lost && line.look == Look::Fresh)
         line.look = Look::Stale;
     const QString detail = lost ? QStringLiteral("связь потеряна")
-                                : QStringLiteral("тревога ниже %1, критично ниже %2")
+                                : QStringLiteral("тревога %1, критично %2")
                                       .arg(std::lround(m_signalLow))
                                       .arg(std::lround(m_signalCritical));
     FlightTile &tile = this->tile(Tile::Signal);
