@@ -1,6 +1,7 @@
 #include "app/flightview/FlightTile.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -60,7 +61,22 @@ void FlightTile::showLines(const std::vector<Line> &lines, const QString &detail
 {
     if (lines == m_lines && detail == m_detail && age == m_age && doubt == toolTip())
         return;
-    const bool refit = lines.size() != m_lines.size();
+    const bool refit = lines.size() != m_lines.size() || m_fitsLonger;
+    const bool looks = isDoubtful() != std::any_of(lines.begin(), lines.end(), [](const Line &l) {
+        return l.look == Look::Doubtful;
+    }) || (!lines.empty() && !m_lines.empty() && lines.front().look != m_lines.front().look);
+    // Only what changed is painted again: a number a tenth of a second, not the tile.
+    const Areas a = areas();
+    if (refit || lines.size() != m_lines.size() || looks) {
+        update();
+    } else {
+        if (lines != m_lines)
+            update(a.values.toAlignedRect());
+        if (detail != m_detail)
+            update(a.detail.toAlignedRect());
+        if (age != m_age || doubt != toolTip())
+            update(a.caption.toAlignedRect());
+    }
     m_lines = lines;
     m_detail = detail;
     m_age = age;
@@ -68,7 +84,6 @@ void FlightTile::showLines(const std::vector<Line> &lines, const QString &detail
         setToolTip(doubt.isEmpty() ? QStringLiteral("Открыть на графике") : doubt);
     if (refit)
         fitFonts();
-    update();
 }
 
 void FlightTile::showArrow(std::optional<double> degrees)
@@ -78,9 +93,7 @@ void FlightTile::showArrow(std::optional<double> degrees)
     const bool refit = m_figure != Figure::Arrow;
     m_figure = Figure::Arrow;
     m_arrow = degrees;
-    if (refit)
-        fitFonts();
-    update();
+    updateFigure(refit);
 }
 
 void FlightTile::showBars(const TileFigures::Bars &bars)
@@ -90,9 +103,7 @@ void FlightTile::showBars(const TileFigures::Bars &bars)
     const bool refit = m_figure != Figure::Bars;
     m_figure = Figure::Bars;
     m_bars = bars;
-    if (refit)
-        fitFonts();
-    update();
+    updateFigure(refit);
 }
 
 void FlightTile::showCells(const std::vector<double> &volts, double empty, double full)
@@ -104,9 +115,17 @@ void FlightTile::showCells(const std::vector<double> &volts, double empty, doubl
     m_cells = volts;
     m_cellEmpty = empty;
     m_cellFull = full;
-    if (refit)
+    updateFigure(refit);
+}
+
+void FlightTile::updateFigure(bool refit)
+{
+    if (refit) {
         fitFonts();
-    update();
+        update();
+    } else {
+        update(areas().figure.toAlignedRect().adjusted(-2, -2, 2, 2));
+    }
 }
 
 QColor FlightTile::lineColour(int i) const
@@ -121,11 +140,6 @@ QColor FlightTile::lineColour(int i) const
         break;
     }
     return m_theme.text;
-}
-
-QString FlightTile::shownText(const Line &line) const
-{
-    return line.look == Look::NoData ? noData() : line.text;
 }
 
 bool FlightTile::isDoubtful() const
@@ -165,7 +179,12 @@ void FlightTile::fitFonts()
     const int lines = std::max(1, int(m_lines.size()));
     const double lineHeight = a.values.height() / lines;
     // Cap height is about 0.7 of the pixel size: the line's height is the limit.
-    m_valueFont = boldFont(fittingPixels(m_widest, a.values.width(), lineHeight * 0.95));
+    int pixels = fittingPixels(m_widest, a.values.width(), lineHeight * 0.95);
+    if (m_fitsLonger) {
+        for (const Line &l : m_lines)
+            pixels = std::min(pixels, fittingPixels(l.text, a.values.width(), lineHeight * 0.95));
+    }
+    m_valueFont = boldFont(pixels);
     m_captionFont = QFont();
     m_captionFont.setPixelSize(std::max(10, int(a.caption.height() * 0.8)));
     m_detailFont = QFont();
@@ -193,13 +212,13 @@ void FlightTile::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
 }
 
-void FlightTile::paintEvent(QPaintEvent *)
+void FlightTile::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), m_theme.background);
+    painter.fillRect(event->rect(), m_theme.tile);
     painter.setPen(QPen(m_theme.border, 1));
-    painter.setBrush(m_theme.tile);
-    painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     const Areas a = areas();
 
     painter.setFont(m_captionFont);
@@ -220,10 +239,14 @@ void FlightTile::paintEvent(QPaintEvent *)
     const double lineHeight = a.values.height() / std::max<std::size_t>(1, m_lines.size());
     for (int i = 0; i < lineCount(); ++i) {
         const QRectF r(a.values.left(), a.values.top() + i * lineHeight, a.values.width(), lineHeight);
-        const bool none = line(i).look == Look::NoData;
-        painter.setFont(none ? m_detailFont : m_valueFont);
-        painter.setPen(lineColour(i));
-        painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, shownText(line(i)));
+        if (line(i).look == Look::NoData) {
+            painter.setFont(m_detailFont);
+            painter.setPen(lineColour(i));
+            painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, noData());
+        } else {
+            m_glyphs.setFont(m_valueFont);
+            m_glyphs.draw(painter, r, line(i).text, lineColour(i));
+        }
     }
 
     painter.setFont(m_detailFont);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/flightview/FlightTheme.h"
+#include "app/flightview/GlyphCache.h"
 #include "app/flightview/TileFigures.h"
 
 #include <QFont>
@@ -33,6 +34,9 @@ public:
                QWidget *parent = nullptr);
 
     void setTheme(const FlightTheme &theme);
+    // Words of any length (a flight mode): a longer one than the widest
+    // value shrinks the type to fit it.
+    void setFitsLongerText(bool on) { m_fitsLonger = on; }
     // Repaints only what changed.
     void showLines(const std::vector<Line> &lines, const QString &detail = QString(),
                    const QString &age = QString(), const QString &doubt = QString());
@@ -78,7 +82,7 @@ private:
     Areas areas() const;
     void fitFonts();
     void paintFigure(QPainter &painter, const QRectF &area) const;
-    QString shownText(const Line &line) const;
+    void updateFigure(bool refit);
 
     QString m_caption;
     QString m_widest;
@@ -94,7 +98,9 @@ private:
     double m_cellEmpty = 3.0;
     double m_cellFull = 4.2;
     QSize m_fittedSize;
+    bool m_fitsLonger = false;
     QFont m_captionFont;
     QFont m_valueFont;
     QFont m_detailFont;
+    GlyphCache m_glyphs;
 };

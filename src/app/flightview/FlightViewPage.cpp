@@ -94,6 +94,7 @@ FlightViewPage::FlightViewPage(FlightState &flight, Clock now, AppSettings &stor
     addTile(Tile::FlightTime,
             new FlightTile(QStringLiteral("Время полёта"), QStringLiteral("88:88"), {key(Measure::RelativeAltitude)}),
             2, 2);
+    tile(Tile::Mode).setFitsLongerText(true);
     for (int r = 0; r < 3; ++r)
         grid->setRowStretch(r, 1);
     for (int c = 0; c < 3; ++c)
