@@ -52,7 +52,10 @@ const QSize PageSize(1366, 740);
 class FlightFeed
 {
 public:
-    explicit FlightFeed(FlightState &flight) : m_flight(flight), m_sim(SimulatedFlight::withPack(1, 600'000, 1500)) {}
+    explicit FlightFeed(FlightState &flight)
+        : m_flight(flight), m_sim(SimulatedFlight::withPack(1, 600'000, 1500))
+    {
+    }
 
     qint64 nowMs() const { return m_nowMs; }
     void advance(qint64 ms)
@@ -62,8 +65,8 @@ public:
         const auto &links = m_sim.links;
         while ((m_frame < frames.size() && frames[m_frame].ms <= m_nowMs) ||
                (m_link < links.size() && links[m_link].ms <= m_nowMs)) {
-            const bool frameFirst = m_link >= links.size() ||
-                                    (m_frame < frames.size() && frames[m_frame].ms <= links[m_link].ms);
+            const bool frameFirst =
+                m_link >= links.size() || (m_frame < frames.size() && frames[m_frame].ms <= links[m_link].ms);
             if (frameFirst) {
                 const SimulatedFlight::Frame &f = frames[m_frame++];
                 m_flight.hubFrame({f.id, qint16(f.value), f.ms});
@@ -127,10 +130,12 @@ qint64 callgrindTotal(int redraws)
     QTemporaryDir dir;
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(valgrind, {QStringLiteral("-q"), QStringLiteral("--tool=callgrind"), QStringLiteral("--instr-atstart=no"),
-                           QStringLiteral("--callgrind-out-file=") + dir.filePath(QStringLiteral("callgrind.out")),
-                           QCoreApplication::applicationFilePath(), QStringLiteral("--under-callgrind"),
-                           QStringLiteral("--redraws"), QString::number(redraws)});
+    child.start(valgrind,
+                {QStringLiteral("-q"), QStringLiteral("--tool=callgrind"),
+                 QStringLiteral("--instr-atstart=no"),
+                 QStringLiteral("--callgrind-out-file=") + dir.filePath(QStringLiteral("callgrind.out")),
+                 QCoreApplication::applicationFilePath(), QStringLiteral("--under-callgrind"),
+                 QStringLiteral("--redraws"), QString::number(redraws)});
     child.waitForFinished(-1);
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return -1;
@@ -176,7 +181,8 @@ int main(int argc, char **argv)
     stored.settings().setPackCapacity({1500, 20});
     FlightState flight;
     FlightFeed feed(flight);
-    FlightViewPage page(flight, [&feed] { return feed.nowMs(); }, stored.settings());
+    FlightViewPage page(
+        flight, [&feed] { return feed.nowMs(); }, stored.settings());
     page.resize(PageSize);
     page.show();
     // Into the cruise, every tile with its values.

@@ -208,8 +208,8 @@ void AlarmEngine::lookAtValues(qint64 nowMs)
 {
     // Worse alarms go first, so a lesser one raised at the same moment finds them on.
     lookAt({AlarmId::SignalCritical, AlarmId::SignalLow, AlarmId::CellCritical, AlarmId::CellLow,
-            AlarmId::BatteryLow, AlarmId::ChargeUsed, AlarmId::TimeLeftLow, AlarmId::Altitude, AlarmId::Distance,
-            AlarmId::ModelFailsafe, AlarmId::FewSatellites},
+            AlarmId::BatteryLow, AlarmId::ChargeUsed, AlarmId::TimeLeftLow, AlarmId::Altitude,
+            AlarmId::Distance, AlarmId::ModelFailsafe, AlarmId::FewSatellites},
            nowMs);
     handBack();
 }

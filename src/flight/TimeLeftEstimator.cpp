@@ -140,7 +140,8 @@ std::optional<TimeLeft> TimeLeftEstimator::fromVoltage() const
         return std::nullopt;
     const Sample &now = m_voltageCharge.back(0);
     int count = 1;
-    while (count < m_voltageCharge.size() && now.timeMs - m_voltageCharge.back(count).timeMs <= VoltageWindowMs)
+    while (count < m_voltageCharge.size() &&
+           now.timeMs - m_voltageCharge.back(count).timeMs <= VoltageWindowMs)
         ++count;
     if (now.timeMs - m_voltageCharge.back(count - 1).timeMs < MinVoltageSpanMs || count < 3)
         return std::nullopt;

@@ -32,7 +32,8 @@ double truthLeftAt(qint64 ms)
         if (t.ms > ms)
             break;
         if (t.group == "fast" && t.values.at("current") > 0)
-            left = (PackMah * (1 - ReservePercent / 100) - t.values.at("drawn")) / (t.values.at("current") / 3.6);
+            left = (PackMah * (1 - ReservePercent / 100) - t.values.at("drawn")) /
+                   (t.values.at("current") / 3.6);
     }
     return left;
 }
@@ -118,11 +119,12 @@ void TestTimeLeftAlarms::untrustedCurrentRaisesNothing()
 {
     QFETCH(bool, stale);
     constexpr qint64 FromMs = 250'000;
-    const std::vector<AlarmEvent> events = alarmsOf([stale](const SimulatedFlight::Frame &f) -> std::optional<int> {
-        if (f.id != 0x28 || f.ms < FromMs)
-            return f.value;
-        return stale ? std::nullopt : std::optional<int>(6000);
-    });
+    const std::vector<AlarmEvent> events =
+        alarmsOf([stale](const SimulatedFlight::Frame &f) -> std::optional<int> {
+            if (f.id != 0x28 || f.ms < FromMs)
+                return f.value;
+            return stale ? std::nullopt : std::optional<int>(6000);
+        });
     QCOMPARE(events.size(), std::size_t(1));
     QCOMPARE(events[0].spoken, QStringLiteral("Осталось пять минут"));
     QVERIFY(events[0].timeMs < FromMs);

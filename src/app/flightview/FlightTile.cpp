@@ -62,9 +62,9 @@ void FlightTile::showLines(const std::vector<Line> &lines, const QString &detail
     if (lines == m_lines && detail == m_detail && age == m_age && doubt == toolTip())
         return;
     const bool refit = lines.size() != m_lines.size() || m_fitsLonger;
-    const bool looks = isDoubtful() != std::any_of(lines.begin(), lines.end(), [](const Line &l) {
-        return l.look == Look::Doubtful;
-    }) || (!lines.empty() && !m_lines.empty() && lines.front().look != m_lines.front().look);
+    const bool looks = isDoubtful() != std::any_of(lines.begin(), lines.end(),
+                                                   [](const Line &l) { return l.look == Look::Doubtful; }) ||
+                       (!lines.empty() && !m_lines.empty() && lines.front().look != m_lines.front().look);
     // Only what changed is painted again: a number a tenth of a second, not the tile.
     const Areas a = areas();
     if (refit || lines.size() != m_lines.size() || looks) {
@@ -144,7 +144,8 @@ QColor FlightTile::lineColour(int i) const
 
 bool FlightTile::isDoubtful() const
 {
-    return std::any_of(m_lines.begin(), m_lines.end(), [](const Line &l) { return l.look == Look::Doubtful; });
+    return std::any_of(m_lines.begin(), m_lines.end(),
+                       [](const Line &l) { return l.look == Look::Doubtful; });
 }
 
 FlightTile::Areas FlightTile::areas() const
@@ -163,7 +164,8 @@ FlightTile::Areas FlightTile::areas() const
         band.setBottom(a.figure.top() - margin);
     } else if (m_figure != Figure::None) {
         // Bars stand tall and narrow; an arrow takes a square.
-        const double w = std::min(band.height(), band.width() * (m_figure == Figure::Bars ? BarsShare : FigureShare));
+        const double w =
+            std::min(band.height(), band.width() * (m_figure == Figure::Bars ? BarsShare : FigureShare));
         const double h = m_figure == Figure::Bars ? band.height() : w;
         a.figure = QRectF(band.right() - w, band.center().y() - h / 2, w, h).adjusted(4, 4, -4, -4);
         band.setRight(a.figure.left() - margin);
@@ -188,7 +190,14 @@ void FlightTile::fitFonts()
     m_captionFont = QFont();
     m_captionFont.setPixelSize(std::max(10, int(a.caption.height() * 0.8)));
     m_detailFont = QFont();
-    m_detailFont.setPixelSize(std::max(10, int(a.detail.height() * 0.75)));
+    int detailPixels = int(a.detail.height() * 0.75);
+    if (!m_widestDetail.isEmpty()) {
+        QFont probe;
+        probe.setPixelSize(100);
+        const double atHundred = std::max(1.0, QFontMetricsF(probe).horizontalAdvance(m_widestDetail));
+        detailPixels = std::min(detailPixels, int(a.detail.width() * 100 / atHundred));
+    }
+    m_detailFont.setPixelSize(std::max(10, detailPixels));
 }
 
 void FlightTile::resizeEvent(QResizeEvent *event)
@@ -207,7 +216,8 @@ const QFont &FlightTile::valueFont() const
 
 void FlightTile::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !m_plotIds.isEmpty())
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        !m_plotIds.isEmpty())
         emit plotRequested(m_plotIds);
     QWidget::mouseReleaseEvent(event);
 }
@@ -265,12 +275,13 @@ void FlightTile::paintFigure(QPainter &painter, const QRectF &area) const
             TileFigures::arrow(painter, area, *m_arrow, ink);
         break;
     case Figure::Bars:
-        TileFigures::bars(painter, area, m_bars, fresh ? m_theme.good : m_theme.stale, m_theme.warning,
-                          m_theme.border);
+        // Stale strengths are no alarm of now: no warning colour for them.
+        TileFigures::bars(painter, area, m_bars, fresh ? m_theme.good : m_theme.stale,
+                          fresh ? m_theme.warning : m_theme.stale, m_theme.border);
         break;
     case Figure::Cells:
-        TileFigures::cells(painter, area, m_cells, m_cellEmpty, m_cellFull, fresh ? m_theme.good : m_theme.stale,
-                           m_theme.border);
+        TileFigures::cells(painter, area, m_cells, m_cellEmpty, m_cellFull,
+                           fresh ? m_theme.good : m_theme.stale, m_theme.border);
         break;
     case Figure::None:
         break;

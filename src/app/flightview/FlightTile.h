@@ -37,6 +37,12 @@ public:
     // Words of any length (a flight mode): a longer one than the widest
     // value shrinks the type to fit it.
     void setFitsLongerText(bool on) { m_fitsLonger = on; }
+    // The widest detail line, which its type is sized for; none: the height alone sizes it.
+    void setWidestDetail(const QString &text)
+    {
+        m_widestDetail = text;
+        fitFonts();
+    }
     // Repaints only what changed.
     void showLines(const std::vector<Line> &lines, const QString &detail = QString(),
                    const QString &age = QString(), const QString &doubt = QString());
@@ -98,6 +104,7 @@ private:
     double m_cellEmpty = 3.0;
     double m_cellFull = 4.2;
     QSize m_fittedSize;
+    QString m_widestDetail;
     bool m_fitsLonger = false;
     QFont m_captionFont;
     QFont m_valueFont;

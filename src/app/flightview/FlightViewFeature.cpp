@@ -12,14 +12,15 @@ FlightViewFeature::FlightViewFeature(WindowFrame &frame)
 {
     TelemetrySession &session = frame.session();
     QMainWindow &window = frame.window();
-    m_page = new FlightViewPage(session.flight(), [&session] { return session.core().now(); }, frame.settings(),
-                                &window);
+    m_page = new FlightViewPage(
+        session.flight(), [&session] { return session.core().now(); }, frame.settings(), &window);
     m_page->setObjectName(QStringLiteral("pgFlight"));
     m_page->setWindowFlag(Qt::Window);
     m_page->setWindowTitle(QStringLiteral("Полёт"));
     m_page->resize(1000, 700);
     const AlarmSettings alarms = frame.settings().alarms();
-    m_page->setSignalMarks(alarms.rule(AlarmId::SignalLow).threshold, alarms.rule(AlarmId::SignalCritical).threshold);
+    m_page->setSignalMarks(alarms.rule(AlarmId::SignalLow).threshold,
+                           alarms.rule(AlarmId::SignalCritical).threshold);
 
     auto *open = new QPushButton(QStringLiteral("Полёт…"), &window);
     open->setObjectName(QStringLiteral("flightViewButton"));

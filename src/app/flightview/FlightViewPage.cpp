@@ -74,17 +74,20 @@ FlightViewPage::FlightViewPage(FlightState &flight, Clock now, AppSettings &stor
     setLayout(layout);
 
     const QStringList battery{key(Measure::BatteryVoltage), key(Measure::LowestCell)};
-    addTile(Tile::Battery, new FlightTile(QStringLiteral("Батарея"), QStringLiteral("88 ± 8 мин"), battery), 0, 0, 2);
+    addTile(Tile::Battery, new FlightTile(QStringLiteral("Батарея"), QStringLiteral("88 ± 8 мин"), battery),
+            0, 0, 2);
     addTile(Tile::Height,
             new FlightTile(QStringLiteral("Высота"), QStringLiteral("888.8 м"),
                            {key(Measure::RelativeAltitude), key(Measure::VerticalSpeed)}),
             0, 1);
-    addTile(Tile::Speed,
-            new FlightTile(QStringLiteral("Скорость"), QStringLiteral("188.8 км/ч"), {key(Measure::GroundSpeed)}),
-            0, 2);
-    addTile(Tile::Home,
-            new FlightTile(QStringLiteral("До дома"), QStringLiteral("8888 м"), {key(Measure::DistanceToHome)}), 1,
-            1);
+    addTile(
+        Tile::Speed,
+        new FlightTile(QStringLiteral("Скорость"), QStringLiteral("188.8 км/ч"), {key(Measure::GroundSpeed)}),
+        0, 2);
+    addTile(
+        Tile::Home,
+        new FlightTile(QStringLiteral("До дома"), QStringLiteral("8888 м"), {key(Measure::DistanceToHome)}),
+        1, 1);
     addTile(Tile::Signal,
             new FlightTile(QStringLiteral("Сигнал: модель / пульт"), QStringLiteral("188 / 188"),
                            {SeriesIds::UplinkRssi, SeriesIds::DownlinkRssi}),
@@ -92,9 +95,11 @@ FlightViewPage::FlightViewPage(FlightState &flight, Clock now, AppSettings &stor
     addTile(Tile::Mode, new FlightTile(QStringLiteral("Режим"), QStringLiteral("Возврат"), {}), 2, 0);
     addTile(Tile::Satellites, new FlightTile(QStringLiteral("Спутники"), QStringLiteral("88"), {}), 2, 1);
     addTile(Tile::FlightTime,
-            new FlightTile(QStringLiteral("Время полёта"), QStringLiteral("88:88"), {key(Measure::RelativeAltitude)}),
+            new FlightTile(QStringLiteral("Время полёта"), QStringLiteral("88:88"),
+                           {key(Measure::RelativeAltitude)}),
             2, 2);
     tile(Tile::Mode).setFitsLongerText(true);
+    tile(Tile::Battery).setWidestDetail(QStringLiteral("8888 мА·ч · 100 % · банка 8.88"));
     for (int r = 0; r < 3; ++r)
         grid->setRowStretch(r, 1);
     for (int c = 0; c < 3; ++c)
@@ -125,10 +130,12 @@ QWidget *FlightViewPage::buildControls()
     row->addWidget(new QLabel(QStringLiteral("Ёмкость батареи, мА·ч:"), strip));
     m_capacity = new QSpinBox(strip);
     m_capacity->setObjectName(QStringLiteral("packCapacity"));
-    m_capacity->setRange(int(PackCapacitySettings::CapacityMah.minimum), int(PackCapacitySettings::CapacityMah.maximum));
+    m_capacity->setRange(int(PackCapacitySettings::CapacityMah.minimum),
+                         int(PackCapacitySettings::CapacityMah.maximum));
     m_capacity->setSingleStep(100);
     m_capacity->setSpecialValueText(QStringLiteral("не знаю"));
-    m_capacity->setToolTip(QStringLiteral("Без ёмкости или без датчика тока время считается по напряжению банок"));
+    m_capacity->setToolTip(
+        QStringLiteral("Без ёмкости или без датчика тока время считается по напряжению банок"));
     m_capacity->setValue(int(pack.capacityMah));
     row->addWidget(m_capacity);
     row->addWidget(new QLabel(QStringLiteral("Резерв на посадку, %:"), strip));
@@ -285,8 +292,9 @@ void FlightViewPage::showSpeed(qint64 now)
     const QString detail = course.hasValue() && !course.isStale(now)
                                ? QStringLiteral("курс %1°").arg(std::lround(course.value()) % 360)
                                : QString();
-    tile(Tile::Speed).showLines({lineOf(speed, now, shown(Measure::GroundSpeed, speed.value()))}, detail,
-                                ageOf(speed, now), doubtOf(speed, int(Measure::GroundSpeed)));
+    tile(Tile::Speed)
+        .showLines({lineOf(speed, now, shown(Measure::GroundSpeed, speed.value()))}, detail,
+                   ageOf(speed, now), doubtOf(speed, int(Measure::GroundSpeed)));
 }
 
 void FlightViewPage::showHome(qint64 now)
@@ -335,7 +343,8 @@ void FlightViewPage::showMode(qint64 now)
     QString detail;
     if (armed.hasValue())
         detail = armed.value() != 0 ? QStringLiteral("взведён") : QStringLiteral("не взведён");
-    tile(Tile::Mode).showLines({lineOf(mode, now, m_flight.sender().flightModeText())}, detail, ageOf(mode, now));
+    tile(Tile::Mode)
+        .showLines({lineOf(mode, now, m_flight.sender().flightModeText())}, detail, ageOf(mode, now));
 }
 
 void FlightViewPage::showSatellites(qint64 now)
@@ -353,8 +362,9 @@ void FlightViewPage::showFlightTime(qint64 now)
     Line line;
     if (summary.flightTimeMs) {
         const qint64 s = *summary.flightTimeMs / 1000;
-        line = {QStringLiteral("%1:%2").arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0')),
-                m_flight.linkLost(now) ? Look::Stale : Look::Fresh};
+        line = {
+            QStringLiteral("%1:%2").arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0')),
+            m_flight.linkLost(now) ? Look::Stale : Look::Fresh};
     }
     tile(Tile::FlightTime).showLines({line}, QStringLiteral("с начала движения"));
 }

@@ -52,12 +52,14 @@ void bars(QPainter &painter, const QRectF &area, const Bars &b, const QColor &fi
         return;
     const double gap = area.width() * 0.12;
     const double width = (area.width() - gap * (n - 1)) / n;
+    const double warnBelow = b.marks.empty() ? 0 : *std::max_element(b.marks.begin(), b.marks.end());
     painter.save();
     for (int i = 0; i < n; ++i) {
         const QRectF slot(area.left() + i * (width + gap), area.top(), width, area.height());
         if (const std::optional<double> v = b.values[std::size_t(i)]) {
             const double h = slot.height() * share(*v, 0, b.full);
-            painter.fillRect(QRectF(slot.left(), slot.bottom() - h, slot.width(), h), fill);
+            painter.fillRect(QRectF(slot.left(), slot.bottom() - h, slot.width(), h),
+                             *v < warnBelow ? markColour : fill);
         }
         painter.setPen(framePen(frame, area));
         painter.setBrush(Qt::NoBrush);

@@ -15,15 +15,16 @@ namespace TileFigures {
 void arrow(QPainter &painter, const QRectF &area, double degrees, const QColor &colour);
 
 // Vertical bars side by side, each filled to its share of `full`, with a
-// line across all of them at every mark.
+// line across all of them at every mark; a bar below the highest mark is
+// filled in the marks' colour.
 struct Bars
 {
     std::vector<std::optional<double>> values;
     std::vector<double> marks;
     double full = 1;
 };
-void bars(QPainter &painter, const QRectF &area, const Bars &bars, const QColor &fill, const QColor &markColour,
-          const QColor &frame);
+void bars(QPainter &painter, const QRectF &area, const Bars &bars, const QColor &fill,
+          const QColor &markColour, const QColor &frame);
 
 // One gauge a cell, filled from `empty` to `full` volts.
 void cells(QPainter &painter, const QRectF &area, const std::vector<double> &volts, double empty, double full,

@@ -20,8 +20,8 @@ namespace {
 using Tile = FlightViewPage::Tile;
 using Look = FlightTile::Look;
 
-constexpr Tile AllTiles[] = {Tile::Battery, Tile::Height,     Tile::Speed,      Tile::Home,
-                             Tile::Signal,  Tile::Mode,       Tile::Satellites, Tile::FlightTime};
+constexpr Tile AllTiles[] = {Tile::Battery, Tile::Height, Tile::Speed,      Tile::Home,
+                             Tile::Signal,  Tile::Mode,   Tile::Satellites, Tile::FlightTime};
 
 // How tall a digit stands in the tile's value type.
 int digitHeight(const FlightTile &tile)
@@ -96,7 +96,8 @@ void TestFlightViewPage::readableInAMaximizedWindow()
 {
     QFETCH(QSize, size);
     FlightState flight;
-    FlightViewPage page(flight, [this] { return m_now; }, m_stored.settings());
+    FlightViewPage page(
+        flight, [this] { return m_now; }, m_stored.settings());
     page.resize(size);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -113,7 +114,8 @@ void TestFlightViewPage::readableInAMaximizedWindow()
 void TestFlightViewPage::staleAndDoubtfulShown()
 {
     FlightState flight;
-    FlightViewPage page(flight, [this] { return m_now; }, m_stored.settings());
+    FlightViewPage page(
+        flight, [this] { return m_now; }, m_stored.settings());
     const FlightTile &height = page.tile(Tile::Height);
     page.refresh();
     QCOMPARE(height.line(0).look, Look::NoData);
@@ -149,7 +151,8 @@ void TestFlightViewPage::timeLeftAsReckoned()
     const SimulatedFlight sim = SimulatedFlight::withPack(1, 200'000, 1500);
     FlightState flight;
     m_stored.settings().setPackCapacity({1500, 20});
-    FlightViewPage page(flight, [this] { return m_now; }, m_stored.settings());
+    FlightViewPage page(
+        flight, [this] { return m_now; }, m_stored.settings());
     for (const SimulatedFlight::Frame &f : sim.frames) {
         flight.hubFrame({f.id, qint16(f.value), f.ms});
         m_now = f.ms;
@@ -172,7 +175,8 @@ void TestFlightViewPage::themeSwitchedAndKept()
 {
     FlightState flight;
     {
-        FlightViewPage page(flight, [this] { return m_now; }, m_stored.settings());
+        FlightViewPage page(
+            flight, [this] { return m_now; }, m_stored.settings());
         QVERIFY(!page.isNight());
         page.resize(800, 500);
         const QPoint inside(20, 20);
@@ -185,7 +189,8 @@ void TestFlightViewPage::themeSwitchedAndKept()
         QCOMPARE(tile.grab().toImage().pixelColor(inside), FlightTheme::night().tile);
     }
     AppSettings again(m_stored.fileName());
-    FlightViewPage next(flight, [this] { return m_now; }, again);
+    FlightViewPage next(
+        flight, [this] { return m_now; }, again);
     QVERIFY(next.isNight());
 }
 
