@@ -317,7 +317,8 @@ void FlightViewPage::showSignal(qint64 now)
 {
     const Quantity &up = m_flight.quantity(Measure::UplinkRssi);
     const Quantity &down = m_flight.quantity(Measure::DownlinkRssi);
-    const bool lost = m_flight.linkLost(now);
+    // Lost once it was there: before the first frame nothing is lost yet.
+    const bool lost = up.hasValue() && m_flight.linkLost(now);
     Line line{QStringLiteral("%1 / %2").arg(std::lround(up.value())).arg(std::lround(down.value())),
               worse(lookOf(up, now), lookOf(down, now))};
     if (lost && line.look == Look::Fresh)

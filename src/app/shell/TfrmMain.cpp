@@ -1,6 +1,7 @@
 #include "app/shell/TfrmMain.h"
 
 #include "app/alarms/AlarmsFeature.h"
+#include "app/alarms/AlarmsPage.h"
 #include "app/capture/CaptureChoice.h"
 #include "app/flightview/FlightViewFeature.h"
 #include "app/flightview/FlightViewPage.h"
@@ -77,6 +78,10 @@ TfrmMain::TfrmMain(AppSettings &settings, std::unique_ptr<SaveFileChooser> choos
     m_sender = std::make_unique<SenderFeature>(*m_frame, m_instruments->page());
     m_flightView = std::make_unique<FlightViewFeature>(*m_frame);
     connect(&m_flightView->page(), &FlightViewPage::plotRequested, this, &TfrmMain::showPlot);
+    connect(&m_alarms->page(), &AlarmsPage::settingsChanged, &m_flightView->page(),
+            [page = &m_flightView->page()](const AlarmSettings &s) {
+                page->setSignalMarks(s.rule(AlarmId::SignalLow).threshold, s.rule(AlarmId::SignalCritical).threshold);
+            });
 
     statusBar()->setSizeGripEnabled(true);
     resize(client.width(), client.height() + statusBar()->sizeHint().height());

@@ -5,12 +5,14 @@
 
 #include "SimulatedFlight.h"
 #include "TemporarySettings.h"
+#include "app/alarms/AlarmsPage.h"
 #include "app/flightview/FlightTile.h"
 #include "app/flightview/FlightViewPage.h"
 #include "app/plots/PlotsPage.h"
 #include "app/shell/TfrmMain.h"
 #include "flight/FlightState.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -50,6 +52,7 @@ private slots:
     void timeLeftAsReckoned();
     void themeSwitchedAndKept();
     void clickOpensTheCurves();
+    void signalMarksFollowTheAlarms();
 
 private:
     TemporarySettings m_stored;
@@ -214,6 +217,22 @@ void TestFlightViewPage::clickOpensTheCurves()
     QCOMPARE(pages->currentWidget(), plots);
     QCOMPARE(plots->plotSeries(0), height.plotIds());
     QCOMPARE(height.plotIds(), (QStringList{"flight.altitude", "flight.verticalSpeed"}));
+}
+
+void TestFlightViewPage::signalMarksFollowTheAlarms()
+{
+    TfrmMain window(m_stored.settings());
+    auto *page = window.findChild<FlightViewPage *>();
+    auto *alarms = window.findChild<AlarmsPage *>();
+    QVERIFY(page && alarms);
+    page->refresh();
+    QCOMPARE(page->tile(Tile::Signal).detail(), QStringLiteral("тревога 45, критично 42"));
+    auto *low = alarms->findChild<QLineEdit *>(QStringLiteral("alarmThreshold_signalLow"));
+    QVERIFY(low);
+    low->setText(QStringLiteral("50"));
+    emit low->editingFinished();
+    page->refresh();
+    QCOMPARE(page->tile(Tile::Signal).detail(), QStringLiteral("тревога 50, критично 42"));
 }
 
 QTEST_MAIN(TestFlightViewPage)
