@@ -77,6 +77,28 @@ void FlightState::hubFrame(const HubFrameSample &sample)
     else if (const std::optional<Measure> misread = m_sender.takeMisread())
         q(*misread).reset();
     m_cellReading.frameTaken(m_cells, q(Measure::BatteryVoltage), sample.timeMs);
+    feedTimeLeft(sample.timeMs);
+}
+
+void FlightState::feedTimeLeft(qint64 timeMs)
+{
+    if (m_frameQuantities.contains(Measure::Current) && q(Measure::Current).timeMs() == timeMs)
+        m_timeLeft.takeCharge(consumedMah(), timeMs);
+    const Quantity &lowest = m_cellReading.lowest();
+    if (lowest.hasValue() && lowest.timeMs() == timeMs && !lowest.isDoubtful())
+        m_timeLeft.takeCell(lowest.value(), timeMs, m_firstMovingMs.has_value());
+}
+
+std::optional<TimeLeft> FlightState::timeLeft(qint64 nowMs) const
+{
+    std::optional<TimeLeft> t = m_timeLeft.estimate();
+    if (!t)
+        return t;
+    const Quantity &source =
+        t->basis == TimeLeft::Basis::Charge ? quantity(Measure::Current) : m_cellReading.lowest();
+    t->stale = source.isStale(nowMs);
+    t->doubtful = source.isDoubtful();
+    return t;
 }
 
 void FlightState::takePair(const TwoPartPairing::Pair &p)
@@ -278,12 +300,16 @@ void FlightState::reset()
     const double rpmMultiplier = m_rpmMultiplier;
     const BatteryPack pack = m_cellReading.pack();
     const Sender sender = m_sender.choice();
+    const TimeLeftEstimator timeLeft = m_timeLeft;
     *this = FlightState();
     m_cellReading.setPack(pack);
     m_sender.setChoice(sender);
     m_a1Ratio = a1Ratio;
     m_a2Ratio = a2Ratio;
     m_rpmMultiplier = rpmMultiplier;
+    // Its pack settings stay, its histories go.
+    m_timeLeft = timeLeft;
+    m_timeLeft.reset();
 }
 
 void FlightState::setSender(Sender choice)

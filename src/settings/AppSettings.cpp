@@ -76,6 +76,34 @@ void AppSettings::setBattery(const BatterySettings &settings)
     m_settings.sync();
 }
 
+PackCapacitySettings AppSettings::packCapacity()
+{
+    PackCapacitySettings s;
+    s.capacityMah = read(PackCapacitySettings::CapacityMah).value_or(s.capacityMah);
+    s.reservePercent = read(PackCapacitySettings::ReservePercent).value_or(s.reservePercent);
+    return s;
+}
+
+void AppSettings::setPackCapacity(const PackCapacitySettings &settings)
+{
+    write(PackCapacitySettings::CapacityMah.name, settings.capacityMah);
+    write(PackCapacitySettings::ReservePercent.name, settings.reservePercent);
+    m_settings.sync();
+}
+
+FlightViewSettings AppSettings::flightView()
+{
+    FlightViewSettings s;
+    s.night = read(FlightViewSettings::Night).value_or(s.night);
+    return s;
+}
+
+void AppSettings::setFlightView(const FlightViewSettings &settings)
+{
+    write(FlightViewSettings::Night.name, settings.night);
+    m_settings.sync();
+}
+
 PlotSettings AppSettings::plots()
 {
     PlotSettings s;
