@@ -21,13 +21,20 @@ void Quantity::update(double value, qint64 timeMs, Doubt doubt)
     m_period.arrived(timeMs);
 }
 
-// A step is measured from the last plausible value, or from the last value
-// of all: a lone spike is doubtful, a level the sensor stays at is not.
-Doubt Quantity::judge(double value, qint64 timeMs) const
+// Inlined into update(): most quantities have no step rule, and a call
+// costs more than the range check.
+Q_ALWAYS_INLINE Doubt Quantity::judge(double value, qint64 timeMs) const
 {
     const Doubt range = m_plausible.check(value);
     if (range != Doubt::None || m_plausible.stepPerSecond <= 0 || !m_hasTrusted)
         return range;
+    return judgeStep(value, timeMs);
+}
+
+// A step is measured from the last plausible value, or from the last value
+// of all: a lone spike is doubtful, a level the sensor stays at is not.
+Doubt Quantity::judgeStep(double value, qint64 timeMs) const
+{
     if (stepFits(m_trusted, m_trustedMs, value, timeMs) || stepFits(m_value, m_timeMs, value, timeMs))
         return Doubt::None;
     return Doubt::Jump;
