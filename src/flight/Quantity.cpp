@@ -1,5 +1,7 @@
 #include "Quantity.h"
 
+#include "base/SaturatingMs.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -42,7 +44,7 @@ Doubt Quantity::judgeStep(double value, qint64 timeMs) const
 
 bool Quantity::stepFits(double from, qint64 fromMs, double to, qint64 toMs) const
 {
-    const double seconds = std::max<qint64>(toMs - fromMs, 0) / 1000.0;
+    const double seconds = double(std::max<qint64>(SaturatingMs::between(fromMs, toMs), 0)) / 1000.0;
     return std::abs(to - from) <= m_plausible.stepSlack + m_plausible.stepPerSecond * seconds;
 }
 
@@ -53,5 +55,5 @@ qint64 Quantity::staleAfterMs() const
 
 bool Quantity::isStale(qint64 nowMs) const
 {
-    return !m_hasValue || nowMs - m_timeMs > staleAfterMs();
+    return !m_hasValue || SaturatingMs::between(m_timeMs, nowMs) > staleAfterMs();
 }
