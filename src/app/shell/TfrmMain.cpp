@@ -20,7 +20,6 @@
 #include "app/widgets/SaveFileChooser.h"
 #include "app/widgets/TableCornerCaption.h"
 #include "app/widgets/TableFollower.h"
-#include "base/PrintableText.h"
 #include "core/DefaultTemplate.h"
 #include "output/TableExporter.h"
 #include "output/TemplateEditor.h"
@@ -180,10 +179,9 @@ void TfrmMain::flushViews()
     m_presenter->flushViews();
 }
 
-// The settings' problems quote values from the settings file.
 void TfrmMain::AddLogLine(const QString &text)
 {
-    m_presenter->AddLogLine(PrintableText::escaped(text));
+    m_presenter->AddLogLine(text);
 }
 
 void TfrmMain::offerPort(const QString &path)
