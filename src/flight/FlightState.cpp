@@ -1,6 +1,7 @@
 #include "FlightState.h"
 
 #include "QuantityCatalog.h"
+#include "base/SaturatingMs.h"
 #include "decode/HubDataId.h"
 
 #include <cmath>
@@ -375,7 +376,7 @@ std::optional<double> FlightState::a2Volts() const
 bool FlightState::linkLost(qint64 nowMs) const
 {
     const Quantity &rssi = quantity(Measure::UplinkRssi);
-    return !rssi.hasValue() || nowMs - rssi.timeMs() > LinkLostMs;
+    return !rssi.hasValue() || SaturatingMs::between(rssi.timeMs(), nowMs) > LinkLostMs;
 }
 
 FlightSummary FlightState::summary() const
@@ -390,7 +391,7 @@ FlightSummary FlightState::summary() const
 
     FlightSummary s;
     if (m_firstMovingMs)
-        s.flightTimeMs = m_lastMovingMs - *m_firstMovingMs;
+        s.flightTimeMs = SaturatingMs::between(*m_firstMovingMs, m_lastMovingMs);
     const Quantity &relative = quantity(Measure::RelativeAltitude);
     s.maxAltitudeM = highest(relative.hasTrusted() ? relative : quantity(Measure::AltitudeAboveHome));
     s.maxDistanceM = highest(quantity(Measure::DistanceToHome));

@@ -1,6 +1,7 @@
 #include "AppSettings.h"
 
 #include "SenderSettings.h"
+#include "base/PrintableText.h"
 
 #include <QLocale>
 
@@ -266,7 +267,7 @@ void AppSettings::report(const char *key, const QString &fallback)
 {
     const QString name = QLatin1String(key);
     emit problemFound(QStringLiteral("настройка %1 не прочиталась («%2»), взято значение по умолчанию %3")
-                          .arg(name, storedText(m_settings.value(name)), fallback));
+                          .arg(name, PrintableText::escaped(storedText(m_settings.value(name))), fallback));
 }
 
 void AppSettings::write(const char *key, const QVariant &value)

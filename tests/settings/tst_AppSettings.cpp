@@ -71,6 +71,7 @@ class TestAppSettings : public QObject
 private slots:
     void storedValueRead_data();
     void storedValueRead();
+    void problemShowsTheStoredValueEscaped();
     void nothingStoredIsEveryDefault();
     void senderWrittenAndReadBack();
     void writtenAndReadBack();
@@ -210,6 +211,20 @@ void TestAppSettings::storedValueRead()
     }
     // Reading never rewrites: the file keeps what it had.
     QCOMPARE(file.stored(key), stored);
+}
+
+// The stored value comes from outside: its control characters reach the log
+// as the command line shows them.
+void TestAppSettings::problemShowsTheStoredValueEscaped()
+{
+    const QString key = QStringLiteral("instruments/a1Ratio");
+    TemporarySettings file;
+    file.store(key, QStringLiteral("2\n\x1b[31m"));
+    AppSettings settings(file.fileName());
+    QSignalSpy problems(&settings, &AppSettings::problemFound);
+    QCOMPARE(settings.instruments().a1Ratio, 1.0);
+    QCOMPARE(problems.count(), 1);
+    QCOMPARE(problems.at(0).at(0).toString(), problemLine(key, QStringLiteral("2\\n\\x1b[31m"), QStringLiteral("1")));
 }
 
 void TestAppSettings::senderWrittenAndReadBack()
