@@ -1,13 +1,15 @@
-// bench_senders: the core with the flight state subscribed, per byte of the
+// bench_senders: what the flight state adds to the core, per byte of the
 // simulated receiver's stream (FrSky's sensors, so in auto the recognition
-// watches every frame and never stops). Built in a tree without the sender
-// conventions it measures the flight state as it was, for the comparison.
-// Prints figures; asserts nothing.
+// watches every frame and never decides). Built in a tree without the
+// sender conventions it measures the flight state as it was, for the
+// comparison. Prints figures; asserts nothing.
 //
-//   bench_senders [--seconds S] [--runs N] [--sender auto|frsky|betaflight|inav|ardupilot]
+//   bench_senders [--seconds S] [--runs N] [--sender auto|frsky|betaflight|inav|ardupilot] [--no-callgrind]
 //
-// Under `valgrind --tool=callgrind --collect-atstart=no` only the decoding
-// loop of the first run is counted.
+// Time: the fastest of N runs of the core with the flight state. Instructions,
+// when valgrind is installed: the program runs itself once more under
+// callgrind and counts one decode with the core alone and one with the
+// flight state subscribed; their difference is the flight state's own.
 
 #include "../common/BufferSink.h"
 #include "ReceiverSimulator.h"
@@ -16,14 +18,30 @@
 #include "core/TelemetryCore.h"
 #include "flight/FlightState.h"
 
-#include <valgrind/callgrind.h>
-
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define DT_HAVE_CALLGRIND 1
+#else
+#define DT_HAVE_CALLGRIND 0
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name) ((void)(name))
+#endif
 
 #if __has_include("flight/SenderConventions.h")
 #define WITH_SENDERS 1
@@ -33,8 +51,21 @@ namespace {
 
 constexpr qint64 ChunkSize = 10;
 constexpr double BytesPerSecond = 960;
+const char *const CoreAlone = "core";
+const char *const WithFlight = "core+flight";
 
-double decodeOnce(const QByteArray &bytes, const QString &senderKey, bool counted, QString *sender)
+struct Options
+{
+    double seconds = 600;
+    int runs = 7;
+    QString senderKey = QStringLiteral("auto");
+    bool callgrind = true;
+    bool underCallgrind = false;
+};
+
+// One decode of the whole stream; `counted` names the callgrind dump of it.
+double decodeOnce(const QByteArray &bytes, const QString &senderKey, bool withFlight, const char *counted,
+                  QString *sender)
 {
     SilentView view;
     qint64 clockMs = 0;
@@ -47,23 +78,111 @@ double decodeOnce(const QByteArray &bytes, const QString &senderKey, bool counte
 #else
     Q_UNUSED(senderKey);
 #endif
-    core.addSubscriber(&flight);
+    if (withFlight)
+        core.addSubscriber(&flight);
     const auto start = std::chrono::steady_clock::now();
-    if (counted)
+    if (counted) {
         CALLGRIND_START_INSTRUMENTATION;
+        CALLGRIND_ZERO_STATS;
+    }
     for (qint64 at = 0; at < bytes.size(); at += ChunkSize) {
         clockMs = qint64(double(at) * 1000 / BytesPerSecond);
         core.decodeChunk(QByteArrayView(bytes).sliced(at, std::min(ChunkSize, bytes.size() - at)), clockMs);
     }
-    if (counted)
+    if (counted) {
+        CALLGRIND_DUMP_STATS_AT(counted);
         CALLGRIND_STOP_INSTRUMENTATION;
+    }
     const auto end = std::chrono::steady_clock::now();
 #ifdef WITH_SENDERS
-    *sender = flight.sender().evidenceText();
+    if (sender)
+        *sender = flight.sender().evidenceText();
 #else
-    *sender = QStringLiteral("(без отправителей)");
+    if (sender)
+        *sender = QStringLiteral("(без отправителей)");
 #endif
     return std::chrono::duration<double, std::nano>(end - start).count() / double(bytes.size());
+}
+
+// The dumps' totals by their names.
+std::map<QString, qint64> readDumps(const QString &folder)
+{
+    std::map<QString, qint64> totals;
+    const QRegularExpression trigger(QStringLiteral("^desc: Trigger: Client Request: (.*)$"),
+                                     QRegularExpression::MultilineOption);
+    const QRegularExpression total(QStringLiteral("^(?:totals|summary): (\\d+)"),
+                                   QRegularExpression::MultilineOption);
+    for (const QString &file : QDir(folder).entryList({QStringLiteral("callgrind.*")}, QDir::Files)) {
+        QFile f(QDir(folder).filePath(file));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        const auto name = trigger.match(text);
+        const auto count = total.match(text);
+        if (name.hasMatch() && count.hasMatch())
+            totals[name.captured(1)] = count.captured(1).toLongLong();
+    }
+    return totals;
+}
+
+std::map<QString, qint64> callgrindCounts(const Options &o)
+{
+    if (!DT_HAVE_CALLGRIND)
+        return {};
+    const QString valgrind = QStandardPaths::findExecutable(QStringLiteral("valgrind"));
+    if (valgrind.isEmpty())
+        return {};
+    QTemporaryDir dir;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(valgrind, {QStringLiteral("-q"), QStringLiteral("--tool=callgrind"),
+                           QStringLiteral("--instr-atstart=no"),
+                           QStringLiteral("--callgrind-out-file=") + dir.filePath(QStringLiteral("callgrind.out")),
+                           QCoreApplication::applicationFilePath(), QStringLiteral("--under-callgrind"),
+                           QStringLiteral("--seconds"), QString::number(o.seconds), QStringLiteral("--sender"),
+                           o.senderKey});
+    child.waitForFinished(-1);
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return {};
+    return readDumps(dir.path());
+}
+
+void printInstructions(const std::map<QString, qint64> &counts, qint64 bytes)
+{
+    const auto core = counts.find(QString::fromLatin1(CoreAlone));
+    const auto flight = counts.find(QString::fromLatin1(WithFlight));
+    if (core == counts.end() || flight == counts.end()) {
+        std::printf("инструкции: нет (valgrind не найден или не сработал)\n");
+        return;
+    }
+    const qint64 own = flight->second - core->second;
+    std::printf("инструкции (callgrind):\n");
+    std::printf("  ядро                      %12lld  %7.1f на байт\n", qlonglong(core->second),
+                double(core->second) / double(bytes));
+    std::printf("  ядро и состояние полёта   %12lld  %7.1f на байт\n", qlonglong(flight->second),
+                double(flight->second) / double(bytes));
+    std::printf("  состояние полёта          %12lld  %7.1f на байт, %.2f %% ядра\n", qlonglong(own),
+                double(own) / double(bytes), 100.0 * double(own) / double(core->second));
+}
+
+bool parse(const QStringList &args, Options &o)
+{
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == QLatin1String("--seconds") && hasValue)
+            o.seconds = args[++i].toDouble();
+        else if (args[i] == QLatin1String("--runs") && hasValue)
+            o.runs = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--sender") && hasValue)
+            o.senderKey = args[++i];
+        else if (args[i] == QLatin1String("--no-callgrind"))
+            o.callgrind = false;
+        else if (args[i] == QLatin1String("--under-callgrind"))
+            o.underCallgrind = true;
+        else
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -71,29 +190,30 @@ double decodeOnce(const QByteArray &bytes, const QString &senderKey, bool counte
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    double seconds = 600;
-    int runs = 7;
-    QString senderKey = QStringLiteral("auto");
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--seconds"))
-            seconds = args[i + 1].toDouble();
-        else if (args[i] == QLatin1String("--runs"))
-            runs = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--sender"))
-            senderKey = args[i + 1];
+    Options o;
+    if (!parse(app.arguments(), o)) {
+        std::fprintf(stderr, "usage: bench_senders [--seconds S] [--runs N] [--sender KEY] [--no-callgrind]\n");
+        return 2;
     }
 
     dtsim::ReceiverSimulator sim(1);
     BufferSink sink;
-    sim.runUntil(std::int64_t(seconds * 1e6), sink);
+    sim.runUntil(std::int64_t(o.seconds * 1e6), sink);
+
+    if (o.underCallgrind) {
+        decodeOnce(sink.bytes, o.senderKey, false, CoreAlone, nullptr);
+        decodeOnce(sink.bytes, o.senderKey, true, WithFlight, nullptr);
+        return 0;
+    }
 
     QString sender;
     double best = 1e300;
-    for (int run = 0; run < runs; ++run)
-        best = std::min(best, decodeOnce(sink.bytes, senderKey, run == 0, &sender));
-    std::printf("поток: %.0f с, %lld байт; отправитель: %s\n", seconds, qlonglong(sink.bytes.size()),
+    for (int run = 0; run < o.runs; ++run)
+        best = std::min(best, decodeOnce(sink.bytes, o.senderKey, true, nullptr, &sender));
+    std::printf("поток: %.0f с, %lld байт; отправитель: %s\n", o.seconds, qlonglong(sink.bytes.size()),
                 qUtf8Printable(sender));
-    std::printf("ядро и состояние полёта: %.2f нс/байт (лучший из %d)\n", best, runs);
+    std::printf("ядро и состояние полёта: %.2f нс/байт (лучший из %d)\n", best, o.runs);
+    if (o.callgrind)
+        printInstructions(callgrindCounts(o), sink.bytes.size());
     return 0;
 }

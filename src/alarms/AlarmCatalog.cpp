@@ -59,6 +59,10 @@ const std::array<Entry, AlarmCatalog::Count> &entries()
          2000, 30000, "Мало спутников: {значение}"},
         {"modelFailsafe", "Отказ связи на модели", AlarmSeverity::Critical, true, Unit::Number, 0, 0, true, 0,
          0, 0, 10000, "Отказ связи на модели"},
+        {"timeLeftLow", "Мало времени полёта", AlarmSeverity::Warning, false, Unit::Minutes, 0.5, 60, false, 2,
+         0.5, 2000, 30000, "Батарея: осталось мало"},
+        {"timeLeftCallout", "Остаток времени полёта", AlarmSeverity::Warning, false, Unit::Minutes, 0, 0, false,
+         0, 0, 0, 0, "Осталось {значение}"},
     }};
     return table;
 }
@@ -98,7 +102,7 @@ AlarmCatalog::Unit AlarmCatalog::unit(AlarmId id)
 bool AlarmCatalog::hasThreshold(AlarmId id)
 {
     return id != AlarmId::TelemetryBack && id != AlarmId::StaleValue && id != AlarmId::FlightModeChange &&
-           id != AlarmId::ModelFailsafe;
+           id != AlarmId::ModelFailsafe && id != AlarmId::TimeLeftCallout;
 }
 
 double AlarmCatalog::minimum(AlarmId id)
@@ -117,6 +121,7 @@ int AlarmCatalog::decimals(AlarmId id)
     case Unit::Volts:
         return 2;
     case Unit::Seconds:
+    case Unit::Minutes:
         return 1;
     default:
         return 0;
@@ -140,6 +145,8 @@ QString AlarmCatalog::unitText(AlarmId id)
         return QStringLiteral("%");
     case Unit::Metres:
         return QStringLiteral("м");
+    case Unit::Minutes:
+        return QStringLiteral("мин");
     default:
         return QString();
     }

@@ -14,7 +14,7 @@ public:
     // Where a voice text takes the value, spoken in words.
     static QString valueMark() { return QStringLiteral("{значение}"); }
 
-    enum class Unit { Strength, Seconds, Volts, Percent, Metres, Number, Count };
+    enum class Unit { Strength, Seconds, Volts, Percent, Metres, Number, Minutes, Count };
 
     static QString key(AlarmId id);
     static QString caption(AlarmId id);
@@ -24,7 +24,8 @@ public:
     static Unit unit(AlarmId id);
     // Alarms without a threshold of their own: TelemetryBack follows TelemetryLost,
     // StaleValue follows each quantity's own staleness, FlightModeChange and
-    // ModelFailsafe what the flight controller reports.
+    // ModelFailsafe what the flight controller reports, TimeLeftCallout the
+    // minutes the settings list.
     static bool hasThreshold(AlarmId id);
     static double minimum(AlarmId id);
     static double maximum(AlarmId id);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -56,6 +57,7 @@ void AlarmEngine::reset()
     m_staleNames.clear();
     m_modeName.clear();
     m_satellitesCounted = false;
+    m_timeLeftCalled = std::numeric_limits<int>::max();
     m_lastLinkMs = -1;
     m_lastHubMs = -1;
     m_linkSinceMs = -1;
@@ -87,6 +89,11 @@ void AlarmEngine::hubFrame(const HubFrameSample &sample)
         lookAt({AlarmId::Altitude}, t);
     else if (carried.intersects(GpsAlarmQuantities))
         lookAt({AlarmId::Altitude, AlarmId::Distance}, t);
+    // The time left follows the charge or the cells, whichever it is reckoned from.
+    if (carried.contains(Measure::Current) || carried.contains(Measure::LowestCell)) {
+        lookAt({AlarmId::TimeLeftLow}, t);
+        lookAtTimeLeft(t);
+    }
     if (carried.contains(Measure::FlightMode)) {
         lookAtMode(t);
         // The mode frame says whether the model is armed, which the satellites' alarm heeds.
@@ -111,6 +118,30 @@ void AlarmEngine::lookAtMode(qint64 nowMs)
     m_modeName = name;
     if (!first && m_settings.rule(AlarmId::FlightModeChange).enabled)
         emitEvent(AlarmId::FlightModeChange, AlarmEvent::Kind::Raised, nowMs, true);
+}
+
+// A callout, not a condition: each of the listed minutes once a connection,
+// when a trusted estimate first comes down to it. An estimate already below
+// several says what is left, never more.
+void AlarmEngine::lookAtTimeLeft(qint64 nowMs)
+{
+    if (!m_settings.rule(AlarmId::TimeLeftCallout).enabled)
+        return;
+    const std::optional<TimeLeft> left = m_flight.timeLeft(nowMs);
+    if (!left || !left->trusted())
+        return;
+    const double minutes = left->seconds / 60;
+    int crossed = 0;
+    for (int mark : m_settings.timeLeftMinutes) {
+        if (mark < m_timeLeftCalled && minutes <= mark)
+            crossed = mark;
+    }
+    if (crossed == 0)
+        return;
+    m_timeLeftCalled = crossed;
+    const double said = minutes > crossed - 1 ? crossed : std::floor(minutes);
+    m_values[std::size_t(AlarmId::TimeLeftCallout)] = said;
+    emitEvent(AlarmId::TimeLeftCallout, AlarmEvent::Kind::Raised, nowMs, true);
 }
 
 void AlarmEngine::linkFrame(const LinkFrameSample &sample)
@@ -194,8 +225,8 @@ void AlarmEngine::lookAtValues(qint64 nowMs)
 {
     // Worse alarms go first, so a lesser one raised at the same moment finds them on.
     lookAt({AlarmId::SignalCritical, AlarmId::SignalLow, AlarmId::CellCritical, AlarmId::CellLow,
-            AlarmId::BatteryLow, AlarmId::ChargeUsed, AlarmId::Altitude, AlarmId::Distance,
-            AlarmId::ModelFailsafe, AlarmId::FewSatellites},
+            AlarmId::BatteryLow, AlarmId::ChargeUsed, AlarmId::TimeLeftLow, AlarmId::Altitude,
+            AlarmId::Distance, AlarmId::ModelFailsafe, AlarmId::FewSatellites},
            nowMs);
     handBack();
 }
@@ -223,6 +254,13 @@ AlarmEngine::Sample AlarmEngine::sampleOf(AlarmId id, qint64 nowMs) const
         if (!m_flight.quantity(Measure::Current).hasValue())
             return {std::nullopt, nowMs};
         return {m_flight.consumedMah() * 100 / m_settings.capacityMah, nowMs};
+    case AlarmId::TimeLeftLow: {
+        // Stale or doubtful inputs tell nothing either way.
+        const std::optional<TimeLeft> left = m_flight.timeLeft(nowMs);
+        if (!left || !left->trusted())
+            return {std::nullopt, nowMs};
+        return {left->seconds / 60, nowMs};
+    }
     case AlarmId::Altitude:
         return altitude(nowMs);
     case AlarmId::Distance:
@@ -419,6 +457,8 @@ QString AlarmEngine::spokenValue(AlarmId id) const
         return RussianNumber::percent(AlarmCatalog::cutTowardsAlarm(id, *value, 0));
     case AlarmCatalog::Unit::Seconds:
         return RussianNumber::seconds(AlarmCatalog::cutTowardsAlarm(id, *value, 0));
+    case AlarmCatalog::Unit::Minutes:
+        return RussianNumber::minutes(AlarmCatalog::cutTowardsAlarm(id, *value, 0));
     default:
         return RussianNumber::words(qint64(AlarmCatalog::cutTowardsAlarm(id, *value, 0)));
     }
@@ -445,6 +485,7 @@ std::vector<AlarmId> AlarmEngine::shownAlarms() const
     static constexpr AlarmId Order[] = {
         AlarmId::TelemetryLost, AlarmId::ModelFailsafe, AlarmId::SignalCritical, AlarmId::CellCritical,
         AlarmId::SignalLow,     AlarmId::CellLow,       AlarmId::BatteryLow,     AlarmId::ChargeUsed,
+        AlarmId::TimeLeftLow,
         AlarmId::Altitude,      AlarmId::Distance,      AlarmId::FewSatellites,  AlarmId::HubSilent,
         AlarmId::StaleValue};
     std::vector<AlarmId> shown;

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -70,6 +71,7 @@ private:
     void lookAt(std::initializer_list<AlarmId> ids, qint64 nowMs);
     void lookAtPair(AlarmId worse, AlarmId lesser, qint64 nowMs);
     void lookAtMode(qint64 nowMs);
+    void lookAtTimeLeft(qint64 nowMs);
     Sample failsafe(qint64 nowMs) const;
     Sample satellites(qint64 nowMs) const;
     void emitEvent(AlarmId id, AlarmEvent::Kind kind, qint64 atMs, bool spoken);
@@ -92,6 +94,7 @@ private:
     QString m_modeName; // the flight mode last called out or first seen
     // A GPS past its search: some satellite was counted this connection.
     bool m_satellitesCounted = false;
+    int m_timeLeftCalled = std::numeric_limits<int>::max(); // the least minutes said so far
     // When a worse alarm cleared while its lesser one was on; -1: none pending.
     std::array<qint64, AlarmCatalog::Count> m_handBackMs;
     Listener m_listener;

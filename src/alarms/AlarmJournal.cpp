@@ -1,6 +1,7 @@
 #include "AlarmJournal.h"
 
 #include "AlarmCatalog.h"
+#include "base/SystemFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,7 +34,7 @@ bool AlarmJournal::setFileName(const QString &fileName, QString *error)
     if (fileName.isEmpty())
         return true;
     m_file.setFileName(fileName);
-    if (m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    if (m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered))
         return true;
     if (error)
         *error = QStringLiteral("журнал тревог не открыть: ") + fileName + QStringLiteral(": ") +
@@ -42,15 +43,15 @@ bool AlarmJournal::setFileName(const QString &fileName, QString *error)
 }
 
 // A line at a time reaches the disk: a crash loses no alarm already written.
+// Straight to the descriptor, so that a short write names the system's reason.
 bool AlarmJournal::append(const QString &line, QString *error)
 {
     if (!m_file.isOpen())
         return true;
-    const QByteArray bytes = line.toUtf8() + '\n';
-    if (m_file.write(bytes) == bytes.size() && m_file.flush())
+    QString reason;
+    if (SystemFile::writeAll(m_file.handle(), line.toUtf8() + '\n', &reason))
         return true;
     if (error)
-        *error = QStringLiteral("журнал тревог не записать: ") + m_fileName + QStringLiteral(": ") +
-                 m_file.errorString();
+        *error = QStringLiteral("журнал тревог не записать: ") + m_fileName + QStringLiteral(": ") + reason;
     return false;
 }

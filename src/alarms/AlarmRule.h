@@ -18,6 +18,8 @@ enum class AlarmId {
     FlightModeChange,
     FewSatellites,
     ModelFailsafe,
+    TimeLeftLow,
+    TimeLeftCallout,
     Count
 };
 

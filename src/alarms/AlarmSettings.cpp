@@ -1,7 +1,11 @@
 #include "AlarmSettings.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSettings>
+
+#include <algorithm>
+#include <functional>
 
 #include <cmath>
 #include <optional>
@@ -81,6 +85,13 @@ AlarmSettings AlarmSettings::load(QSettings &settings, QStringList *problems)
     if (const auto v = readNumber(settings, QStringLiteral("alarms/callout/value"), 0,
                                   int(CalloutValue::Count) - 1, problems))
         result.calloutValue = CalloutValue(int(*v));
+    const QString minutesKey = QStringLiteral("alarms/timeLeftCallout/minutes");
+    if (settings.contains(minutesKey)) {
+        if (const auto minutes = parseMinutes(settings.value(minutesKey).toString(), nullptr))
+            result.timeLeftMinutes = *minutes;
+        else if (problems)
+            *problems << minutesKey;
+    }
     return result;
 }
 
@@ -100,6 +111,34 @@ void AlarmSettings::save(QSettings &settings) const
     settings.setValue(QStringLiteral("alarms/callout/enabled"), calloutEnabled);
     settings.setValue(QStringLiteral("alarms/callout/seconds"), calloutSeconds);
     settings.setValue(QStringLiteral("alarms/callout/value"), int(calloutValue));
+    settings.setValue(QStringLiteral("alarms/timeLeftCallout/minutes"), minutesText(timeLeftMinutes));
+}
+
+std::optional<QList<int>> AlarmSettings::parseMinutes(const QString &text, QString *error)
+{
+    QList<int> minutes;
+    static const QRegularExpression Gap(QStringLiteral("[\\s,;]+"));
+    for (const QString &word : text.split(Gap, Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int n = word.toInt(&ok);
+        if (!ok || n < 1 || n > 60) {
+            if (error)
+                *error = QStringLiteral("«%1»: нужны целые минуты от 1 до 60 через пробел").arg(text);
+            return std::nullopt;
+        }
+        if (!minutes.contains(n))
+            minutes << n;
+    }
+    std::sort(minutes.begin(), minutes.end(), std::greater<int>());
+    return minutes;
+}
+
+QString AlarmSettings::minutesText(const QList<int> &minutes)
+{
+    QStringList words;
+    for (int n : minutes)
+        words << QString::number(n);
+    return words.join(u' ');
 }
 
 std::optional<double> AlarmSettings::parseThreshold(AlarmId id, const QString &text, QString *error)

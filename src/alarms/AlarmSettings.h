@@ -34,6 +34,8 @@ public:
     bool calloutEnabled = false;
     int calloutSeconds = 30;
     CalloutValue calloutValue = CalloutValue::BatteryVoltage;
+    // The minutes left the time-left callout says, the most first.
+    QList<int> timeLeftMinutes{5, 3, 1};
 
     // What cannot be read is left at its default; each such key is named in
     // `problems`, so the pilot learns that a setting was lost.
@@ -45,6 +47,9 @@ public:
     static std::optional<double> parseThreshold(AlarmId id, const QString &text, QString *error);
     static std::optional<int> parseWhole(const QString &text, int minimum, int maximum, QString *error);
     static QString calloutCaption(CalloutValue value);
+    // "5 3 1" or "5, 3, 1": whole minutes from 1 to 60, kept the most first.
+    static std::optional<QList<int>> parseMinutes(const QString &text, QString *error);
+    static QString minutesText(const QList<int> &minutes);
 
 private:
     std::array<AlarmRule, AlarmCatalog::Count> m_rules;

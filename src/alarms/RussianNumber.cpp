@@ -96,6 +96,13 @@ QString RussianNumber::seconds(double value)
            plural(n, QStringLiteral("секунда"), QStringLiteral("секунды"), QStringLiteral("секунд"));
 }
 
+QString RussianNumber::minutes(double value)
+{
+    const qint64 n = std::llround(value);
+    return words(n, Gender::Feminine) + u' ' +
+           plural(n, QStringLiteral("минута"), QStringLiteral("минуты"), QStringLiteral("минут"));
+}
+
 QString RussianNumber::percent(double value)
 {
     const qint64 n = std::llround(value);

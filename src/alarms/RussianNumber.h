@@ -18,5 +18,6 @@ public:
     static QString volts(double value);
     static QString metres(double value);
     static QString seconds(double value);
+    static QString minutes(double value);
     static QString percent(double value);
 };

@@ -8,6 +8,7 @@
 #include "TemplateFile.h"
 #include "TerminalProgress.h"
 #include "alarmwatch/RecordingAlarms.h"
+#include "base/SystemFile.h"
 #include "core/DefaultTemplate.h"
 #include "export/ExportJob.h"
 #include "export/OutputTarget.h"
@@ -173,20 +174,28 @@ bool DecodeCommand::writeLines(const QStringList &lines, const QString &output, 
         return failed(QStringLiteral("это каталог"));
     case OutputTarget::Kind::StandardOutput:
     case OutputTarget::Kind::InPlace: {
-        QFile out(target.path());
-        const bool opened = target.kind() == OutputTarget::Kind::StandardOutput
-                                ? out.open(STDOUT_FILENO, QIODevice::WriteOnly)
-                                : out.open(QIODevice::WriteOnly);
-        if (!opened || out.write(bytes) != bytes.size() || !out.flush())
+        SystemFile out(target.path());
+        const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+        const bool opened = target.kind() == OutputTarget::Kind::StandardOutput ? out.open(STDOUT_FILENO, mode)
+                                                                                 : out.open(mode);
+        if (!opened || out.write(bytes) != bytes.size())
             return failed(out.errorString());
         return true;
     }
     case OutputTarget::Kind::Replaced:
         break;
     }
-    // Whole or not at all, as the exports are written.
+    // Whole or not at all, as the exports are written. Straight to the
+    // descriptor: QSaveFile's own short write says "Unknown error".
     QSaveFile file(target.path());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failed(file.errorString());
+    QString reason;
+    if (!SystemFile::writeAll(file.handle(), bytes, &reason)) {
+        file.cancelWriting();
+        return failed(reason);
+    }
+    if (!file.commit())
         return failed(file.errorString());
     return true;
 }

@@ -103,7 +103,7 @@ QString InfoCommand::report(const QString &path, const CaptureReader &reader, co
 {
     const CaptureReader::Summary &s = reader.summary();
     QStringList out;
-    out << QStringLiteral("файл: ") + path;
+    out << QStringLiteral("файл: ") + PrintableText::escaped(InputFile::displayName(path));
     out << QStringLiteral("формат: ") + format(reader);
     if (reader.isRaw())
         out << QStringLiteral("темп: ") + reader.rawPace().text();
@@ -144,7 +144,7 @@ int InfoCommand::run(const CliOptions &options)
         return 1;
     }
     const CaptureSurvey survey = CaptureSurvey::of(*reader, options.sender());
-    std::fputs(qUtf8Printable(report(PrintableText::escaped(options.target()), *reader, survey)), stdout);
+    std::fputs(qUtf8Printable(report(options.target(), *reader, survey)), stdout);
     std::fflush(stdout);
     if (reader->damageOffset() >= 0) {
         CliMessage::error(reader->damageText());

@@ -24,14 +24,10 @@ struct BatchCore::FrameSink
     void frameComplete(const LinkFrame &frame);
 };
 
-struct BatchCore::HubSink
+void BatchCore::HubSink::hubLogLine(const QString &line)
 {
-    BatchCore &core;
-
-    void sensorFrame(int dataId, int value) { core.sensorFrame(dataId, value); }
-    void hubFrameFound(int dataId, qint16 value) { core.hubFrame(dataId, value); }
-    void hubLogLine(const QString &line) { core.m_view.AddLogLine(line); }
-};
+    core.m_view.AddLogLine(line);
+}
 
 Q_ALWAYS_INLINE void BatchCore::FrameSink::frameComplete(const LinkFrame &frame)
 {
@@ -39,8 +35,7 @@ Q_ALWAYS_INLINE void BatchCore::FrameSink::frameComplete(const LinkFrame &frame)
     if (type == LinkFrame::TypeLinkStatus) {
         core.linkFrame(frame[2], frame[3], frame[4], frame[5]);
     } else if (type == LinkFrame::TypeUserData) {
-        HubSink sink{core};
-        core.m_hub.decodeUserData(frame, sink);
+        core.m_hub.decodeUserData(frame, core.m_hubSink);
     }
     if (!core.m_records.startedRecords().empty())
         core.linkFrameDone();
@@ -73,12 +68,18 @@ void BatchCore::decodeChunk(QByteArrayView chunk, qint64 receivedMs)
         // Nothing here reads what a frame leaves behind.
         FrameLoop::run<FrameSink, false>(m_assembler, chunk, sink);
     } catch (const RangeCheckError &error) {
-        m_view.AddLogLine(QStringLiteral("ERR ON READING: ") + QString::fromUtf8(error.what()));
+        logRangeError(error.what());
     }
     m_chunkTimeMs = -1;
 }
 
-void BatchCore::logNote(LinkFrameAssembler::Note note, quint8 b)
+// Out of the loop, as logNote: their texts would be the loop's locals.
+Q_NEVER_INLINE void BatchCore::logRangeError(const char *what)
+{
+    m_view.AddLogLine(QStringLiteral("ERR ON READING: ") + QString::fromUtf8(what));
+}
+
+Q_NEVER_INLINE void BatchCore::logNote(LinkFrameAssembler::Note note, quint8 b)
 {
     // TelemetryDecoder's wording.
     switch (note) {
@@ -104,18 +105,18 @@ Q_ALWAYS_INLINE void BatchCore::linkFrame(int a1, int a2, int uplinkRssi, int do
     m_linkPending = true;
     if (m_subscribers.empty())
         return;
-    const LinkFrameSample sample{a1, a2, uplinkRssi, downlinkRssi, receiveTime()};
+    m_linkSample = {a1, a2, uplinkRssi, downlinkRssi, receiveTime()};
     for (TelemetrySubscriber *subscriber : m_subscribers)
-        subscriber->linkFrame(sample);
+        subscriber->linkFrame(m_linkSample);
 }
 
 Q_ALWAYS_INLINE void BatchCore::hubFrame(int dataId, qint16 value)
 {
     if (m_subscribers.empty())
         return;
-    const HubFrameSample sample{dataId, value, receiveTime()};
+    m_hubSample = {dataId, value, receiveTime()};
     for (TelemetrySubscriber *subscriber : m_subscribers)
-        subscriber->hubFrame(sample);
+        subscriber->hubFrame(m_hubSample);
 }
 
 Q_ALWAYS_INLINE void BatchCore::sensorFrame(int dataId, int value)

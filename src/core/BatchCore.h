@@ -5,6 +5,7 @@
 #include "decode/HubBatchDecoder.h"
 #include "decode/LinkFrameAssembler.h"
 #include "decode/LinkStatus.h"
+#include "decode/TelemetrySubscriber.h"
 #include "output/OutputFile.h"
 #include "output/TelemetryTableModel.h"
 #include "output/TemplateOutputWriter.h"
@@ -73,13 +74,21 @@ public:
 
 private:
     struct FrameSink;
-    struct HubSink;
+    struct HubSink
+    {
+        BatchCore &core;
+
+        void sensorFrame(int dataId, int value) { core.sensorFrame(dataId, value); }
+        void hubFrameFound(int dataId, qint16 value) { core.hubFrame(dataId, value); }
+        void hubLogLine(const QString &line);
+    };
 
     void linkFrame(int a1, int a2, int uplinkRssi, int downlinkRssi);
     void hubFrame(int dataId, qint16 value);
     void sensorFrame(int dataId, int value);
     void linkFrameDone();
     void logNote(LinkFrameAssembler::Note note, quint8 b);
+    void logRangeError(const char *what);
     bool presents() const;
     void presentRecord(qint64 index);
     void present(qint64 index, const TTelemetryRecord &record);
@@ -106,4 +115,9 @@ private:
     RecordObserver *m_recordObserver = nullptr;
     qint64 m_chunkTimeMs = -1;
     bool m_recordsKept = true;
+    // Members rather than locals of the loop: a local whose address reaches
+    // a call gets the stack protector's check on every chunk and frame.
+    HubSink m_hubSink{*this};
+    HubFrameSample m_hubSample{};
+    LinkFrameSample m_linkSample{};
 };

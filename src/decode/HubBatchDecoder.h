@@ -34,8 +34,7 @@ public:
             if (Q_UNLIKELY(entry & AfterEscape)) {
                 at -= ClassCount;
                 if (byte == 0x3E || byte == 0x3D) {
-                    sink.hubLogLine(byte == 0x3E ? QStringLiteral("получена последовательность 5D3E")
-                                                 : QStringLiteral("получена последовательность 5D3D"));
+                    logPair(byte, sink);
                     // A data byte, though its value may be a delimiter's.
                     take(Table.next[at + OtherData], at, last, byte ^ 0x60, sink);
                     continue;
@@ -107,6 +106,13 @@ private:
         }
         if (Q_UNLIKELY(entry & Overflow))
             overflow(at, last);
+    }
+
+    // Out of the loop: a text of its own would need the stack protector's check there.
+    template <typename Sink> Q_NEVER_INLINE static void logPair(int byte, Sink &sink)
+    {
+        sink.hubLogLine(byte == 0x3E ? QStringLiteral("получена последовательность 5D3E")
+                                     : QStringLiteral("получена последовательность 5D3D"));
     }
 
     [[noreturn]] Q_NEVER_INLINE void overflow(int at, quint32 last)

@@ -1,5 +1,7 @@
 #include "LinkDiagnosis.h"
 
+#include "base/SaturatingMs.h"
+
 #include <algorithm>
 
 namespace {
@@ -12,9 +14,15 @@ constexpr qint64 FramedShare = 10;
 constexpr qint64 InvertedPercent = 8;
 constexpr qint64 DamagedAtLeast = 5;
 
+// Rounded down; any ms of the 64-bit range, the lowest included.
 qint64 slotOf(qint64 ms, qint64 bucketMs)
 {
-    return ms >= 0 ? ms / bucketMs : -((-ms + bucketMs - 1) / bucketMs);
+    return ms / bucketMs - (ms % bucketMs < 0 ? 1 : 0);
+}
+
+qint64 since(qint64 thenMs, qint64 nowMs)
+{
+    return SaturatingMs::between(thenMs, nowMs);
 }
 
 double perSecond(qint64 count, qint64 ms)
@@ -115,22 +123,22 @@ LinkFigures LinkDiagnosis::figures(qint64 nowMs) const
 {
     const LinkCounts counts = window(nowMs);
     // The window reaches back to its oldest bucket's start, or to the start.
-    const qint64 windowStart = (slotOf(nowMs, BucketMs) - Buckets + 1) * BucketMs;
-    const qint64 spanMs = std::max(nowMs - std::max(windowStart, m_startMs), BucketMs);
+    const qint64 windowStart = SaturatingMs::product(slotOf(nowMs, BucketMs) - Buckets + 1, BucketMs);
+    const qint64 spanMs = std::max(since(std::max(windowStart, m_startMs), nowMs), BucketMs);
 
     LinkFigures f;
     f.bytesPerSecond = perSecond(counts.bytes, spanMs);
     f.linkFramesPerSecond = perSecond(counts.linkFrames, spanMs);
     f.hubFramesPerSecond = perSecond(counts.hubFrames, spanMs);
     f.badFramesPerSecond = perSecond(counts.badFrames, spanMs);
-    f.msSinceByte = m_lastByteMs < 0 ? -1 : nowMs - m_lastByteMs;
-    f.msSinceFrame = m_lastFrameMs < 0 ? -1 : nowMs - m_lastFrameMs;
+    f.msSinceByte = m_lastByteMs < 0 ? -1 : since(m_lastByteMs, nowMs);
+    f.msSinceFrame = m_lastFrameMs < 0 ? -1 : since(m_lastFrameMs, nowMs);
     f.doubtfulValues = m_doubtfulCount ? m_doubtfulCount() : 0;
     if (m_openMs < 0)
         return f;
-    const bool silent = m_portLost || nowMs - std::max(m_lastByteMs, m_openMs) >= SilenceMs;
+    const bool silent = m_portLost || since(std::max(m_lastByteMs, m_openMs), nowMs) >= SilenceMs;
     // Sensors cannot be missed before the port could carry them.
-    f.fault = silent ? silenceFault() : judge(counts, false, nowMs - std::max(m_lastHubMs, m_openMs));
+    f.fault = silent ? silenceFault() : judge(counts, false, since(std::max(m_lastHubMs, m_openMs), nowMs));
     if (f.fault == LinkFault::LinkLost)
         f.lostAtMs = m_lastByteMs;
     return f;
@@ -162,7 +170,8 @@ LinkFigures LinkDiagnosis::recordingFigures(qint64 durationMs) const
 {
     LinkFigures f;
     f.fault = judge(m_totals, m_totals.bytes == 0, m_totals.hubFrames == 0 ? durationMs : 0);
-    const bool stopped = m_lastFrameMs >= 0 && m_startMs + durationMs - m_lastByteMs >= SilenceMs;
+    const bool stopped =
+        m_lastFrameMs >= 0 && since(m_lastByteMs, SaturatingMs::sum(m_startMs, durationMs)) >= SilenceMs;
     if (f.fault == LinkFault::None && stopped) {
         f.fault = LinkFault::LinkLost;
         f.lostAtMs = m_lastByteMs;

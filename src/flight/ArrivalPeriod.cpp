@@ -1,12 +1,15 @@
 #include "ArrivalPeriod.h"
 
+#include "base/SaturatingMs.h"
+
 #include <algorithm>
 #include <limits>
 
 void ArrivalPeriod::arrived(qint64 timeMs)
 {
     if (m_seen) {
-        const qint64 interval = std::clamp<qint64>(timeMs - m_lastMs, 0, std::numeric_limits<qint32>::max());
+        const qint64 interval =
+            std::clamp<qint64>(SaturatingMs::between(m_lastMs, timeMs), 0, std::numeric_limits<qint32>::max());
         m_intervals[std::size_t(m_next)] = qint32(interval);
         m_next = (m_next + 1) % Kept;
         m_count = std::min(m_count + 1, Kept);

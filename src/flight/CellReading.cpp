@@ -16,7 +16,7 @@ void CellReading::reset()
     m_pack = pack;
 }
 
-void CellReading::frameTaken(const CellVoltages &cells, const Quantity &packVolts, qint64 timeMs)
+void CellReading::takeFrame(const CellVoltages &cells, const Quantity &packVolts, qint64 timeMs)
 {
     const bool packNew = packVolts.hasValue() && packVolts.timeMs() != m_packMs;
     if (packNew) {

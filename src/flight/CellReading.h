@@ -26,7 +26,13 @@ public:
     void reset();
 
     // After every hub frame: looks at what the frame changed.
-    void frameTaken(const CellVoltages &cells, const Quantity &packVolts, qint64 timeMs);
+    void frameTaken(const CellVoltages &cells, const Quantity &packVolts, qint64 timeMs)
+    {
+        // Most frames change neither.
+        if ((packVolts.hasValue() && packVolts.timeMs() != m_packMs) ||
+            (cells.lowest().hasValue() && cells.lowest().timeMs() != m_cellsMs))
+            takeFrame(cells, packVolts, timeMs);
+    }
 
     const Quantity &lowest() const { return m_lowest; }
     const Quantity &sum() const { return m_sum; }
@@ -37,6 +43,7 @@ public:
     std::optional<int> packCount() const;
 
 private:
+    void takeFrame(const CellVoltages &cells, const Quantity &packVolts, qint64 timeMs);
     Doubt judge(const CellVoltages &cells, const Quantity &packVolts, qint64 timeMs) const;
     void takeCells(const CellVoltages &cells, const Quantity &packVolts, qint64 timeMs);
     void derive(const Quantity &packVolts, qint64 timeMs);

@@ -1,6 +1,7 @@
 #include "CellVoltages.h"
 
 #include "QuantityCatalog.h"
+#include "base/SaturatingMs.h"
 
 #include <algorithm>
 
@@ -26,7 +27,7 @@ void CellVoltages::update(qint16 word, qint64 timeMs)
 bool CellVoltages::accept(int index, qint64 timeMs)
 {
     const qint64 gapMs = std::max(GapMs, 3 * m_framePeriod.usualMs() / 2);
-    if (m_lastFrameMs >= 0 && timeMs - m_lastFrameMs > gapMs)
+    if (m_lastFrameMs >= 0 && SaturatingMs::between(m_lastFrameMs, timeMs) > gapMs)
         m_run = -1;
     m_lastFrameMs = timeMs;
     if (index == 0) {
@@ -52,7 +53,7 @@ void CellVoltages::updateTotals(qint64 timeMs)
     double sum = 0;
     for (int i = 0; i < m_count; ++i) {
         const Quantity &c = m_cells[std::size_t(i)];
-        if (!c.hasValue() || timeMs - c.timeMs() > freshMs)
+        if (!c.hasValue() || SaturatingMs::between(c.timeMs(), timeMs) > freshMs)
             return;
         lowest = i == 0 ? c.value() : std::min(lowest, c.value());
         sum += c.value();

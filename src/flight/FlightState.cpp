@@ -1,6 +1,7 @@
 #include "FlightState.h"
 
 #include "QuantityCatalog.h"
+#include "base/SaturatingMs.h"
 #include "decode/HubDataId.h"
 
 #include <cmath>
@@ -77,6 +78,28 @@ void FlightState::hubFrame(const HubFrameSample &sample)
     else if (const std::optional<Measure> misread = m_sender.takeMisread())
         q(*misread).reset();
     m_cellReading.frameTaken(m_cells, q(Measure::BatteryVoltage), sample.timeMs);
+    feedTimeLeft(sample.timeMs);
+}
+
+void FlightState::feedTimeLeft(qint64 timeMs)
+{
+    if (m_frameQuantities.contains(Measure::Current) && q(Measure::Current).timeMs() == timeMs)
+        m_timeLeft.takeCharge(consumedMah(), timeMs);
+    const Quantity &lowest = m_cellReading.lowest();
+    if (lowest.hasValue() && lowest.timeMs() == timeMs && !lowest.isDoubtful())
+        m_timeLeft.takeCell(lowest.value(), timeMs, m_firstMovingMs.has_value());
+}
+
+std::optional<TimeLeft> FlightState::timeLeft(qint64 nowMs) const
+{
+    std::optional<TimeLeft> t = m_timeLeft.estimate();
+    if (!t)
+        return t;
+    const Quantity &source =
+        t->basis == TimeLeft::Basis::Charge ? quantity(Measure::Current) : m_cellReading.lowest();
+    t->stale = source.isStale(nowMs);
+    t->doubtful = source.isDoubtful();
+    return t;
 }
 
 void FlightState::takePair(const TwoPartPairing::Pair &p)
@@ -278,12 +301,16 @@ void FlightState::reset()
     const double rpmMultiplier = m_rpmMultiplier;
     const BatteryPack pack = m_cellReading.pack();
     const Sender sender = m_sender.choice();
+    const TimeLeftEstimator timeLeft = m_timeLeft;
     *this = FlightState();
     m_cellReading.setPack(pack);
     m_sender.setChoice(sender);
     m_a1Ratio = a1Ratio;
     m_a2Ratio = a2Ratio;
     m_rpmMultiplier = rpmMultiplier;
+    // Its pack settings stay, its histories go.
+    m_timeLeft = timeLeft;
+    m_timeLeft.reset();
 }
 
 void FlightState::setSender(Sender choice)
@@ -349,7 +376,7 @@ std::optional<double> FlightState::a2Volts() const
 bool FlightState::linkLost(qint64 nowMs) const
 {
     const Quantity &rssi = quantity(Measure::UplinkRssi);
-    return !rssi.hasValue() || nowMs - rssi.timeMs() > LinkLostMs;
+    return !rssi.hasValue() || SaturatingMs::between(rssi.timeMs(), nowMs) > LinkLostMs;
 }
 
 FlightSummary FlightState::summary() const
@@ -364,7 +391,7 @@ FlightSummary FlightState::summary() const
 
     FlightSummary s;
     if (m_firstMovingMs)
-        s.flightTimeMs = m_lastMovingMs - *m_firstMovingMs;
+        s.flightTimeMs = SaturatingMs::between(*m_firstMovingMs, m_lastMovingMs);
     const Quantity &relative = quantity(Measure::RelativeAltitude);
     s.maxAltitudeM = highest(relative.hasTrusted() ? relative : quantity(Measure::AltitudeAboveHome));
     s.maxDistanceM = highest(quantity(Measure::DistanceToHome));

@@ -13,6 +13,7 @@
 #include "QuantitySet.h"
 #include "RateCounter.h"
 #include "SenderConventions.h"
+#include "TimeLeftEstimator.h"
 #include "TwoPartPairing.h"
 #include "decode/TelemetrySubscriber.h"
 
@@ -59,10 +60,22 @@ public:
     const CellVoltages &cells() const { return m_cells; }
     const CellReading &cellReading() const { return m_cellReading; }
     int cellCount() const { return m_cellReading.count(m_cells); }
-    void setBatteryPack(const BatteryPack &pack) { m_cellReading.setPack(pack); }
+    void setBatteryPack(const BatteryPack &pack)
+    {
+        m_cellReading.setPack(pack);
+        m_timeLeft.setChemistry(pack.chemistry);
+    }
+    // For the time left: 0 mAh when not known.
+    void setPackCapacity(double capacityMah, double reservePercent)
+    {
+        m_timeLeft.setCapacity(capacityMah, reservePercent);
+    }
     // How many doubtful values came over the connection.
     qint64 doubtfulValues() const;
     double consumedMah() const { return m_charge.milliampHours(); }
+    // The flight time left to the pack's reserve, marked stale or doubtful
+    // as the value it came from is at `nowMs`.
+    std::optional<TimeLeft> timeLeft(qint64 nowMs) const;
     const GpsDateTime &gpsDateTime() const { return m_dateTime; }
 
     // The last position of the connection, kept when the fix or link is lost;
@@ -131,6 +144,7 @@ private:
     void takeGpsResult(GpsFixAssembler::Result result, qint64 timeMs);
     void updateHomeDistance(qint64 timeMs);
     void moving(qint64 timeMs);
+    void feedTimeLeft(qint64 timeMs);
 
     std::array<Quantity, std::size_t(FirstBeside)> m_quantities;
     CellVoltages m_cells;
@@ -139,6 +153,7 @@ private:
     GpsFixAssembler m_gps;
     GpsDateTime m_dateTime;
     ChargeIntegrator m_charge;
+    TimeLeftEstimator m_timeLeft;
     RateCounter m_linkRate;
     Quantity m_latitude;
     Quantity m_longitude;

@@ -1,5 +1,7 @@
 #include "GpsFixAssembler.h"
 
+#include "base/SaturatingMs.h"
+
 namespace {
 constexpr unsigned AllParts = 0xF;
 } // namespace
@@ -7,7 +9,7 @@ constexpr unsigned AllParts = 0xF;
 GpsFixAssembler::Result GpsFixAssembler::add(Part part, double value, bool valid, qint64 timeMs)
 {
     const unsigned bit = 1u << unsigned(part);
-    if ((m_parts & bit) || (m_parts && timeMs - m_firstMs > WindowMs))
+    if ((m_parts & bit) || (m_parts && SaturatingMs::between(m_firstMs, timeMs) > WindowMs))
         m_parts = 0;
     if (!m_parts) {
         m_firstMs = timeMs;

@@ -1,5 +1,7 @@
 #include "Quantity.h"
 
+#include "base/SaturatingMs.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,13 +23,20 @@ void Quantity::update(double value, qint64 timeMs, Doubt doubt)
     m_period.arrived(timeMs);
 }
 
-// A step is measured from the last plausible value, or from the last value
-// of all: a lone spike is doubtful, a level the sensor stays at is not.
-Doubt Quantity::judge(double value, qint64 timeMs) const
+// Inlined into update(): most quantities have no step rule, and a call
+// costs more than the range check.
+Q_ALWAYS_INLINE Doubt Quantity::judge(double value, qint64 timeMs) const
 {
     const Doubt range = m_plausible.check(value);
     if (range != Doubt::None || m_plausible.stepPerSecond <= 0 || !m_hasTrusted)
         return range;
+    return judgeStep(value, timeMs);
+}
+
+// A step is measured from the last plausible value, or from the last value
+// of all: a lone spike is doubtful, a level the sensor stays at is not.
+Doubt Quantity::judgeStep(double value, qint64 timeMs) const
+{
     if (stepFits(m_trusted, m_trustedMs, value, timeMs) || stepFits(m_value, m_timeMs, value, timeMs))
         return Doubt::None;
     return Doubt::Jump;
@@ -35,7 +44,7 @@ Doubt Quantity::judge(double value, qint64 timeMs) const
 
 bool Quantity::stepFits(double from, qint64 fromMs, double to, qint64 toMs) const
 {
-    const double seconds = std::max<qint64>(toMs - fromMs, 0) / 1000.0;
+    const double seconds = double(std::max<qint64>(SaturatingMs::between(fromMs, toMs), 0)) / 1000.0;
     return std::abs(to - from) <= m_plausible.stepSlack + m_plausible.stepPerSecond * seconds;
 }
 
@@ -46,5 +55,5 @@ qint64 Quantity::staleAfterMs() const
 
 bool Quantity::isStale(qint64 nowMs) const
 {
-    return !m_hasValue || nowMs - m_timeMs > staleAfterMs();
+    return !m_hasValue || SaturatingMs::between(m_timeMs, nowMs) > staleAfterMs();
 }

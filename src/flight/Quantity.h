@@ -68,6 +68,7 @@ public:
 
 private:
     Doubt judge(double value, qint64 timeMs) const;
+    Doubt judgeStep(double value, qint64 timeMs) const;
     bool stepFits(double from, qint64 fromMs, double to, qint64 toMs) const;
 
     ArrivalPeriod m_period;

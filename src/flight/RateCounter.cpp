@@ -1,5 +1,7 @@
 #include "RateCounter.h"
 
+#include "base/SaturatingMs.h"
+
 #include <algorithm>
 
 void RateCounter::add(qint64 timeMs)
@@ -14,7 +16,7 @@ int RateCounter::perSecond(qint64 nowMs) const
     int n = 0;
     for (int i = 0; i < m_count; ++i) {
         const qint64 t = m_times[std::size_t((m_next - 1 - i + Kept) % Kept)];
-        if (t <= nowMs - WindowMs)
+        if (SaturatingMs::between(t, nowMs) >= WindowMs)
             break;
         if (t <= nowMs)
             ++n;

@@ -76,15 +76,12 @@ QString SenderConventions::evidenceText() const
     return SenderNames::text(Sender::FrSkySensors) + QStringLiteral(": признаков контроллера нет");
 }
 
-bool SenderConventions::recognise(const HubFrameSample &sample)
+bool SenderConventions::adopt(const SenderRecognizer::Evidence &e)
 {
-    if (m_choice != Sender::Auto)
+    if (e.sender == m_sender)
         return false;
-    const std::optional<SenderRecognizer::Evidence> e = m_recognizer.feed(sample);
-    if (!e || e->sender == m_sender)
-        return false;
-    m_sender = e->sender;
-    m_evidence = e->text;
+    m_sender = e.sender;
+    m_evidence = e.text;
     m_altitudeHundredths = false;
     m_lowAltitudeParts = 0;
     return true;
@@ -104,7 +101,7 @@ QuantitySet SenderConventions::rereads() const
     }
 }
 
-bool SenderConventions::takeOwn(const HubFrameSample &sample, const Around &around)
+bool SenderConventions::takeControllers(const HubFrameSample &sample, const Around &around)
 {
     switch (m_sender) {
     case Sender::Betaflight:

@@ -40,7 +40,13 @@ public:
     void reset();
 
     // Watches every hub frame for evidence; true when the sender changed.
-    bool recognise(const HubFrameSample &sample);
+    bool recognise(const HubFrameSample &sample)
+    {
+        if (m_choice != Sender::Auto)
+            return false;
+        const std::optional<SenderRecognizer::Evidence> e = m_recognizer.feed(sample);
+        return e && adopt(*e);
+    }
     // The hub protocol's quantities the sender in effect reads otherwise:
     // what they took before it was recognised is void.
     QuantitySet rereads() const;
@@ -53,7 +59,10 @@ public:
     };
     // Takes a frame its sender means otherwise than the hub protocol: true
     // when it was taken (or dropped) here and FlightState must leave it.
-    bool takeOwn(const HubFrameSample &sample, const Around &around);
+    bool takeOwn(const HubFrameSample &sample, const Around &around)
+    {
+        return m_sender != Sender::FrSkySensors && takeControllers(sample, around);
+    }
     // A hub quantity the last frame showed to have been misread until now
     // (rpm that is throttle, a percentage that is mAh), once; nothing mostly.
     std::optional<QuantityId> takeMisread()
@@ -100,6 +109,8 @@ private:
     // telemetry) the throttle command when armed, the capacity when not.
     enum class RpmMeaning { Unknown, EscRpm, Throttle };
 
+    bool adopt(const SenderRecognizer::Evidence &e);
+    bool takeControllers(const HubFrameSample &sample, const Around &around);
     bool takeBetaflight(const HubFrameSample &sample, const Around &around);
     bool takeBetaflightRpm(quint16 word, qint64 timeMs, const Around &around);
     void judgeBetaflightRpm(quint16 word, qint64 timeMs, const Around &around);

@@ -36,13 +36,14 @@ bool gpsStateWithFix(int value)
 
 } // namespace
 
-std::optional<SenderRecognizer::Evidence> SenderRecognizer::feed(const HubFrameSample &sample)
+quint64 SenderRecognizer::initiallyWatched()
 {
-    if (m_done)
-        return std::nullopt;
-    std::optional<Evidence> found = judge(sample);
-    m_done = found.has_value();
-    return found;
+    quint64 watched = 0;
+    for (const int id : ArduPilotGroup)
+        watched |= bit(id);
+    for (const int id : {0x07, 0x08, 0x20, HubDataId::AccelX, HubDataId::AccelY, HubDataId::AccelZ})
+        watched |= bit(id);
+    return watched;
 }
 
 std::optional<SenderRecognizer::Evidence> SenderRecognizer::judge(const HubFrameSample &sample)
@@ -73,10 +74,13 @@ std::optional<SenderRecognizer::Evidence> SenderRecognizer::judge(const HubFrame
 // (frsky_hub.c, 301d01ab); a real accelerometer is never that coarse.
 std::optional<SenderRecognizer::Evidence> SenderRecognizer::accel(qint16 value)
 {
-    if (value % 1000 != 0)
-        m_fineAccel = true;
+    if (value % 1000 != 0) {
+        // A fine value rules Betaflight out for good.
+        m_watched &= ~(bit(HubDataId::AccelX) | bit(HubDataId::AccelY) | bit(HubDataId::AccelZ));
+        return std::nullopt;
+    }
     m_accelMoved = m_accelMoved || value != 0;
-    if (!m_fineAccel && ++m_wholeGAccels >= WholeGAccels && m_accelMoved)
+    if (++m_wholeGAccels >= WholeGAccels && m_accelMoved)
         return Evidence{Sender::Betaflight, "Betaflight: ускорения кратны 1 g"};
     return std::nullopt;
 }
@@ -99,6 +103,8 @@ std::optional<SenderRecognizer::Evidence> SenderRecognizer::arduPilotGroup(int d
 // 301d01ab), so a run of GPS-state values with mode digits in Temp1 is iNav's.
 std::optional<SenderRecognizer::Evidence> SenderRecognizer::iNavTemperatures(int dataId, qint16 value)
 {
+    if (m_temp1NotModeDigits)
+        return std::nullopt;
     const int unsignedValue = quint16(value);
     if (dataId == HubDataId::Temperature1) {
         m_temp1Seen = true;

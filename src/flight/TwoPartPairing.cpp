@@ -1,5 +1,6 @@
 #include "TwoPartPairing.h"
 
+#include "base/SaturatingMs.h"
 #include "decode/HubDataId.h"
 
 #include <array>
@@ -58,7 +59,7 @@ std::optional<TwoPartPairing::Pair> TwoPartPairing::feed(int dataId, qint16 valu
         const Pending p = *m_pending;
         m_pending.reset();
         const Shape *s = shapeOfWhole(p.wholeId);
-        if (dataId == s->partId && timeMs - p.timeMs <= WindowMs)
+        if (dataId == s->partId && SaturatingMs::between(p.timeMs, timeMs) <= WindowMs)
             return Pair{p.wholeId, p.value, value, true, timeMs};
         if (s->partOptional && !(m_partSeen & bit(p.wholeId)))
             out = Pair{p.wholeId, p.value, 0, false, p.timeMs};

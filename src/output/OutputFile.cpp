@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "TemplateOutputWriter.h"
+#include "base/PrintableText.h"
 #include "base/SystemMessage.h"
 
 #include <QElapsedTimer>
@@ -42,6 +43,12 @@ qint64 monotonicMs()
     QElapsedTimer clock;
     clock.start();
     return clock.msecsSinceReference();
+}
+
+// A name or a system's text in a log line, its control characters escaped.
+QString shown(const QString &text)
+{
+    return PrintableText::escaped(text);
 }
 
 // telemetry.csv -> telemetry_2026-12-15_17-45-01.csv, with a counter when taken.
@@ -93,20 +100,20 @@ QStringList OutputFile::start(const QString &fileName, const QDateTime &now)
         const QString kept = keptName(fileName, stamp);
         QFile old(fileName);
         if (!old.rename(kept)) {
-            log << QStringLiteral("не удалось сохранить прежний файл телеметрии ") + fileName +
-                       QStringLiteral(": ") + old.errorString() +
+            log << QStringLiteral("не удалось сохранить прежний файл телеметрии ") + shown(fileName) +
+                       QStringLiteral(": ") + shown(old.errorString()) +
                        QStringLiteral(". Файл не удалён; в этом подключении запись в файл не ведётся");
             m_state.startFailure = QStringLiteral("не удалось сохранить прежний файл ") + fileName +
                                    QStringLiteral(" (") + old.errorString() + QLatin1Char(')');
             return log;
         }
-        log << QStringLiteral("прежний файл телеметрии сохранён как ") + kept;
+        log << QStringLiteral("прежний файл телеметрии сохранён как ") + shown(kept);
     }
 
     auto file = std::make_unique<QFile>(fileName);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        log << QStringLiteral("не удалось создать файл телеметрии ") + fileName + QStringLiteral(": ") +
-                   file->errorString();
+        log << QStringLiteral("не удалось создать файл телеметрии ") + shown(fileName) + QStringLiteral(": ") +
+                   shown(file->errorString());
         m_state.startFailure = QStringLiteral("не удалось создать файл ") + fileName + QStringLiteral(" (") +
                                file->errorString() + QLatin1Char(')');
         return log;
@@ -246,7 +253,7 @@ QString OutputFile::failed(int errorCode, qint64 nowMs, qint64 missed)
     if (m_state.failing)
         return {};
     m_state.failing = true;
-    return QStringLiteral("ошибка записи в файл телеметрии ") + m_file->fileName() + QStringLiteral(": ") +
+    return QStringLiteral("ошибка записи в файл телеметрии ") + shown(m_file->fileName()) + QStringLiteral(": ") +
            m_state.failureReason;
 }
 

@@ -1,6 +1,7 @@
 #include "TelemetrySession.h"
 
 #include "ReplaySource.h"
+#include "base/PrintableText.h"
 #include "capture/CaptureReader.h"
 #include "core/TelemetryView.h"
 #include "radiolog/RecordingFile.h"
@@ -243,9 +244,11 @@ void TelemetrySession::setConnectionState(const QString &text)
     emit connectionStateChanged(text);
 }
 
+// A source's lines carry names and system texts from outside: shown as the
+// command line shows them.
 void TelemetrySession::AddLogLine(const QString &text)
 {
-    m_view.AddLogLine(text);
+    m_view.AddLogLine(PrintableText::escaped(text));
 }
 
 void TelemetrySession::outputStart()

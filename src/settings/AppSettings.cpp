@@ -1,6 +1,7 @@
 #include "AppSettings.h"
 
 #include "SenderSettings.h"
+#include "base/PrintableText.h"
 
 #include <QLocale>
 
@@ -73,6 +74,34 @@ void AppSettings::setBattery(const BatterySettings &settings)
 {
     write(BatterySettings::CellCount.name, settings.cellCount);
     write(BatterySettings::Chemistry.name, settings.chemistry);
+    m_settings.sync();
+}
+
+PackCapacitySettings AppSettings::packCapacity()
+{
+    PackCapacitySettings s;
+    s.capacityMah = read(PackCapacitySettings::CapacityMah).value_or(s.capacityMah);
+    s.reservePercent = read(PackCapacitySettings::ReservePercent).value_or(s.reservePercent);
+    return s;
+}
+
+void AppSettings::setPackCapacity(const PackCapacitySettings &settings)
+{
+    write(PackCapacitySettings::CapacityMah.name, settings.capacityMah);
+    write(PackCapacitySettings::ReservePercent.name, settings.reservePercent);
+    m_settings.sync();
+}
+
+FlightViewSettings AppSettings::flightView()
+{
+    FlightViewSettings s;
+    s.night = read(FlightViewSettings::Night).value_or(s.night);
+    return s;
+}
+
+void AppSettings::setFlightView(const FlightViewSettings &settings)
+{
+    write(FlightViewSettings::Night.name, settings.night);
     m_settings.sync();
 }
 
@@ -238,7 +267,7 @@ void AppSettings::report(const char *key, const QString &fallback)
 {
     const QString name = QLatin1String(key);
     emit problemFound(QStringLiteral("настройка %1 не прочиталась («%2»), взято значение по умолчанию %3")
-                          .arg(name, storedText(m_settings.value(name)), fallback));
+                          .arg(name, PrintableText::escaped(storedText(m_settings.value(name))), fallback));
 }
 
 void AppSettings::write(const char *key, const QVariant &value)

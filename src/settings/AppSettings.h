@@ -2,8 +2,10 @@
 
 #include "BatterySettings.h"
 #include "CaptureSettings.h"
+#include "FlightViewSettings.h"
 #include "InstrumentSettings.h"
 #include "MapSettings.h"
+#include "PackCapacitySettings.h"
 #include "PlotSettings.h"
 #include "alarms/AlarmSettings.h"
 #include "flight/Sender.h"
@@ -38,6 +40,12 @@ public:
 
     BatterySettings battery();
     void setBattery(const BatterySettings &settings);
+
+    PackCapacitySettings packCapacity();
+    void setPackCapacity(const PackCapacitySettings &settings);
+
+    FlightViewSettings flightView();
+    void setFlightView(const FlightViewSettings &settings);
 
     PlotSettings plots();
     // The span always, the plots once the user has chosen them.

@@ -16,6 +16,8 @@ private slots:
     void corruptValuesFallBackToDefaults();
     void thresholdsTyped_data();
     void thresholdsTyped();
+    void timeLeftMinutesTyped_data();
+    void timeLeftMinutesTyped();
 
 private:
     QTemporaryDir m_dir;
@@ -33,6 +35,7 @@ void TestAlarmSettings::savedAndReadBack()
     s.muted = true;
     s.calloutEnabled = true;
     s.calloutValue = AlarmSettings::CalloutValue::Altitude;
+    s.timeLeftMinutes = {10, 2};
     s.save(file);
     file.sync();
 
@@ -48,6 +51,7 @@ void TestAlarmSettings::savedAndReadBack()
     QVERIFY(read.muted);
     QVERIFY(read.calloutEnabled);
     QCOMPARE(read.calloutValue, AlarmSettings::CalloutValue::Altitude);
+    QCOMPARE(read.timeLeftMinutes, (QList<int>{10, 2}));
     // Hysteresis and debounce are not the pilot's to change; they stay as made.
     QCOMPARE(read.rule(AlarmId::CellLow).debounceMs, AlarmCatalog::defaultRule(AlarmId::CellLow).debounceMs);
 }
@@ -73,6 +77,34 @@ void TestAlarmSettings::corruptValuesFallBackToDefaults()
     problems.sort();
     QCOMPARE(problems, (QStringList{"alarms/altitude/enabled", "alarms/callout/value", "alarms/capacityMah",
                                     "alarms/cellLow/threshold", "alarms/signalLow/threshold"}));
+}
+
+// Whole minutes in any order and with any gaps, kept the most first; anything else refused.
+void TestAlarmSettings::timeLeftMinutesTyped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("minutes");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("spaces") << "5 3 1" << QList<int>{5, 3, 1} << true;
+    QTest::newRow("commas, any order") << "1, 10,3" << QList<int>{10, 3, 1} << true;
+    QTest::newRow("twice") << "2 2" << QList<int>{2} << true;
+    QTest::newRow("none") << "" << QList<int>{} << true;
+    QTest::newRow("zero") << "5 0" << QList<int>{} << false;
+    QTest::newRow("above an hour") << "61" << QList<int>{} << false;
+    QTest::newRow("fraction") << "2.5" << QList<int>{} << false;
+}
+
+void TestAlarmSettings::timeLeftMinutesTyped()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, minutes);
+    QFETCH(bool, taken);
+    QString error;
+    const std::optional<QList<int>> read = AlarmSettings::parseMinutes(text, &error);
+    QCOMPARE(read.has_value(), taken);
+    QCOMPARE(error.isEmpty(), taken);
+    if (taken)
+        QCOMPARE(*read, minutes);
 }
 
 void TestAlarmSettings::thresholdsTyped_data()

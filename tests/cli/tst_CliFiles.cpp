@@ -85,6 +85,8 @@ private slots:
     void infoShowsNamesEscapedAndStartsInRange();
     void writeErrorsGiveTheSystemText_data();
     void writeErrorsGiveTheSystemText();
+    void shortWriteOfTheAlarmJournalGivesTheSystemText_data();
+    void shortWriteOfTheAlarmJournalGivesTheSystemText();
     void silentConnectionLeavesNoCaptureAndCountsNoHubFrames();
     void portNamedByAPathOfTheCurrentFolder();
 
@@ -240,6 +242,60 @@ void TestCliFiles::writeErrorsGiveTheSystemText()
     // The mount went with the namespace: the folder is ours again, and empty.
     QCOMPARE(QDir(mountPoint.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
+}
+
+void TestCliFiles::shortWriteOfTheAlarmJournalGivesTheSystemText_data()
+{
+    QTest::addColumn<bool>("toStandardOutput");
+    QTest::newRow("a file, replaced whole") << false;
+    QTest::newRow("standard output") << true;
+}
+
+// The journal of `decode --format alarms` cut short by a file size limit: the
+// first write goes part of the way, the next is refused. The message gives
+// the system's reason, and a file being replaced stays as it was.
+void TestCliFiles::shortWriteOfTheAlarmJournalGivesTheSystemText()
+{
+    QFETCH(bool, toStandardOutput);
+    const QString input = path(QStringLiteral("long.dtlog"));
+    if (!QFile::exists(input))
+        QCOMPARE(SimulatedFlight::run(7, 120'000).writeCapture(input, StartUtcMs), QString());
+    const qint64 limit = 100;
+    const Run whole = cli({QStringLiteral("decode"), input, QStringLiteral("--format"), QStringLiteral("alarms")});
+    QCOMPARE(whole.exitCode, 0);
+    QVERIFY2(whole.out.size() > limit, whole.out.constData());
+
+    const QString folder = path(QStringLiteral("journal-") + QString::number(toStandardOutput));
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = QDir(folder).filePath(QStringLiteral("alarms.txt"));
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old\n") == 4);
+    old.close();
+    // Past the limit a write is refused (EFBIG) rather than the process killed.
+    const QString script = QStringLiteral("trap '' XFSZ; exec prlimit --fsize=%1 \"$@\"").arg(limit);
+    QStringList arguments{QStringLiteral("-c"), script,           QStringLiteral("sh"),
+                          QStringLiteral(DTELEMETRY_CLI), QStringLiteral("decode"), input,
+                          QStringLiteral("--format"),     QStringLiteral("alarms")};
+    QProcess process;
+    process.setProcessEnvironment(cLocale());
+    if (toStandardOutput)
+        process.setStandardOutputFile(target);
+    else
+        arguments << QStringLiteral("-o") << target;
+    process.start(QStringLiteral("sh"), arguments);
+    const Run run = finish(process);
+    if (run.err.contains(QStringLiteral("prlimit")))
+        QSKIP(qPrintable(QStringLiteral("no prlimit here: ") + run.err.trimmed()));
+    QCOMPARE(run.exitCode, 1);
+    const QString name = toStandardOutput ? QStringLiteral("стандартный вывод") : target;
+    QCOMPARE(run.err, QStringLiteral("dtelemetry-cli: не удалось записать ") + name + QStringLiteral(": ") +
+                          QString::fromLocal8Bit(std::strerror(EFBIG)) + QLatin1Char('\n'));
+    const QByteArray left = readAll(target);
+    if (toStandardOutput)
+        QCOMPARE(left, whole.out.left(limit));
+    else
+        QCOMPARE(left, QByteArray("old\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("alarms.txt")});
 }
 
 // A port that opens and stays silent: the status line counts no hub frames

@@ -124,6 +124,7 @@ private slots:
     void equalsSignAndDoubleDashChangeNothing();
     void inputIsReadFromAnyStreamAndToldByContent_data();
     void inputIsReadFromAnyStreamAndToldByContent();
+    void infoNamesStandardInputAsTheOtherMessagesDo();
     void symlinkIsFollowedAndKept_data();
     void symlinkIsFollowedAndKept();
     void fifoOutputIsWrittenInPlace_data();
@@ -303,6 +304,22 @@ void TestCliStreams::inputIsReadFromAnyStreamAndToldByContent()
     writer.reset();
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(run.out, expected);
+}
+
+void TestCliStreams::infoNamesStandardInputAsTheOtherMessagesDo()
+{
+    const Run named = cli({QStringLiteral("info"), m_good});
+    QCOMPARE(named.exitCode, 0);
+    QProcess process;
+    process.setStandardInputFile(m_good);
+    process.start(QStringLiteral(DTELEMETRY_CLI), {QStringLiteral("info"), QStringLiteral("-")});
+    const Run piped = finish(process);
+    QVERIFY2(piped.exitCode == 0, qPrintable(piped.err));
+    QList<QByteArray> lines = piped.out.split('\n');
+    QCOMPARE(lines.first(), QStringLiteral("файл: стандартный ввод").toUtf8());
+    // The rest is the file's own report.
+    lines.first() = "файл: " + QFile::encodeName(m_good);
+    QCOMPARE(lines.join('\n'), named.out);
 }
 
 void TestCliStreams::symlinkIsFollowedAndKept_data()

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -129,6 +130,9 @@ private slots:
     void aWholeRecording_data();
     void aWholeRecording();
     void lostLinkNamesItsTime();
+    void timesAtTheRangeEnds_data();
+    void timesAtTheRangeEnds();
+    void aRecordingAcrossTheRange();
 };
 
 void TestLinkDiagnosis::eachSimulatedLine_data()
@@ -361,6 +365,57 @@ void TestLinkDiagnosis::lostLinkNamesItsTime()
     QCOMPARE(LinkDiagnosis::text(f), QStringLiteral("Нет данных: проверьте порт и провода"));
     QCOMPARE(LinkDiagnosis::text(LinkFault::NoHub),
              QStringLiteral("Нет данных от датчиков: хаб не подключён или не запитан"));
+}
+
+// Record times a garbled capture pushed to the ends of the range (the reader
+// wraps them): an age across the range is the longest there is, forward or
+// back, never the short one the wrapped difference would make. A negative
+// time stays what it always was here, "none yet".
+void TestLinkDiagnosis::timesAtTheRangeEnds_data()
+{
+    QTest::addColumn<qint64>("openMs");
+    QTest::addColumn<qint64>("lookMs");
+    QTest::addColumn<qint64>("msSinceByte");
+    QTest::addColumn<LinkFault>("expected");
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    constexpr qint64 highest = std::numeric_limits<qint64>::max();
+    QTest::newRow("near the highest, still flowing") << highest - 1000 << highest - 700 << qint64(100)
+                                                     << LinkFault::None;
+    QTest::newRow("near the highest, then the clock wrapped past it")
+        << highest - 1000 << lowest + 10 << lowest << LinkFault::None;
+    QTest::newRow("the clock wrapped back to the lowest") << qint64(0) << lowest << lowest << LinkFault::None;
+}
+
+void TestLinkDiagnosis::timesAtTheRangeEnds()
+{
+    QFETCH(qint64, openMs);
+    QFETCH(qint64, lookMs);
+    QFETCH(qint64, msSinceByte);
+    QFETCH(LinkFault, expected);
+
+    Link link;
+    link.diagnosis.reset(openMs);
+    link.receive(linkStatus() + userData(), openMs + 100);
+    link.receive(linkStatus() + userData(), openMs + 200);
+    const LinkFigures f = link.diagnosis.figures(lookMs);
+    QCOMPARE(f.msSinceByte, msSinceByte);
+    QCOMPARE(f.msSinceFrame, msSinceByte);
+    QCOMPARE(f.fault, expected);
+}
+
+// The last read, no frame, wrapped past the end after the longest time of
+// the recording: long after the frames stopped.
+void TestLinkDiagnosis::aRecordingAcrossTheRange()
+{
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    constexpr qint64 highest = std::numeric_limits<qint64>::max();
+    Link link;
+    link.receive(linkStatus() + userData(), 0);
+    link.receive(linkStatus() + userData(), highest - 10);
+    link.receive(QByteArray(40, '\x55'), lowest + 10);
+    const LinkFigures f = link.diagnosis.recordingFigures(highest - 10);
+    QCOMPARE(f.fault, LinkFault::LinkLost);
+    QCOMPARE(f.lostAtMs, lowest + 10);
 }
 
 QTEST_GUILESS_MAIN(TestLinkDiagnosis)

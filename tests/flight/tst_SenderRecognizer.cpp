@@ -45,6 +45,16 @@ void TestSenderRecognizer::evidence_data()
     QTest::newRow("ArduPilot's 200 ms group")
         << repeated(QStringLiteral("05:123 02:5 04:80 39:148 28:10 10:12 21:5"), 2) << Sender::ArduPilot
         << QStringLiteral("ArduPilot: группа Темп. 2, Темп. 1, топливо, напряжение");
+    QTest::newRow("any frame inside breaks the group")
+        << repeated(QStringLiteral("05:123 02:5 28:10 04:80 39:148 10:12 21:5"), 3) << Sender::FrSkySensors
+        << QString();
+    QTest::newRow("the group after odd frames")
+        << QStringLiteral("05:123 05:123 02:5 02:5 04:80 24:7 ") +
+               repeated(QStringLiteral("05:123 02:5 04:80 39:148 28:10"), 2)
+        << Sender::ArduPilot << QStringLiteral("ArduPilot: группа Темп. 2, Темп. 1, топливо, напряжение");
+    QTest::newRow("one fine accel rules whole g out")
+        << QStringLiteral("25:-8 ") + repeated(QStringLiteral("24:0 25:0 26:1000"), 20) << Sender::FrSkySensors
+        << QString();
     // iNfm @075b3fbf: Temp1 mode digits, Temp2 GPS state with fix.
     QTest::newRow("iNav mode and GPS state") << repeated(QStringLiteral("02:1 05:3912"), 3) << Sender::INav
                                              << QStringLiteral("iNav: Темп. 1 — режим, Темп. 2 — состояние GPS");
@@ -52,6 +62,8 @@ void TestSenderRecognizer::evidence_data()
     QTest::newRow("Betaflight's satellites and PDOP")
         << QStringLiteral("02:31 05:8 02:31 05:1350 02:32 05:8 02:32 05:1350 02:33 05:8") << Sender::FrSkySensors
         << QString();
+    QTest::newRow("one hot Temp1 rules the mode out")
+        << QStringLiteral("02:48 ") + repeated(QStringLiteral("02:1 05:3912"), 4) << Sender::FrSkySensors << QString();
     QTest::newRow("a hot sensor is no mode") << repeated(QStringLiteral("02:48 05:1500"), 4)
                                              << Sender::FrSkySensors << QString();
 }

@@ -274,22 +274,29 @@ void TestOutputFile::logsWhatCannotBeCreated_data()
 {
     QTest::addColumn<QString>("relativeName");
     QTest::addColumn<int>("error");
-    QTest::newRow("a folder") << QStringLiteral("folder") << EISDIR;
-    QTest::newRow("parent is a regular file") << QStringLiteral("plain/telemetry.csv") << ENOTDIR;
+    QTest::addColumn<QString>("shownName"); // as the log line shows it
+    QTest::newRow("a folder") << QStringLiteral("folder") << EISDIR << QStringLiteral("folder");
+    QTest::newRow("parent is a regular file") << QStringLiteral("plain/telemetry.csv") << ENOTDIR
+                                              << QStringLiteral("plain/telemetry.csv");
+    // As the command line shows names: no line break or escape sequence reaches the log.
+    QTest::newRow("a folder named with control characters")
+        << QStringLiteral("odd\tname\n\x1b[31m") << EISDIR << QStringLiteral("odd\\tname\\n\\x1b[31m");
 }
 
 void TestOutputFile::logsWhatCannotBeCreated()
 {
     QFETCH(QString, relativeName);
     QFETCH(int, error);
+    QFETCH(QString, shownName);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("folder"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("odd\tname\n\x1b[31m")));
     writeFile(dir.filePath("plain"), "x");
     const QString path = dir.filePath(relativeName);
     OutputFile output;
 
     const QStringList log = output.start(path, Now);
-    QCOMPARE(log, QStringList{QStringLiteral("не удалось создать файл телеметрии ") + path +
+    QCOMPARE(log, QStringList{QStringLiteral("не удалось создать файл телеметрии ") + dir.filePath(shownName) +
                               QStringLiteral(": ") + systemText(error)});
     QVERIFY(!output.isOpen());
     QCOMPARE(readFile(dir.filePath("plain")), QByteArray("x"));

@@ -77,6 +77,7 @@ class TestTelemetrySession : public QObject
 
 private slots:
     void initTestCase();
+    void replayNameIsLoggedEscaped();
     void aFreshCoreOnlyWhereTheSourcesClocksDiffer();
     void seekingBackAsksForAFreshCoreBySignal();
     void subscribersFollowEveryCore();
@@ -101,6 +102,25 @@ void TestTelemetrySession::initTestCase()
 
 // A port after a port keeps the core and its records; a replay brings its
 // own core, and the port after it a fresh one on the live clock.
+// A recording's name in the log shows its control characters as the
+// command line does; the replay's lines otherwise read as they did.
+void TestTelemetrySession::replayNameIsLoggedEscaped()
+{
+    const QString odd = m_dir.filePath(QStringLiteral("odd\tname\n\x1b[31m.dtlog"));
+    QVERIFY(QFile::copy(m_capture, odd));
+    LoggingView view;
+    TelemetrySession session(view);
+    QString error;
+    QVERIFY(session.startReplay(odd, &error));
+    QVERIFY(session.startReplay(m_capture, &error));
+    QVERIFY(view.lines.contains(QStringLiteral("воспроизведение записи ") +
+                                m_dir.filePath(QStringLiteral("odd\\tname\\n\\x1b[31m.dtlog"))));
+    QVERIFY(view.lines.contains(QStringLiteral("воспроизведение записи ") + m_capture));
+    const QStringList named = view.lines.filter(QStringLiteral("odd"));
+    QCOMPARE(named.size(), 1);
+    QVERIFY2(!named.first().contains(u'\n') && !named.first().contains(u'\x1b'), qPrintable(named.first()));
+}
+
 void TestTelemetrySession::aFreshCoreOnlyWhereTheSourcesClocksDiffer()
 {
     SilentView view;

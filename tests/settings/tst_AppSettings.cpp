@@ -23,6 +23,12 @@ QVariant readField(AppSettings &settings, const QString &field)
         return settings.battery().cellCount;
     if (field == u"chemistry")
         return settings.battery().chemistry;
+    if (field == u"capacityMah")
+        return settings.packCapacity().capacityMah;
+    if (field == u"reservePercent")
+        return settings.packCapacity().reservePercent;
+    if (field == u"night")
+        return settings.flightView().night;
     if (field == u"liveWindowMs")
         return settings.plots().liveWindowMs;
     if (field == u"count") {
@@ -65,6 +71,7 @@ class TestAppSettings : public QObject
 private slots:
     void storedValueRead_data();
     void storedValueRead();
+    void problemShowsTheStoredValueEscaped();
     void nothingStoredIsEveryDefault();
     void senderWrittenAndReadBack();
     void writtenAndReadBack();
@@ -123,6 +130,16 @@ void TestAppSettings::storedValueRead_data()
     bad("chemistry unknown", "battery/chemistry", "3", "chemistry", 0, "0");
     bad("chemistry by name", "battery/chemistry", "LiHV", "chemistry", 0, "0");
     good("chemistry Li-ion", "battery/chemistry", "2", "chemistry", 2);
+    const char *capacity = "battery/capacityMah";
+    bad("capacity negative", capacity, "-100", "capacityMah", 2200.0, "2200");
+    bad("capacity in words", capacity, "2200 мА·ч", "capacityMah", 2200.0, "2200");
+    good("capacity not known", capacity, "0", "capacityMah", 0.0);
+    good("capacity 1300", capacity, "1300", "capacityMah", 1300.0);
+    const char *reserve = "battery/reservePercent";
+    bad("reserve above 60", reserve, "61", "reservePercent", 20.0, "20");
+    good("reserve 30", reserve, "30", "reservePercent", 30.0);
+    bad("night not a flag", "flightView/night", "yes", "night", false, "false");
+    good("night", "flightView/night", "true", "night", true);
     const char *window = "plots/liveWindowMs";
     const qint64 fiveMinutes = 5 * 60'000;
     bad("window not offered", window, "120000", "liveWindowMs", fiveMinutes, "300000");
@@ -194,6 +211,20 @@ void TestAppSettings::storedValueRead()
     }
     // Reading never rewrites: the file keeps what it had.
     QCOMPARE(file.stored(key), stored);
+}
+
+// The stored value comes from outside: its control characters reach the log
+// as the command line shows them.
+void TestAppSettings::problemShowsTheStoredValueEscaped()
+{
+    const QString key = QStringLiteral("instruments/a1Ratio");
+    TemporarySettings file;
+    file.store(key, QStringLiteral("2\n\x1b[31m"));
+    AppSettings settings(file.fileName());
+    QSignalSpy problems(&settings, &AppSettings::problemFound);
+    QCOMPARE(settings.instruments().a1Ratio, 1.0);
+    QCOMPARE(problems.count(), 1);
+    QCOMPARE(problems.at(0).at(0).toString(), problemLine(key, QStringLiteral("2\\n\\x1b[31m"), QStringLiteral("1")));
 }
 
 void TestAppSettings::senderWrittenAndReadBack()

@@ -80,6 +80,16 @@ SimulatedFlight SimulatedFlight::of(quint64 seed, qint64 durationMs, const dtsim
     return flight;
 }
 
+SimulatedFlight SimulatedFlight::withPack(quint64 seed, qint64 durationMs, double packMah)
+{
+    SimulatedFlight flight;
+    dtsim::ReceiverSimulator sim(seed);
+    sim.setPackMah(packMah);
+    Recorder recorder(sim, flight);
+    sim.runUntil(durationMs * 1000, recorder);
+    return flight;
+}
+
 QByteArray SimulatedFlight::bytes() const
 {
     QByteArray all;

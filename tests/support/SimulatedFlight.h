@@ -46,6 +46,9 @@ public:
     // The same with the sender set up as given (the simulator's --sender and its options).
     static SimulatedFlight of(quint64 seed, qint64 durationMs, const dtsim::SenderSetup &setup);
 
+    // The same with a pack of `packMah`, whose reserve is reached in flight.
+    static SimulatedFlight withPack(quint64 seed, qint64 durationMs, double packMah);
+
     // Every byte, in order.
     QByteArray bytes() const;
     // Writes a .dtlog capture of the chunks; an empty text when it worked.

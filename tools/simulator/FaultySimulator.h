@@ -33,6 +33,7 @@ public:
     void finish(StreamSink &sink);
 
     void setWalkAway(bool on) { m_receiver.setWalkAway(on); }
+    void setPackMah(double mah) { m_receiver.setPackMah(mah); }
 
     std::int64_t timeUs() const;
     const StreamStats &stats() const { return m_receiver.stats(); }

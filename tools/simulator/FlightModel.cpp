@@ -46,8 +46,7 @@ constexpr double ReturnFrom = 440;
 constexpr double FewSatellitesFrom = 255;
 constexpr double TwoDimensionalFrom = 285;
 
-// A 4S 2200 mAh pack, changed on the ground before every take-off.
-constexpr double PackMah = 2200;
+// A 4S pack (2200 mAh unless set), changed on the ground before every take-off.
 constexpr std::array<double, FlightModel::Cells> CellOffset{0.0, -0.006, 0.004, -0.018};
 constexpr std::array<double, FlightModel::Cells> CellOhms{0.012, 0.012, 0.013, 0.016};
 // What the FAS sends is the pack voltage times 110/210 (its divider).
@@ -238,7 +237,7 @@ void FlightModel::drawCharge(double t)
 double FlightModel::cellVolts(int cell) const
 {
     const auto i = std::size_t(cell);
-    return restingVolts(1 - m_packChargeMah / PackMah) + CellOffset[i] - m_currentA * CellOhms[i];
+    return restingVolts(1 - m_packChargeMah / m_packMah) + CellOffset[i] - m_currentA * CellOhms[i];
 }
 
 SensorGroup FlightModel::fastGroup(double t)
@@ -271,6 +270,8 @@ SensorGroup FlightModel::fastGroup(double t)
                       {"vario", vario},
                       {"current", m_currentA},
                       {"charge", chargeMah},
+                      {"drawn", m_packChargeMah},
+                      {"capacity", m_packMah},
                       {"airborne", airborne(t) ? 1.0 : 0.0}};
     return g;
 }
@@ -431,7 +432,7 @@ ControllerState FlightModel::controllerState(double t)
     m_currentA = drawCurrent(t) / 10.0;
     s.current = m_currentA;
     s.drawnMah = m_packChargeMah;
-    s.capacityMah = PackMah;
+    s.capacityMah = m_packMah;
     s.cells = Cells;
     s.packVolts = noise(0.02);
     for (int i = 0; i < Cells; ++i)

@@ -43,8 +43,12 @@ public:
     };
     static FlightPlan flightPlan(int n);
     static double cycleSeconds();
+    static constexpr double DefaultPackMah = 2200;
 
     explicit FlightModel(std::uint64_t seed) : m_random(seed) {}
+    // A pack of another capacity, with the same cells and the same draw: a
+    // small one reaches its reserve within the flight.
+    void setPackMah(double mah) { m_packMah = mah; }
 
     // Accelerometer, altitude, vario, temperatures, one cell, RPM, current,
     // fuel (every 200 ms); call in time order.
@@ -85,6 +89,7 @@ private:
     double noise(double amplitude) { return (m_random.unit() * 2 - 1) * amplitude; }
 
     Random m_random;
+    double m_packMah = DefaultPackMah;
     double m_chargeMah = 0;     // since the simulator started
     double m_packChargeMah = 0; // since the pack was changed
     double m_currentA = 0;      // the last current sent

@@ -44,6 +44,8 @@ public:
     // The position and signal strengths of a walk away from home instead of
     // the flight's (a flight controller keeps the flight's position).
     void setWalkAway(bool on);
+    // The pack's capacity, 2200 mAh unless set; call before the first run.
+    void setPackMah(double mah) { m_flight.setPackMah(mah); }
 
     std::int64_t timeUs() const { return m_nowUs; }
     const StreamStats &stats() const { return m_stats; }

@@ -38,6 +38,7 @@ struct Options
     std::string link = "/tmp/dtelemetry-sim";
     dtsim::Fault fault = dtsim::Fault::None;
     int lineBaud = 19200;
+    double packMah = dtsim::FlightModel::DefaultPackMah;
     dtsim::SenderSetup sender;
 };
 
@@ -74,6 +75,8 @@ void usage(std::FILE *to)
                "                      a fake position 1 N 1 E)\n"
                "  --esc-sensor        Betaflight: RPM and Temp1 from ESC telemetry, not throttle/baro\n"
                "  --no-capacity       no battery capacity set: fuel is sent as mAh drawn\n"
+               "  --pack-mah N        the pack's capacity (default 2200): a small one reaches its\n"
+               "                      reserve in flight (truth fast: drawn=<mAh from this pack> capacity=)\n"
                "\n"
                "With a flight controller, each truth line starts with t=<seconds> and names what\n"
                "its group's frames mean; a name is there only when the group carries it:\n"
@@ -124,6 +127,13 @@ bool parse(int argc, char **argv, Options &o)
             o.flights = int(std::strtol(argv[++i], &end, 10));
             if (*end != '\0' || o.flights < 1 || o.flights > 100000) {
                 std::fprintf(stderr, "dtelemetry-sim: bad flight count: %s\n", argv[i]);
+                return false;
+            }
+        } else if (arg == "--pack-mah") {
+            char *end = nullptr;
+            o.packMah = std::strtod(argv[++i], &end);
+            if (*end != '\0' || o.packMah < 100 || o.packMah > 100000) {
+                std::fprintf(stderr, "dtelemetry-sim: bad pack capacity: %s\n", argv[i]);
                 return false;
             }
         } else if (arg == "--seed") {
@@ -242,6 +252,7 @@ int writeCapture(const Options &o, std::ostream *truth)
     Sink sink(&file, nullptr, truth);
     dtsim::FaultySimulator sim(o.seed, o.fault, o.lineBaud, o.sender);
     sim.setWalkAway(o.walkAway);
+    sim.setPackMah(o.packMah);
     sim.runUntil(std::int64_t(durationSeconds(o) * 1e6), sink);
     sim.finish(sink);
     if (truth && o.flights > 0)
@@ -276,6 +287,7 @@ int runPty(const Options &o, std::ostream *truth)
     Sink sink(nullptr, &pty, truth);
     dtsim::FaultySimulator sim(o.seed, o.fault, o.lineBaud, o.sender);
     sim.setWalkAway(o.walkAway);
+    sim.setPackMah(o.packMah);
     const std::optional<std::int64_t> endUs = o.duration || o.flights > 0
                                                   ? std::optional<std::int64_t>(std::int64_t(durationSeconds(o) * 1e6))
                                                   : std::nullopt;

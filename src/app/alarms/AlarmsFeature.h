@@ -21,6 +21,7 @@ public:
     ~AlarmsFeature() override;
 
     AlarmMonitor &monitor() const { return *m_monitor; }
+    AlarmsPage &page() const { return *m_page; }
 
 private:
     void createPage();

@@ -182,6 +182,14 @@ QWidget *AlarmsPage::buildExtras()
     m_voiceStatus->setTextFormat(Qt::PlainText);
     grid->addWidget(m_voiceStatus, 2, 1, 1, 3);
 
+    grid->addWidget(new QLabel(QStringLiteral("Называть остаток полёта, мин:"), box), 4, 0);
+    m_timeLeftMinutes = new QLineEdit(AlarmSettings::minutesText(m_settings.timeLeftMinutes), box);
+    m_timeLeftMinutes->setObjectName(QStringLiteral("timeLeftMinutes"));
+    m_timeLeftMinutes->setToolTip(QStringLiteral("Целые минуты через пробел; говорит «%1»")
+                                      .arg(AlarmCatalog::caption(AlarmId::TimeLeftCallout)));
+    connect(m_timeLeftMinutes, &QLineEdit::editingFinished, this, &AlarmsPage::takeTimeLeftMinutes);
+    grid->addWidget(m_timeLeftMinutes, 4, 1, 1, 2);
+
     m_refusal = new QLabel(box);
     m_refusal->setObjectName(QStringLiteral("alarmSettingsRefusal"));
     m_refusal->setTextFormat(Qt::PlainText);
@@ -223,6 +231,22 @@ void AlarmsPage::takeRepeat(AlarmId id)
         return;
     }
     m_settings.rule(id).repeatMs = qint64(*value) * 1000;
+    commit();
+}
+
+void AlarmsPage::takeTimeLeftMinutes()
+{
+    const QString old = AlarmSettings::minutesText(m_settings.timeLeftMinutes);
+    if (m_timeLeftMinutes->text() == old)
+        return;
+    QString error;
+    const std::optional<QList<int>> minutes = AlarmSettings::parseMinutes(m_timeLeftMinutes->text(), &error);
+    if (!minutes) {
+        refuse(m_timeLeftMinutes, old, QStringLiteral("Остаток полёта: ") + error);
+        return;
+    }
+    m_settings.timeLeftMinutes = *minutes;
+    m_timeLeftMinutes->setText(AlarmSettings::minutesText(*minutes));
     commit();
 }
 

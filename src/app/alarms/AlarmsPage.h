@@ -50,6 +50,7 @@ private:
     void takeThreshold(AlarmId id);
     void takeRepeat(AlarmId id);
     void takeCapacity();
+    void takeTimeLeftMinutes();
     void takeCalloutSeconds();
     void refuse(QLineEdit *edit, const QString &oldText, const QString &reason);
     void commit();
@@ -59,6 +60,7 @@ private:
     std::array<QLineEdit *, AlarmCatalog::Count> m_thresholds{};
     std::array<QLineEdit *, AlarmCatalog::Count> m_repeats{};
     QLineEdit *m_capacity = nullptr;
+    QLineEdit *m_timeLeftMinutes = nullptr;
     QLineEdit *m_calloutSeconds = nullptr;
     QLabel *m_refusal = nullptr;
     QLabel *m_voiceStatus = nullptr;

@@ -4,6 +4,7 @@
 #include "app/frame/MainWindowUi.h"
 #include "app/frame/TelemetryPresenter.h"
 #include "app/widgets/ErrorBox.h"
+#include "base/PrintableText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,9 +45,10 @@ void WindowFrame::showWarning(const QString &text)
     m_parts.errors.showWarning(&m_parts.window, m_parts.window.windowTitle(), text);
 }
 
+// The features' lines carry file names and system texts from outside.
 void WindowFrame::addLogLine(const QString &text)
 {
-    m_parts.presenter.AddLogLine(text);
+    m_parts.presenter.AddLogLine(PrintableText::escaped(text));
 }
 
 QString WindowFrame::programFolder()

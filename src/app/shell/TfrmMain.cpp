@@ -1,8 +1,11 @@
 #include "app/shell/TfrmMain.h"
 
 #include "app/alarms/AlarmsFeature.h"
+#include "app/alarms/AlarmsPage.h"
 #include "app/capture/CaptureChoice.h"
 #include "app/frame/ClientScrollArea.h"
+#include "app/flightview/FlightViewFeature.h"
+#include "app/flightview/FlightViewPage.h"
 #include "app/frame/ConnectionDisplay.h"
 #include "app/frame/MainWindowUi.h"
 #include "app/frame/TelemetryPresenter.h"
@@ -11,6 +14,7 @@
 #include "app/logbook/LogbookFeature.h"
 #include "app/map/MapFeature.h"
 #include "app/plots/PlotsFeature.h"
+#include "app/plots/PlotsPage.h"
 #include "app/ports/PortChoice.h"
 #include "app/replay/ReplayFeature.h"
 #include "app/sender/SenderFeature.h"
@@ -34,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
 
 TfrmMain::TfrmMain(AppSettings &settings, std::unique_ptr<SaveFileChooser> chooser,
@@ -80,6 +85,12 @@ TfrmMain::TfrmMain(AppSettings &settings, std::unique_ptr<SaveFileChooser> choos
     m_ports = std::make_unique<PortChoice>(*m_frame);
     m_sender = std::make_unique<SenderFeature>(*m_frame, m_instruments->page());
     m_logbook = std::make_unique<LogbookFeature>(*m_frame);
+    m_flightView = std::make_unique<FlightViewFeature>(*m_frame);
+    connect(&m_flightView->page(), &FlightViewPage::plotRequested, this, &TfrmMain::showPlot);
+    connect(&m_alarms->page(), &AlarmsPage::settingsChanged, &m_flightView->page(),
+            [page = &m_flightView->page()](const AlarmSettings &s) {
+                page->setSignalMarks(s.rule(AlarmId::SignalLow).threshold, s.rule(AlarmId::SignalCritical).threshold);
+            });
 
     statusBar()->setSizeGripEnabled(true);
     resize(client.width(), client.height() + statusBar()->sizeHint().height());
@@ -123,6 +134,16 @@ void TfrmMain::coreReplaced()
         core().table().setCaption(row, TelemetryTableModel::defaultCaption(row));
     core().decoder().setStreamEnabled(ui.chkStream->isChecked());
     updatePacketFilters();
+}
+
+// A tile's curves on the first plot, the others as they were.
+void TfrmMain::showPlot(const QStringList &seriesIds)
+{
+    PlotsPage &plots = m_plots->page();
+    plots.setPlotSeries(0, seriesIds);
+    ui.pgPages->setCurrentWidget(&plots);
+    raise();
+    activateWindow();
 }
 
 void TfrmMain::wireControls()

@@ -14,6 +14,7 @@ class AlarmsFeature;
 class CaptureChoice;
 class AppSettings;
 class ConnectionDisplay;
+class FlightViewFeature;
 class InstrumentsFeature;
 class LogbookFeature;
 class MapFeature;
@@ -78,6 +79,7 @@ private:
     void updatePacketFilters();
     void attachTable();
     void coreReplaced();
+    void showPlot(const QStringList &seriesIds);
     QString templateText() const;
 
     // Declared in the order they are made; they go in reverse, the features
@@ -100,4 +102,5 @@ private:
     std::unique_ptr<PortChoice> m_ports;
     std::unique_ptr<SenderFeature> m_sender;
     std::unique_ptr<LogbookFeature> m_logbook;
+    std::unique_ptr<FlightViewFeature> m_flightView;
 };

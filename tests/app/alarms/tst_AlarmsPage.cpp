@@ -34,6 +34,7 @@ private slots:
     void keptForTheNextStart();
     void refusedValuesKeepTheOldOne_data();
     void refusedValuesKeepTheOldOne();
+    void timeLeftMinutesKept();
     void corruptSettingsFallBackWithAJournalLine();
     void testButtonSaysACallout();
 
@@ -104,6 +105,27 @@ void TestAlarmsPage::refusedValuesKeepTheOldOne_data()
     QTest::newRow("callout too often") << "calloutSeconds"
                                        << "1"
                                        << "30";
+    QTest::newRow("minutes in words") << "timeLeftMinutes"
+                                      << "пять"
+                                      << "5 3 1";
+}
+
+// The minutes are kept the most first, whatever order they were typed in.
+void TestAlarmsPage::timeLeftMinutesKept()
+{
+    {
+        AlarmsPage page(m_stored.settings());
+        QSignalSpy changed(&page, &AlarmsPage::settingsChanged);
+        auto *minutes = page.findChild<QLineEdit *>(QStringLiteral("timeLeftMinutes"));
+        type(minutes, QStringLiteral("1, 10"));
+        QCOMPARE(minutes->text(), QStringLiteral("10 1"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.last().at(0).value<AlarmSettings>().timeLeftMinutes, (QList<int>{10, 1}));
+    }
+    AppSettings nextStart(m_stored.fileName());
+    AlarmsPage next(nextStart);
+    QCOMPARE(next.settings().timeLeftMinutes, (QList<int>{10, 1}));
+    QCOMPARE(next.findChild<QLineEdit *>(QStringLiteral("timeLeftMinutes"))->text(), QStringLiteral("10 1"));
 }
 
 void TestAlarmsPage::refusedValuesKeepTheOldOne()

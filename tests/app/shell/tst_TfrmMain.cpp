@@ -548,6 +548,7 @@ private slots:
 
     void recordingPlaysAsARecordingNotALink();
     void recordingGivenAtStartPlays();
+    void refusedRecordingIsLoggedWithItsNameEscaped();
     void tableFollowsTheReplaysCore();
     void exportGoesThroughTheChooser();
     void windowCaptureDecodesToItsOutputFile();
@@ -656,6 +657,22 @@ void TestTfrmMain::recordingGivenAtStartPlays()
     const QString lastLine = logAfterGiven.section(QLatin1Char('\n'), -1);
     QVERIFY2(lastLine.contains(text), qPrintable(lastLine));
     QCOMPARE(logText(*m_window), logAfterGiven + QLatin1Char('\n') + lastLine);
+}
+
+// A name from outside reaches the log as the command line shows it: no line
+// break or escape sequence of its own.
+void TestTfrmMain::refusedRecordingIsLoggedWithItsNameEscaped()
+{
+    const QString odd = m_dir.filePath(QStringLiteral("odd\tname\n\x1b[31m.txt"));
+    QFile notes(odd);
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("notes");
+    notes.close();
+    openRecording(odd);
+    const QString log = logText(*m_window);
+    const QString lastLine = log.section(QLatin1Char('\n'), -1);
+    QVERIFY2(lastLine.contains(m_dir.filePath(QStringLiteral("odd\\tname\\n\\x1b[31m.txt"))), qPrintable(log));
+    QVERIFY2(!log.contains(u'\x1b') && !log.contains(u'\t'), qPrintable(log));
 }
 
 // Every seek back makes a new core: the grid must show the new table, with the
