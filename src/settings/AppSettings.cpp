@@ -99,7 +99,8 @@ double AppSettings::storedCapacityMah(bool reported)
 {
     if (m_settings.contains(QLatin1String(AlarmSettings::CapacityKey)))
         return AlarmSettings::loadCapacity(m_settings).value_or(AlarmSettings::DefaultCapacityMah);
-    return read(PackCapacitySettings::FormerCapacityMah, reported).value_or(AlarmSettings::DefaultCapacityMah);
+    return read(PackCapacitySettings::FormerCapacityMah, reported)
+        .value_or(AlarmSettings::DefaultCapacityMah);
 }
 
 void AppSettings::capacityWritten(double before, double now)

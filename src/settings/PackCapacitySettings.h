@@ -11,10 +11,10 @@ struct PackCapacitySettings
 {
     // Where the time left's first build kept a capacity of its own: read
     // while the alarms' key is not there, gone once the capacity is set.
-    static constexpr NumberKey FormerCapacityMah{"battery/capacityMah", AlarmSettings::DefaultCapacityMah, 0, AlarmSettings::MaxCapacityMah,
-                                                 AlarmSettings::isCapacity};
+    static constexpr NumberKey FormerCapacityMah{"battery/capacityMah", AlarmSettings::DefaultCapacityMah, 0,
+                                                 AlarmSettings::MaxCapacityMah, AlarmSettings::isCapacity};
     static constexpr NumberKey ReservePercent{"battery/reservePercent", 20, 0, 60};
 
-    double capacityMah = FormerCapacityMah.fallback;
+    double capacityMah = AlarmSettings::DefaultCapacityMah;
     double reservePercent = ReservePercent.fallback;
 };
