@@ -133,7 +133,7 @@ std::optional<int> AlarmSettings::parseCapacity(const QString &text, QString *er
     const std::optional<int> value = parseWhole(text, 0, int(MaxCapacityMah), nullptr);
     if (value && isCapacity(*value))
         return value;
-    // The reason as it always was: 0 is the tooltip's to tell.
+    // Refused with the reason it always had; the field's tooltip tells of 0.
     parseWhole(text, int(MinCapacityMah), int(MaxCapacityMah), error);
     return std::nullopt;
 }

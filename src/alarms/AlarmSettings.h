@@ -52,7 +52,8 @@ public:
     static std::optional<int> parseWhole(const QString &text, int minimum, int maximum, QString *error);
     // 0, or from MinCapacityMah to MaxCapacityMah.
     static bool isCapacity(double mah);
-    // The same as typed: a whole number, refused as parseWhole() refuses it.
+    // A capacity as typed: a whole number that isCapacity(); refused with
+    // parseWhole()'s reason for the alarm's range.
     static std::optional<int> parseCapacity(const QString &text, QString *error);
     // The capacity kept in `settings`; nothing when none is kept, and the
     // key named in `problems` when what is kept does not read.

@@ -12,7 +12,7 @@ void CapacitySpinBox::stepBy(int steps)
     const int least = int(AlarmSettings::MinCapacityMah);
     const int next = value() + steps * singleStep();
     if (next > 0 && next < least)
-        setValue(steps > 0 || value() > least ? least : 0);
+        setValue((steps > 0 || value() > least) ? least : 0);
     else
         QSpinBox::stepBy(steps);
 }
