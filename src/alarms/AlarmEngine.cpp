@@ -251,7 +251,8 @@ AlarmEngine::Sample AlarmEngine::sampleOf(AlarmId id, qint64 nowMs) const
     case AlarmId::BatteryLow:
         return fresh(m_flight.quantity(Measure::BatteryVoltage), nowMs);
     case AlarmId::ChargeUsed:
-        if (!m_flight.quantity(Measure::Current).hasValue())
+        // Without a capacity the share used is not known.
+        if (!m_flight.quantity(Measure::Current).hasValue() || m_settings.capacityMah <= 0)
             return {std::nullopt, nowMs};
         return {m_flight.consumedMah() * 100 / m_settings.capacityMah, nowMs};
     case AlarmId::TimeLeftLow: {

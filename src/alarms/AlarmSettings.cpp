@@ -72,9 +72,7 @@ AlarmSettings AlarmSettings::load(QSettings &settings, QStringList *problems)
         if (settings.contains(voiceKey))
             rule.voiceText = settings.value(voiceKey).toString();
     }
-    if (const auto v = readNumber(settings, QStringLiteral("alarms/capacityMah"), MinCapacityMah,
-                                  MaxCapacityMah, problems))
-        result.capacityMah = *v;
+    result.capacityMah = loadCapacity(settings, problems).value_or(result.capacityMah);
     if (const auto on = readBool(settings, QStringLiteral("alarms/muted"), problems))
         result.muted = *on;
     if (const auto on = readBool(settings, QStringLiteral("alarms/callout/enabled"), problems))
@@ -106,12 +104,38 @@ void AlarmSettings::save(QSettings &settings) const
         settings.setValue(ruleKey(id, "repeatSeconds"), double(r.repeatMs) / 1000);
         settings.setValue(ruleKey(id, "voice"), r.voiceText);
     }
-    settings.setValue(QStringLiteral("alarms/capacityMah"), capacityMah);
+    settings.setValue(QLatin1String(CapacityKey), capacityMah);
     settings.setValue(QStringLiteral("alarms/muted"), muted);
     settings.setValue(QStringLiteral("alarms/callout/enabled"), calloutEnabled);
     settings.setValue(QStringLiteral("alarms/callout/seconds"), calloutSeconds);
     settings.setValue(QStringLiteral("alarms/callout/value"), int(calloutValue));
     settings.setValue(QStringLiteral("alarms/timeLeftCallout/minutes"), minutesText(timeLeftMinutes));
+}
+
+std::optional<double> AlarmSettings::loadCapacity(QSettings &settings, QStringList *problems)
+{
+    const QString key = QLatin1String(CapacityKey);
+    const std::optional<double> v = readNumber(settings, key, 0, MaxCapacityMah, problems);
+    if (!v || isCapacity(*v))
+        return v;
+    if (problems)
+        *problems << key;
+    return std::nullopt;
+}
+
+bool AlarmSettings::isCapacity(double mah)
+{
+    return mah == 0 || (mah >= MinCapacityMah && mah <= MaxCapacityMah);
+}
+
+std::optional<int> AlarmSettings::parseCapacity(const QString &text, QString *error)
+{
+    const std::optional<int> value = parseWhole(text, 0, int(MaxCapacityMah), nullptr);
+    if (value && isCapacity(*value))
+        return value;
+    // Refused with the reason it always had; the field's tooltip tells of 0.
+    parseWhole(text, int(MinCapacityMah), int(MaxCapacityMah), error);
+    return std::nullopt;
 }
 
 std::optional<QList<int>> AlarmSettings::parseMinutes(const QString &text, QString *error)

@@ -36,13 +36,16 @@ AppSettings::AppSettings(const QString &iniFile, QObject *parent)
 
 AlarmSettings AppSettings::alarms(QStringList *unreadKeys)
 {
-    return AlarmSettings::load(m_settings, unreadKeys);
+    AlarmSettings s = AlarmSettings::load(m_settings, unreadKeys);
+    s.capacityMah = storedCapacityMah(false);
+    return s;
 }
 
 void AppSettings::setAlarms(const AlarmSettings &settings)
 {
+    const double before = storedCapacityMah(false);
     settings.save(m_settings);
-    m_settings.sync();
+    capacityWritten(before, settings.capacityMah);
 }
 
 InstrumentSettings AppSettings::instruments()
@@ -80,16 +83,33 @@ void AppSettings::setBattery(const BatterySettings &settings)
 PackCapacitySettings AppSettings::packCapacity()
 {
     PackCapacitySettings s;
-    s.capacityMah = read(PackCapacitySettings::CapacityMah).value_or(s.capacityMah);
+    s.capacityMah = storedCapacityMah(true);
     s.reservePercent = read(PackCapacitySettings::ReservePercent).value_or(s.reservePercent);
     return s;
 }
 
 void AppSettings::setPackCapacity(const PackCapacitySettings &settings)
 {
-    write(PackCapacitySettings::CapacityMah.name, settings.capacityMah);
+    const double before = storedCapacityMah(false);
+    write(AlarmSettings::CapacityKey, settings.capacityMah);
     write(PackCapacitySettings::ReservePercent.name, settings.reservePercent);
+    capacityWritten(before, settings.capacityMah);
+}
+
+double AppSettings::storedCapacityMah(bool reported)
+{
+    if (m_settings.contains(QLatin1String(AlarmSettings::CapacityKey)))
+        return AlarmSettings::loadCapacity(m_settings).value_or(AlarmSettings::DefaultCapacityMah);
+    return read(PackCapacitySettings::FormerCapacityMah, reported)
+        .value_or(AlarmSettings::DefaultCapacityMah);
+}
+
+void AppSettings::capacityWritten(double before, double now)
+{
+    m_settings.remove(QLatin1String(PackCapacitySettings::FormerCapacityMah.name));
     m_settings.sync();
+    if (now != before)
+        emit packCapacityChanged(now);
 }
 
 FlightViewSettings AppSettings::flightView()
@@ -213,16 +233,18 @@ void AppSettings::setCaptureEnabled(bool on)
     m_settings.sync();
 }
 
-std::optional<double> AppSettings::read(const NumberKey &key)
+std::optional<double> AppSettings::read(const NumberKey &key, bool reported)
 {
     const QString name = QLatin1String(key.name);
     if (!m_settings.contains(name))
         return std::nullopt;
     bool ok = false;
     const double value = m_settings.value(name).toString().toDouble(&ok);
-    if (ok && std::isfinite(value) && value >= key.minimum && value <= key.maximum)
+    if (ok && std::isfinite(value) && value >= key.minimum && value <= key.maximum &&
+        (!key.allowed || key.allowed(value)))
         return value;
-    report(key.name, QLocale::c().toString(key.fallback));
+    if (reported)
+        report(key.name, QLocale::c().toString(key.fallback));
     return key.fallback;
 }
 

@@ -41,6 +41,8 @@ public:
     BatterySettings battery();
     void setBattery(const BatterySettings &settings);
 
+    // The capacity in both is the one the alarms keep: set through either,
+    // it is the other's too, and packCapacityChanged says so.
     PackCapacitySettings packCapacity();
     void setPackCapacity(const PackCapacitySettings &settings);
 
@@ -62,10 +64,18 @@ public:
 
 signals:
     void problemFound(const QString &line);
+    // Another capacity set, through setAlarms() or setPackCapacity().
+    void packCapacityChanged(double capacityMah);
 
 private:
-    // Nothing for an absent key; the fallback, reported, for one that does not read.
-    std::optional<double> read(const NumberKey &key);
+    // The pack's capacity as stored: only packCapacity() names a former key
+    // that does not read; the alarms' own is the alarms page's to name.
+    double storedCapacityMah(bool reported);
+    // Takes the former key out and tells of a capacity unlike `before`.
+    void capacityWritten(double before, double now);
+    // Nothing for an absent key; the fallback, reported unless told not to,
+    // for one that does not read.
+    std::optional<double> read(const NumberKey &key, bool reported = true);
     std::optional<qint64> read(const WholeKey &key);
     std::optional<bool> read(const BoolKey &key);
     std::optional<QString> read(const TextKey &key);

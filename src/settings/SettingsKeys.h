@@ -11,6 +11,8 @@ struct NumberKey
     double fallback;
     double minimum;
     double maximum;
+    // Within the range, only these; any when null.
+    bool (*allowed)(double) = nullptr;
 };
 
 struct WholeKey

@@ -286,6 +286,8 @@ void TestAlarmEngine::timing_data()
     QTest::newRow("charge used holds within its hysteresis")
         << "I36 0-8400/200; P110 10000; P120 12000; E13000"
         << QStringList{"8200 chargeUsed raised said", "12000 chargeUsed cleared"};
+    // A capacity not known (0 mAh) is no share used, however much is drawn.
+    QTest::newRow("no charge alarm without a capacity") << "P0 0; I36 0-12000/200; E13000" << QStringList{};
 }
 
 // Each script runs as a live link runs it, a tick every 50 ms.

@@ -18,6 +18,8 @@ private slots:
     void thresholdsTyped();
     void timeLeftMinutesTyped_data();
     void timeLeftMinutesTyped();
+    void capacityStoredOrTyped_data();
+    void capacityStoredOrTyped();
 
 private:
     QTemporaryDir m_dir;
@@ -105,6 +107,40 @@ void TestAlarmSettings::timeLeftMinutesTyped()
     QCOMPARE(error.isEmpty(), taken);
     if (taken)
         QCOMPARE(*read, minutes);
+}
+
+// What the file may hold is what the pilot may type: 0 for a pack not
+// known, else the alarm's range, whole.
+void TestAlarmSettings::capacityStoredOrTyped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("not known") << "0" << true;
+    QTest::newRow("the least") << "50" << true;
+    QTest::newRow("the most") << "100000" << true;
+    QTest::newRow("between 0 and the least") << "49" << false;
+    QTest::newRow("above the most") << "100001" << false;
+    QTest::newRow("negative") << "-1" << false;
+}
+
+void TestAlarmSettings::capacityStoredOrTyped()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, taken);
+    QSettings file(m_dir.filePath(QStringLiteral("capacity.ini")), QSettings::IniFormat);
+    file.setValue(QStringLiteral("alarms/capacityMah"), text);
+    QStringList problems;
+    const AlarmSettings read = AlarmSettings::load(file, &problems);
+    QCOMPARE(read.capacityMah, taken ? text.toDouble() : AlarmSettings().capacityMah);
+    QCOMPARE(problems, taken ? QStringList() : QStringList{"alarms/capacityMah"});
+
+    QString error;
+    const std::optional<int> typed = AlarmSettings::parseCapacity(text, &error);
+    QCOMPARE(typed.has_value(), taken);
+    if (taken)
+        QCOMPARE(*typed, text.toInt());
+    else
+        QCOMPARE(error, QStringLiteral("«%1»: нужно целое число от 50 до 100000").arg(text));
 }
 
 void TestAlarmSettings::thresholdsTyped_data()

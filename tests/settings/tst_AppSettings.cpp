@@ -79,6 +79,9 @@ private slots:
     void pilotGpsThatDoesNotReadIsNone();
     void fileOfEarlierVersionsReads();
     void alarmsNameTheirKeysToTheCaller();
+    void oneCapacityForBoth_data();
+    void oneCapacityForBoth();
+    void capacitySetThroughEither();
 };
 
 void TestAppSettings::storedValueRead_data()
@@ -135,6 +138,11 @@ void TestAppSettings::storedValueRead_data()
     bad("capacity in words", capacity, "2200 мА·ч", "capacityMah", 2200.0, "2200");
     good("capacity not known", capacity, "0", "capacityMah", 0.0);
     good("capacity 1300", capacity, "1300", "capacityMah", 1300.0);
+    bad("capacity below the alarm's least", capacity, "30", "capacityMah", 2200.0, "2200");
+    good("capacity the alarms keep", "alarms/capacityMah", "1300", "capacityMah", 1300.0);
+    good("capacity the alarms keep, not known", "alarms/capacityMah", "0", "capacityMah", 0.0);
+    // The alarms page names its own key in its journal, not in the log too.
+    good("capacity the alarms keep, unread", "alarms/capacityMah", "nan", "capacityMah", 2200.0);
     const char *reserve = "battery/reservePercent";
     bad("reserve above 60", reserve, "61", "reservePercent", 20.0, "20");
     good("reserve 30", reserve, "30", "reservePercent", 30.0);
@@ -445,6 +453,71 @@ void TestAppSettings::alarmsNameTheirKeysToTheCaller()
     unread.sort();
     QCOMPARE(unread, (QStringList{"alarms/capacityMah", "alarms/muted"}));
     QCOMPARE(problems.count(), 0);
+}
+
+// The charge alarm and the time left read one capacity, whichever key the
+// file has it under: the alarms' own, or the time left's former one.
+void TestAppSettings::oneCapacityForBoth_data()
+{
+    QTest::addColumn<QVariant>("alarms"); // invalid: not in the file
+    QTest::addColumn<QVariant>("former");
+    QTest::addColumn<double>("read");
+    QTest::newRow("neither") << QVariant() << QVariant() << 2200.0;
+    QTest::newRow("the alarms'") << QVariant(3000) << QVariant() << 3000.0;
+    QTest::newRow("the former only") << QVariant() << QVariant(1500) << 1500.0;
+    QTest::newRow("the former only, not known") << QVariant() << QVariant(0) << 0.0;
+    QTest::newRow("both: the alarms' is kept") << QVariant(3000) << QVariant(1500) << 3000.0;
+    QTest::newRow("the alarms' unread, the former ignored") << QVariant("x") << QVariant(1500) << 2200.0;
+}
+
+void TestAppSettings::oneCapacityForBoth()
+{
+    QFETCH(QVariant, alarms);
+    QFETCH(QVariant, former);
+    QFETCH(double, read);
+    TemporarySettings file;
+    if (alarms.isValid())
+        file.store(QStringLiteral("alarms/capacityMah"), alarms);
+    if (former.isValid())
+        file.store(QStringLiteral("battery/capacityMah"), former);
+    QCOMPARE(file.settings().alarms().capacityMah, read);
+    QCOMPARE(file.settings().packCapacity().capacityMah, read);
+}
+
+// Set through either, the capacity is stored once, under the alarms' key,
+// the former key goes, and a change is told once.
+void TestAppSettings::capacitySetThroughEither()
+{
+    TemporarySettings file;
+    file.store(QStringLiteral("battery/capacityMah"), 1500);
+    AppSettings &settings = file.settings();
+    QSignalSpy changed(&settings, &AppSettings::packCapacityChanged);
+
+    settings.setPackCapacity({1800, 25});
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toDouble(), 1800.0);
+    QCOMPARE(file.stored(QStringLiteral("alarms/capacityMah")).toDouble(), 1800.0);
+    QVERIFY(!file.contains(QStringLiteral("battery/capacityMah")));
+    QCOMPARE(settings.alarms().capacityMah, 1800.0);
+    QCOMPARE(settings.packCapacity().reservePercent, 25.0);
+
+    AlarmSettings alarms = settings.alarms();
+    alarms.muted = true;
+    settings.setAlarms(alarms);
+    settings.setPackCapacity({1800, 30});
+    QCOMPARE(changed.count(), 1); // nothing new either time
+
+    alarms.capacityMah = 0;
+    settings.setAlarms(alarms);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.last().at(0).toDouble(), 0.0);
+    QCOMPARE(AppSettings(file.fileName()).packCapacity().capacityMah, 0.0);
+
+    // The former key, left by a build that kept it, goes with the alarms' write too.
+    file.store(QStringLiteral("battery/capacityMah"), 1500);
+    settings.setAlarms(alarms);
+    QVERIFY(!file.contains(QStringLiteral("battery/capacityMah")));
+    QCOMPARE(settings.packCapacity().capacityMah, 0.0);
 }
 
 QTEST_MAIN(TestAppSettings)

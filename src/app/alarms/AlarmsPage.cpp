@@ -145,7 +145,11 @@ QWidget *AlarmsPage::buildExtras()
 
     grid->addWidget(new QLabel(QStringLiteral("Ёмкость батареи для тревоги по заряду, мА·ч:"), box), 0, 0);
     m_capacity = numberEdit(QStringLiteral("alarmCapacity"), number(m_settings.capacityMah), 7);
+    m_capacity->setToolTip(QStringLiteral("Та же ёмкость, по которой на странице «Полёт» считается время "
+                                          "полёта; 0 — не знаю, тревога по заряду молчит"));
     connect(m_capacity, &QLineEdit::editingFinished, this, &AlarmsPage::takeCapacity);
+    // Set on "Полёт" too.
+    connect(&m_stored, &AppSettings::packCapacityChanged, this, &AlarmsPage::showCapacity);
     grid->addWidget(m_capacity, 0, 1);
 
     auto *calloutOn = new QCheckBox(QStringLiteral("Называть каждые, с:"), box);
@@ -256,14 +260,22 @@ void AlarmsPage::takeCapacity()
     if (m_capacity->text() == old)
         return;
     QString error;
-    const std::optional<int> value = AlarmSettings::parseWhole(
-        m_capacity->text(), int(AlarmSettings::MinCapacityMah), int(AlarmSettings::MaxCapacityMah), &error);
+    const std::optional<int> value = AlarmSettings::parseCapacity(m_capacity->text(), &error);
     if (!value) {
         refuse(m_capacity, old, QStringLiteral("Ёмкость батареи: ") + error);
         return;
     }
     m_settings.capacityMah = *value;
     commit();
+}
+
+void AlarmsPage::showCapacity(double mah)
+{
+    if (m_settings.capacityMah == mah)
+        return;
+    m_settings.capacityMah = mah;
+    m_capacity->setText(number(mah));
+    emit settingsChanged(m_settings);
 }
 
 void AlarmsPage::takeCalloutSeconds()

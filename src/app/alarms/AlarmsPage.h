@@ -15,11 +15,12 @@ class QLineEdit;
 class QPlainTextEdit;
 
 // The "Тревоги" page: every alarm with on/off, threshold, repeat interval and
-// the words said, the pack's capacity for the charge alarm, the periodic
-// callout, a test of the voice, and the journal of alarms. Settings are kept
-// under "alarms/" and read back at the next start; a value that does not
-// read falls back to its default with a line in the journal. A threshold out
-// of range or not a number is refused with the reason, and the old one stays.
+// the words said, the pack's capacity for the charge alarm (the time left's
+// too, also set on "Полёт"), the periodic callout, a test of the voice, and
+// the journal of alarms. Settings are kept under "alarms/" and read back at
+// the next start; a value that does not read falls back to its default with
+// a line in the journal. A threshold out of range or not a number is refused
+// with the reason, and the old one stays.
 class AlarmsPage : public QWidget
 {
     Q_OBJECT
@@ -50,6 +51,8 @@ private:
     void takeThreshold(AlarmId id);
     void takeRepeat(AlarmId id);
     void takeCapacity();
+    // A capacity the settings took from elsewhere: shown and passed on, not stored again.
+    void showCapacity(double mah);
     void takeTimeLeftMinutes();
     void takeCalloutSeconds();
     void refuse(QLineEdit *edit, const QString &oldText, const QString &reason);

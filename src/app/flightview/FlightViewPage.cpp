@@ -1,5 +1,6 @@
 #include "app/flightview/FlightViewPage.h"
 
+#include "app/flightview/CapacitySpinBox.h"
 #include "app/widgets/ShownPageTimer.h"
 #include "flight/DoubtText.h"
 #include "flight/FlightState.h"
@@ -128,14 +129,13 @@ QWidget *FlightViewPage::buildControls()
     row->setContentsMargins(0, 0, 0, 0);
     const PackCapacitySettings pack = m_stored.packCapacity();
     row->addWidget(new QLabel(QStringLiteral("Ёмкость батареи, мА·ч:"), strip));
-    m_capacity = new QSpinBox(strip);
+    m_capacity = new CapacitySpinBox(strip);
     m_capacity->setObjectName(QStringLiteral("packCapacity"));
-    m_capacity->setRange(int(PackCapacitySettings::CapacityMah.minimum),
-                         int(PackCapacitySettings::CapacityMah.maximum));
     m_capacity->setSingleStep(100);
     m_capacity->setSpecialValueText(QStringLiteral("не знаю"));
     m_capacity->setToolTip(
-        QStringLiteral("Без ёмкости или без датчика тока время считается по напряжению банок"));
+        QStringLiteral("Та же ёмкость, что у тревоги по заряду на странице «Тревоги». Без ёмкости "
+                       "или без датчика тока время считается по напряжению банок"));
     m_capacity->setValue(int(pack.capacityMah));
     row->addWidget(m_capacity);
     row->addWidget(new QLabel(QStringLiteral("Резерв на посадку, %:"), strip));
@@ -150,6 +150,9 @@ QWidget *FlightViewPage::buildControls()
     m_themeButton->setObjectName(QStringLiteral("themeButton"));
     row->addWidget(m_themeButton);
     connect(m_capacity, &QSpinBox::valueChanged, this, &FlightViewPage::applyCapacity);
+    // Set on "Тревоги" too.
+    connect(&m_stored, &AppSettings::packCapacityChanged, m_capacity,
+            [this](double mah) { m_capacity->setValue(int(mah)); });
     connect(m_reserve, &QSpinBox::valueChanged, this, &FlightViewPage::applyCapacity);
     connect(m_themeButton, &QPushButton::clicked, this, [this] { setNight(!m_night); });
     return strip;

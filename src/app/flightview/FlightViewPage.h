@@ -18,7 +18,8 @@ class QSpinBox;
 // the page: battery with its time left, height, speed, home, signal, flight
 // mode, satellites and flight time. It redraws on its own timer, ten times a
 // second and only while shown. The pack's capacity and reserve and the
-// theme are kept in the settings; a click on a tile asks for its curves.
+// theme are kept in the settings, the capacity as the charge alarm's own;
+// a click on a tile asks for its curves.
 class FlightViewPage : public QWidget
 {
     Q_OBJECT

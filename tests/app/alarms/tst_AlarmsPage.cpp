@@ -102,6 +102,10 @@ void TestAlarmsPage::refusedValuesKeepTheOldOne_data()
     QTest::newRow("fractional capacity") << "alarmCapacity"
                                          << "22.5"
                                          << "2200";
+    // Only 0, a pack not known, is below the alarm's least.
+    QTest::newRow("capacity below the least") << "alarmCapacity"
+                                              << "30"
+                                              << "2200";
     QTest::newRow("callout too often") << "calloutSeconds"
                                        << "1"
                                        << "30";

@@ -1,10 +1,12 @@
 // The "Полёт" page: type that follows the tiles' size and is read from 2 m
 // in a maximized window, stale and doubtful values shown as on "Приборы",
 // the time left as the flight state reckons it, the two themes kept in the
-// settings, and a tile's click that opens its curves on "Графики".
+// settings, a tile's click that opens its curves on "Графики", and the
+// pack's capacity, one with the charge alarm's.
 
 #include "SimulatedFlight.h"
 #include "TemporarySettings.h"
+#include "alarmwatch/AlarmMonitor.h"
 #include "app/alarms/AlarmsPage.h"
 #include "app/flightview/FlightTile.h"
 #include "app/flightview/FlightViewPage.h"
@@ -14,6 +16,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -53,6 +57,10 @@ private slots:
     void themeSwitchedAndKept();
     void clickOpensTheCurves();
     void signalMarksFollowTheAlarms();
+    void capacityStepsPastWhatTheAlarmRefuses_data();
+    void capacityStepsPastWhatTheAlarmRefuses();
+    void capacityTypedBelowTheLeastNotTaken();
+    void oneCapacityForTheAlarmAndTheTimeLeft();
 
 private:
     TemporarySettings m_stored;
@@ -233,6 +241,115 @@ void TestFlightViewPage::signalMarksFollowTheAlarms()
     emit low->editingFinished();
     page->refresh();
     QCOMPARE(page->tile(Tile::Signal).detail(), QStringLiteral("тревога 50, критично 42"));
+}
+
+// The capacity is the charge alarm's, which takes 0 (not known) or 50 mAh
+// and more: the arrows never leave a value between, which the next start
+// would not read.
+void TestFlightViewPage::capacityStepsPastWhatTheAlarmRefuses_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("to");
+    QTest::newRow("a whole step") << 2200 << -1 << 2100;
+    QTest::newRow("down to the least") << 120 << -1 << 50;
+    QTest::newRow("down from the least to not known") << 50 << -1 << 0;
+    QTest::newRow("a page down to not known") << 900 << -10 << 0;
+    QTest::newRow("up from not known") << 0 << 1 << 100;
+}
+
+void TestFlightViewPage::capacityStepsPastWhatTheAlarmRefuses()
+{
+    QFETCH(int, from);
+    QFETCH(int, steps);
+    QFETCH(int, to);
+    FlightState flight;
+    FlightViewPage page(
+        flight, [this] { return m_now; }, m_stored.settings());
+    auto *capacity = page.findChild<QSpinBox *>(QStringLiteral("packCapacity"));
+    QVERIFY(capacity);
+    capacity->setValue(from);
+    capacity->stepBy(steps);
+    QCOMPARE(capacity->value(), to);
+    AppSettings nextStart(m_stored.fileName());
+    QSignalSpy problems(&nextStart, &AppSettings::problemFound);
+    QStringList unread;
+    QCOMPARE(nextStart.alarms(&unread).capacityMah, double(to));
+    QCOMPARE(nextStart.packCapacity().capacityMah, double(to));
+    QVERIFY(unread.isEmpty());
+    QCOMPARE(problems.count(), 0);
+}
+
+void TestFlightViewPage::capacityTypedBelowTheLeastNotTaken()
+{
+    FlightState flight;
+    FlightViewPage page(
+        flight, [this] { return m_now; }, m_stored.settings());
+    auto *capacity = page.findChild<QSpinBox *>(QStringLiteral("packCapacity"));
+    QVERIFY(capacity);
+    capacity->selectAll();
+    QTest::keyClicks(capacity, QStringLiteral("30"));
+    QTest::keyClick(capacity, Qt::Key_Return);
+    QCOMPARE(capacity->value(), 2200);
+    QVERIFY(!m_stored.contains(QStringLiteral("alarms/capacityMah")));
+    capacity->selectAll();
+    QTest::keyClicks(capacity, QStringLiteral("300"));
+    QTest::keyClick(capacity, Qt::Key_Return);
+    QCOMPARE(capacity->value(), 300);
+    QCOMPARE(m_stored.settings().alarms().capacityMah, 300.0);
+}
+
+// Typed on either page, the capacity is on both at once, the charge alarm
+// judges by it, and the time left reckons with it.
+void TestFlightViewPage::oneCapacityForTheAlarmAndTheTimeLeft()
+{
+    TfrmMain window(m_stored.settings());
+    auto *page = window.findChild<FlightViewPage *>();
+    auto *alarms = window.findChild<AlarmsPage *>();
+    auto *monitor = window.findChild<AlarmMonitor *>();
+    QVERIFY(page && alarms && monitor);
+    auto *spin = page->findChild<QSpinBox *>(QStringLiteral("packCapacity"));
+    auto *field = alarms->findChild<QLineEdit *>(QStringLiteral("alarmCapacity"));
+    QVERIFY(spin && field);
+    FlightState &flight = window.session().flight();
+    for (const SimulatedFlight::Frame &f : SimulatedFlight::withPack(1, 120'000, 1500).frames) {
+        flight.hubFrame({f.id, qint16(f.value), f.ms});
+        m_now = f.ms;
+    }
+    QVERIFY(flight.consumedMah() > 100);
+
+    struct Typed
+    {
+        bool onFlightPage;
+        int mah;
+    };
+    for (const Typed &t :
+         {Typed{true, 1500}, Typed{false, 3000}, Typed{true, 4000}, Typed{false, 0}, Typed{false, 2600}}) {
+        const QString where =
+            QStringLiteral("%1 mAh on %2").arg(t.mah).arg(t.onFlightPage ? "Полёт" : "Тревоги");
+        if (t.onFlightPage) {
+            spin->setValue(t.mah);
+        } else {
+            field->setText(QString::number(t.mah));
+            emit field->editingFinished();
+        }
+        QVERIFY2(alarms->refusal().isEmpty(), qPrintable(where));
+        QCOMPARE(spin->value(), t.mah);
+        QCOMPARE(field->text(), QString::number(t.mah));
+        QCOMPARE(monitor->engine().settings().capacityMah, double(t.mah));
+        const std::optional<TimeLeft> left = flight.timeLeft(m_now);
+        QVERIFY2(left, qPrintable(where));
+        if (t.mah == 0) {
+            QCOMPARE(left->basis, TimeLeft::Basis::Voltage);
+        } else {
+            QCOMPARE(left->basis, TimeLeft::Basis::Charge);
+            QVERIFY2(std::abs(left->percentLeft - 100 * (1 - flight.consumedMah() / t.mah)) < 0.01,
+                     qPrintable(where + QStringLiteral(": %1 %").arg(left->percentLeft)));
+        }
+        AppSettings nextStart(m_stored.fileName());
+        QCOMPARE(nextStart.alarms().capacityMah, double(t.mah));
+        QCOMPARE(nextStart.packCapacity().capacityMah, double(t.mah));
+    }
 }
 
 QTEST_MAIN(TestFlightViewPage)
