@@ -80,6 +80,11 @@ private:
 void TestCliLogbook::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    // The window's logbook is found through the home: a home of the test's
+    // own, so a run outside ctest leaves the user's untouched too.
+    qputenv("HOME", m_dir.filePath("home").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", m_dir.filePath("home/.local/share").toLocal8Bit());
+    QVERIFY(QDir().mkpath(m_dir.filePath("home")));
     m_havePdfToText = !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
     m_captures = m_dir.filePath("captures");
     QVERIFY(QDir().mkpath(m_captures));
