@@ -7,6 +7,7 @@
 
 #include "app/alarms/AlarmBar.h"
 #include "app/instruments/InstrumentsPage.h"
+#include "app/widgets/ElidedLabel.h"
 #include "app/widgets/SteadyLabel.h"
 #include "app/shell/TfrmMain.h"
 #include "app/widgets/CompactTextView.h"
@@ -15,6 +16,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -161,6 +163,14 @@ void feedLongestTexts(TfrmMain &window)
     }
     frames += cellFrame(0, 3.33);
     feed(window.session().flight(), frames, window.core().now() - 59 * 60'000 - 999);
+}
+
+// Two of ArduPilot's 200 ms groups: Temp2, Temp1, fuel, voltage; the
+// recognizer names the sender by them.
+void feedArduPilotGroups(TfrmMain &window)
+{
+    feed(window.session().flight(), "05:103 02:11 04:100 39:2525 05:103 02:11 04:100 39:2525",
+         window.core().now() - 59 * 60'000);
 }
 
 } // namespace
@@ -835,12 +845,16 @@ void TestInstrumentsPage::pageInTheWindow()
 // The line's panel in the right column writes its widest texts only once bytes
 // come: its ages of the last byte and frame. A link frame decoded that long ago
 // (none, now, or two minutes before the check).
+// A flight controller adds its own panel; ArduPilot's evidence is the longest.
 void TestInstrumentsPage::nothingCutOffAtTheDefaultSize_data()
 {
     QTest::addColumn<qint64>("bytesAgoMs");
-    QTest::newRow("no bytes") << qint64(-1);
-    QTest::newRow("bytes now") << qint64(0);
-    QTest::newRow("bytes two minutes ago") << qint64(123'456);
+    QTest::addColumn<bool>("controller");
+    QTest::newRow("no bytes") << qint64(-1) << false;
+    QTest::newRow("bytes now") << qint64(0) << false;
+    QTest::newRow("bytes two minutes ago") << qint64(123'456) << false;
+    QTest::newRow("controller, bytes now") << qint64(0) << true;
+    QTest::newRow("controller, bytes two minutes ago") << qint64(123'456) << true;
 }
 
 // Long values everywhere, hours old, at the window's default size; run again
@@ -848,6 +862,7 @@ void TestInstrumentsPage::nothingCutOffAtTheDefaultSize_data()
 void TestInstrumentsPage::nothingCutOffAtTheDefaultSize()
 {
     QFETCH(qint64, bytesAgoMs);
+    QFETCH(bool, controller);
     TfrmMain window(m_stored.settings());
     auto *pages = window.findChild<QTabWidget *>(QStringLiteral("pgPages"));
     const QRect pagesBefore = pages->geometry();
@@ -858,14 +873,20 @@ void TestInstrumentsPage::nothingCutOffAtTheDefaultSize()
     pages->setCurrentWidget(page);
 
     feedLongestTexts(window);
+    if (controller)
+        feedArduPilotGroups(window);
     if (bytesAgoMs >= 0) {
         const QByteArray linkFrame("\x7E\xFE\xFF\xFF\x6E\x6E\x00\x00\x00\x00\x7E", 11);
         window.session().decodeStampedChunk(linkFrame, window.core().now() - bytesAgoMs);
     }
     page->refresh();
-    QCOMPARE(page->reading(Reading::CellCount).valueText(), QStringLiteral("6"));
+    // ArduPilot's own reading of the frames has no cells, and satellites in Temp2.
+    if (!controller) {
+        QCOMPARE(page->reading(Reading::CellCount).valueText(), QStringLiteral("6"));
+        QCOMPARE(page->reading(Reading::Temperature2).ageText(), QStringLiteral("59 мин назад"));
+    }
     QCOMPARE(page->reading(Reading::Longitude).valueText(), QStringLiteral("-151.205760°"));
-    QCOMPARE(page->reading(Reading::Temperature2).ageText(), QStringLiteral("59 мин назад"));
+    QCOMPARE(page->reading(Reading::Latitude).ageText(), QStringLiteral("59 мин назад"));
     QVERIFY(window.findChild<QLabel *>(QStringLiteral("linkBanner"))
                 ->text()
                 .startsWith(bytesAgoMs == 0 ? QStringLiteral("Связь есть")
@@ -877,6 +898,11 @@ void TestInstrumentsPage::nothingCutOffAtTheDefaultSize()
         QCOMPARE(since->text().size(),
                  (bytesAgoMs > 0 ? QStringLiteral("123.5 с назад") : QStringLiteral("0.0 с назад")).size());
     }
+    auto *panel = page->findChild<QGroupBox *>(QStringLiteral("groupController"));
+    QCOMPARE(panel->isVisible(), controller);
+    const QString evidence = QStringLiteral("ArduPilot: группа Темп. 2, Темп. 1, топливо, напряжение");
+    if (controller)
+        QTRY_COMPARE(window.session().flight().sender().evidenceText(), evidence);
     QTest::qWait(50); // the layouts settle
 
     auto *scroll = page->findChild<QScrollArea *>();
@@ -892,6 +918,14 @@ void TestInstrumentsPage::nothingCutOffAtTheDefaultSize()
     QCOMPARE(window.size(), windowBefore);
     QCOMPARE(window.centralWidget()->size(), QSize(835, 465 - barHeight));
     QCOMPARE(pages->geometry(), pagesBefore.adjusted(0, 0, 0, -barHeight));
+    // The sender named in the title, the evidence read whole in its tooltip.
+    if (controller) {
+        QCOMPARE(panel->title(), QStringLiteral("Контроллер: ArduPilot"));
+        QCOMPARE(panel->toolTip(), evidence);
+        // Its values, two pairs a row, each whole.
+        for (const ElidedLabel *value : panel->findChildren<ElidedLabel *>())
+            QCOMPARE(value->shownText(), value->text());
+    }
 }
 
 void TestInstrumentsPage::typeGrowsWithTheWindow_data()
