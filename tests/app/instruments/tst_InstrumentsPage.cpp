@@ -6,6 +6,8 @@
 // default size.
 
 #include "app/alarms/AlarmBar.h"
+#include "app/alarms/InstrumentAlarms.h"
+#include "alarms/AlarmEngine.h"
 #include "app/instruments/InstrumentsPage.h"
 #include "app/widgets/ElidedLabel.h"
 #include "app/widgets/SteadyLabel.h"
@@ -37,7 +39,7 @@ constexpr qint64 StepMs = 10;
 // Frames written "ID:value[@ms]" for the hub (ID in hex, value in decimal or
 // one hemisphere letter) and "L:a1,a2,uplink,downlink[@ms]" for the link,
 // each StepMs after the one before unless timed. Returns the time of the last.
-qint64 feed(FlightState &flight, const QString &frames, qint64 startMs = 1000)
+template <typename Target> qint64 feed(Target &flight, const QString &frames, qint64 startMs = 1000)
 {
     qint64 t = startMs - StepMs;
     for (const QString &token : frames.split(u' ', Qt::SkipEmptyParts)) {
@@ -198,6 +200,8 @@ private slots:
     void homeButtonMovesHome();
     void homeInFlightAsksAndCanBeUndone_data();
     void homeInFlightAsksAndCanBeUndone();
+    void alarmedValueReadsAsOnTheBar_data();
+    void alarmedValueReadsAsOnTheBar();
     void settingsAreAppliedAndKept();
     void unreadSettingFallsBackWithALogLine_data();
     void unreadSettingFallsBackWithALogLine();
@@ -266,6 +270,7 @@ void TestInstrumentsPage::everyRowKeepsItsCaption()
 
 void TestInstrumentsPage::readingsShowValuesAndUnits_data()
 {
+    QTest::addColumn<QString>("first"); // once, before the frames repeat
     QTest::addColumn<QString>("frames");
     QTest::addColumn<Reading>("reading");
     QTest::addColumn<QString>("shown");
@@ -483,6 +488,7 @@ void TestInstrumentsPage::lostLinkIsNamedWithItsTime()
 
 void TestInstrumentsPage::doubtfulValuesAreMarkedWithTheirReason_data()
 {
+    QTest::addColumn<QString>("first"); // once, before the frames repeat
     QTest::addColumn<QString>("frames");
     QTest::addColumn<Reading>("reading");
     QTest::addColumn<QString>("value");
@@ -663,6 +669,62 @@ void TestInstrumentsPage::homeButtonMovesHome()
     QCOMPARE(f.text(Reading::AltitudeAboveHome), QStringLiteral("-12.5 м"));
 }
 
+void TestInstrumentsPage::alarmedValueReadsAsOnTheBar_data()
+{
+    QTest::addColumn<QString>("first"); // once, before the frames repeat
+    QTest::addColumn<QString>("frames");
+    QTest::addColumn<int>("reading");
+    QTest::addColumn<QString>("before"); // as the page rounds it, no alarm on
+    QTest::addColumn<QString>("inAlarm");
+    // 3.498 V rounds to 3.50 but is under 3.5 V: the bar says 3.49.
+    QTest::newRow("cell just under 3.5 V") << QString() << cellFrame(0, 3.6) + cellFrame(1, 3.498) + cellFrame(0, 3.6)
+                                           << int(Reading::LowestCell) << "3.50 В"
+                                           << "Банка низкая: 3.49 В";
+    // The first height is the start's, 0 m.
+    QTest::newRow("height over 120 m") << QStringLiteral(" 10:0 21:0") << QStringLiteral(" 10:120 21:40")
+                                       << int(Reading::RelativeAltitude) << "120.4 м" << "Высота: 121 м";
+}
+
+// While an alarm is on its reading is written as on the bar; once it clears,
+// the page's own rounding again.
+void TestInstrumentsPage::alarmedValueReadsAsOnTheBar()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, frames);
+    QFETCH(int, reading);
+    QFETCH(QString, before);
+    QFETCH(QString, inAlarm);
+    Fixture f;
+    AlarmEngine engine(f.flight);
+    engine.setSettings(AlarmSettings());
+    const auto both = [&](const QString &script, qint64 startMs) {
+        const qint64 last = feed(f.flight, script, startMs);
+        feed(engine, script, startMs);
+        return last;
+    };
+    qint64 t = both(QStringLiteral("L:100,100,110,110") + first + frames, 1000);
+    f.showAt(t);
+    QCOMPARE(f.text(Reading(reading)), before);
+    // Held past every debounce, the link alive all along.
+    for (qint64 ms = t + 500; ms <= t + 3000; ms += 500) {
+        both(QStringLiteral("L:100,100,110,110@%1").arg(ms) + frames, ms);
+        engine.tick(ms + 50);
+    }
+    t += 3050;
+    engine.tick(t);
+    InstrumentAlarms::show(f.page, engine);
+    f.showAt(t);
+    const AlarmBar::Shown shown = AlarmBar::describe(engine);
+    QCOMPARE(shown.size(), std::size_t(1));
+    QCOMPARE(shown.front().second, inAlarm);
+    QCOMPARE(f.text(Reading(reading)), inAlarm.section(QStringLiteral(": "), 1));
+
+    AlarmEngine quiet(f.flight);
+    InstrumentAlarms::show(f.page, quiet);
+    f.showAt(t);
+    QCOMPARE(f.text(Reading(reading)), before);
+}
+
 void TestInstrumentsPage::homeInFlightAsksAndCanBeUndone_data()
 {
     QTest::addColumn<bool>("flying");
@@ -755,6 +817,7 @@ void TestInstrumentsPage::unreadSettingFallsBackWithALogLine_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("box");
     QTest::addColumn<double>("fallback");
+    QTest::addColumn<QString>("first"); // once, before the frames repeat
     QTest::addColumn<QString>("frames");
     QTest::addColumn<Reading>("reading");
     QTest::addColumn<QString>("shown");
