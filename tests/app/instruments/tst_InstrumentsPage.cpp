@@ -270,7 +270,6 @@ void TestInstrumentsPage::everyRowKeepsItsCaption()
 
 void TestInstrumentsPage::readingsShowValuesAndUnits_data()
 {
-    QTest::addColumn<QString>("first"); // once, before the frames repeat
     QTest::addColumn<QString>("frames");
     QTest::addColumn<Reading>("reading");
     QTest::addColumn<QString>("shown");
@@ -488,7 +487,6 @@ void TestInstrumentsPage::lostLinkIsNamedWithItsTime()
 
 void TestInstrumentsPage::doubtfulValuesAreMarkedWithTheirReason_data()
 {
-    QTest::addColumn<QString>("first"); // once, before the frames repeat
     QTest::addColumn<QString>("frames");
     QTest::addColumn<Reading>("reading");
     QTest::addColumn<QString>("value");
@@ -817,7 +815,6 @@ void TestInstrumentsPage::unreadSettingFallsBackWithALogLine_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("box");
     QTest::addColumn<double>("fallback");
-    QTest::addColumn<QString>("first"); // once, before the frames repeat
     QTest::addColumn<QString>("frames");
     QTest::addColumn<Reading>("reading");
     QTest::addColumn<QString>("shown");
