@@ -84,7 +84,7 @@ int main(int argc, char **argv)
             senderKey = args[i + 1];
     }
 
-    dtsim::ReceiverSimulator sim(1);
+    dtsim::ReceiverSimulator sim(1, dtsim::SenderSetup{.edgeValues = true});
     BufferSink sink;
     sim.runUntil(std::int64_t(seconds * 1e6), sink);
 
