@@ -11,6 +11,7 @@ class ElidedLabel : public QLabel
 public:
     explicit ElidedLabel(QWidget *parent = nullptr);
 
+    // Hides QLabel::setText: through a QLabel pointer the tooltip would not follow.
     void setText(const QString &text);
     // The text as drawn in the present width.
     QString shownText() const;
