@@ -66,7 +66,7 @@ constexpr int LinkFrameMs = 36;
 
 QByteArray simulatedStream(double seconds)
 {
-    dtsim::ReceiverSimulator sim(1);
+    dtsim::ReceiverSimulator sim(1, dtsim::SenderSetup{.edgeValues = true});
     BufferSink sink;
     sim.runUntil(std::int64_t(seconds * 1e6), sink);
     return sink.bytes;

@@ -62,7 +62,7 @@ void cutIntoReads(Stream &stream, QRandomGenerator &random)
 // The simulator's flight: what the capture and the core see on a real link.
 Stream simulateFlight(qint64 seconds, quint64 seed)
 {
-    dtsim::ReceiverSimulator sim(seed);
+    dtsim::ReceiverSimulator sim(seed, dtsim::SenderSetup{.edgeValues = true});
     BufferSink sink;
     sim.runUntil(seconds * 1'000'000, sink);
     Stream stream;

@@ -266,7 +266,7 @@ int main(int argc, char *argv[])
     }
     QTemporaryDir folder;
     const QString capture = folder.filePath(QStringLiteral("hour.dtlog"));
-    dtsim::ReceiverSimulator sim(o.seed);
+    dtsim::ReceiverSimulator sim(o.seed, dtsim::SenderSetup{.edgeValues = true});
     Reads reads(sim);
     sim.runUntil(o.seconds * 1'000'000, reads);
     CaptureWriter writer;

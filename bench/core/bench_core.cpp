@@ -259,7 +259,7 @@ int main(int argc, char **argv)
         stream = capture.readAll();
         run.decode(stream);
     } else {
-        dtsim::ReceiverSimulator sim(seed);
+        dtsim::ReceiverSimulator sim(seed, dtsim::SenderSetup{.edgeValues = true});
         BufferSink block;
         while (!run.done()) {
             block.bytes.clear();
@@ -320,7 +320,7 @@ int main(int argc, char **argv)
     // The stream is made again for the runs below, rather than kept during the
     // first, whose resident growth per record it would spoil.
     if (capturePath.isEmpty()) {
-        dtsim::ReceiverSimulator sim(seed);
+        dtsim::ReceiverSimulator sim(seed, dtsim::SenderSetup{.edgeValues = true});
         BufferSink whole;
         while (sim.timeUs() < streamEndUs)
             sim.runUntil(sim.timeUs() + BlockUs, whole);

@@ -196,7 +196,7 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    dtsim::ReceiverSimulator sim(1);
+    dtsim::ReceiverSimulator sim(1, dtsim::SenderSetup{.edgeValues = true});
     BufferSink sink;
     sim.runUntil(std::int64_t(o.seconds * 1e6), sink);
 

@@ -92,7 +92,7 @@ int main(int argc, char **argv)
             runs = std::max(1, args[i + 1].toInt());
     }
 
-    dtsim::ReceiverSimulator sim(1);
+    dtsim::ReceiverSimulator sim(1, dtsim::SenderSetup{.edgeValues = true});
     BufferSink sink;
     sim.runUntil(std::int64_t(seconds * 1e6), sink);
     const QByteArray &stream = sink.bytes;

@@ -55,7 +55,7 @@ qint64 byteTimeMs(qint64 offset)
 
 QByteArray simulatedStream(double seconds)
 {
-    dtsim::ReceiverSimulator sim(1);
+    dtsim::ReceiverSimulator sim(1, dtsim::SenderSetup{.edgeValues = true});
     BufferSink sink;
     sim.runUntil(std::int64_t(seconds * 1e6), sink);
     return sink.bytes;

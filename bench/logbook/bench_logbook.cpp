@@ -57,6 +57,7 @@ bool makeSeason(const QString &dir, int captures, int seconds)
         const QDateTime start = first.addDays(i / 4).addSecs(qint64(i % 4) * 7200);
         dtsim::SenderSetup setup;
         setup.sender = dtsim::Sender(i % 4);
+        setup.edgeValues = true; // the stream its figures were measured on
         dtsim::ReceiverSimulator sim(std::uint64_t(i + 1), setup);
         CaptureWriter writer;
         if (!writer.open(CaptureWriter::fileNameFor(dir, start), QStringLiteral("sim"), start.toMSecsSinceEpoch(), 0))

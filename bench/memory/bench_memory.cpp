@@ -112,7 +112,7 @@ void writeCapture(const QString &path, qint64 seconds, quint64 seed)
 {
     CaptureWriter writer;
     writer.open(path, QStringLiteral("bench"), QDateTime::currentMSecsSinceEpoch(), 0);
-    dtsim::ReceiverSimulator sim(seed);
+    dtsim::ReceiverSimulator sim(seed, dtsim::SenderSetup{.edgeValues = true});
     CaptureSink sink(sim, writer);
     // In steps, so the simulator holds no more than a minute at a time.
     for (qint64 s = 60; s < seconds + 60; s += 60)

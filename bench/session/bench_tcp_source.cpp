@@ -216,7 +216,7 @@ bool feedAtLineRate(const QByteArray &bytes, int ptyFd, int bridgeFd)
 int compareRecordings(const Options &o, const QString &root)
 {
     BufferSink sink;
-    dtsim::ReceiverSimulator sim(o.seed);
+    dtsim::ReceiverSimulator sim(o.seed, dtsim::SenderSetup{.edgeValues = true});
     sim.runUntil(qint64(o.seconds) * 1'000'000, sink);
     const QByteArray bytes = sink.bytes;
 

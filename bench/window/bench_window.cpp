@@ -65,7 +65,7 @@ struct Capture : dtsim::StreamSink
 
 Capture generate(double simulatedSeconds, quint64 seed)
 {
-    dtsim::ReceiverSimulator simulator(seed);
+    dtsim::ReceiverSimulator simulator(seed, dtsim::SenderSetup{.edgeValues = true});
     Capture capture;
     simulator.runUntil(std::int64_t(simulatedSeconds * 1e6), capture);
     return capture;

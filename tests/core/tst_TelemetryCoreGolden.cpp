@@ -167,7 +167,7 @@ QByteArray userFrame(QByteArrayView cells)
 // outgrows the decoder's frame buffer.
 QByteArray roughStream(quint64 seed, int seconds)
 {
-    dtsim::ReceiverSimulator sim(seed);
+    dtsim::ReceiverSimulator sim(seed, dtsim::SenderSetup{.edgeValues = true});
     StreamSinkBytes clean;
     sim.runUntil(qint64(seconds) * 1'000'000, clean);
 

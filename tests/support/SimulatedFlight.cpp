@@ -44,7 +44,7 @@ private:
 SimulatedFlight SimulatedFlight::run(quint64 seed, qint64 durationMs)
 {
     SimulatedFlight flight;
-    dtsim::ReceiverSimulator sim(seed);
+    dtsim::ReceiverSimulator sim(seed, dtsim::SenderSetup{.edgeValues = true});
     Recorder recorder(sim, flight);
     sim.runUntil(durationMs * 1000, recorder);
     return flight;
@@ -53,7 +53,7 @@ SimulatedFlight SimulatedFlight::run(quint64 seed, qint64 durationMs)
 SimulatedFlight SimulatedFlight::walkAway(quint64 seed, qint64 durationMs)
 {
     SimulatedFlight flight;
-    dtsim::ReceiverSimulator sim(seed);
+    dtsim::ReceiverSimulator sim(seed, dtsim::SenderSetup{.edgeValues = true});
     sim.setWalkAway(true);
     Recorder recorder(sim, flight);
     sim.runUntil(durationMs * 1000, recorder);

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-// A flight of the receiver simulator as the tests need it: the bytes in the
+// A flight of the receiver simulator as the tests need it (FrSky's sensors
+// with their edge values): the bytes in the
 // writes it made, each stamped with the simulated ms, and what it says it
 // sent (hub frames, link frames, each group's true values).
 class SimulatedFlight

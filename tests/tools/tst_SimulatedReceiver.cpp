@@ -75,7 +75,7 @@ struct RecordingView : TelemetryView
 Capture capture(quint64 seed, qint64 durationUs)
 {
     Capture c;
-    dtsim::ReceiverSimulator sim(seed);
+    dtsim::ReceiverSimulator sim(seed, dtsim::SenderSetup{.edgeValues = true});
     sim.runUntil(durationUs, c);
     return c;
 }
@@ -114,7 +114,7 @@ private slots:
 
 void TestSimulatedReceiver::streamExercisesTheAwkwardCases()
 {
-    dtsim::ReceiverSimulator sim(7);
+    dtsim::ReceiverSimulator sim(7, dtsim::SenderSetup{.edgeValues = true});
     Capture c;
     sim.runUntil(SixtySecondsUs, c);
     const dtsim::StreamStats &s = sim.stats();
@@ -191,7 +191,7 @@ void TestSimulatedReceiver::coreDecodesEverythingSent()
     QFETCH(quint64, seed);
     QFETCH(bool, randomChunks);
 
-    dtsim::ReceiverSimulator sim(seed);
+    dtsim::ReceiverSimulator sim(seed, dtsim::SenderSetup{.edgeValues = true});
     Capture sent;
     sim.runUntil(SixtySecondsUs, sent);
 

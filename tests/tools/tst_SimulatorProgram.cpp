@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -44,12 +46,24 @@ struct Expected : dtsim::StreamSink
     QByteArray truth;
 };
 
-Expected generated(quint64 seed, qint64 durationUs)
+Expected generated(quint64 seed, qint64 durationUs, bool edgeValues = false)
 {
     Expected e;
-    dtsim::ReceiverSimulator sim(seed);
+    dtsim::ReceiverSimulator sim(seed, dtsim::SenderSetup{.edgeValues = edgeValues});
     sim.runUntil(durationUs, e);
     return e;
+}
+
+// The values of one hub ID in a truth file, in order.
+QList<int> valuesOf(const QByteArray &truth, const char *id)
+{
+    QList<int> values;
+    for (const QByteArray &line : truth.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() == 2 && fields[0] == id)
+            values << fields[1].toInt();
+    }
+    return values;
 }
 
 QByteArray readFile(const QString &path)
@@ -90,7 +104,52 @@ private slots:
     void captureFileHoldsTheGeneratedStreamAndItsTruth();
     void ptyCarriesTheStreamUntouchedAndTheLinkGoesOnStop();
     void wholeFlightsAndTheirTruth();
+    void plausibleFlightUnlessEdgeValuesAreAsked_data();
+    void plausibleFlightUnlessEdgeValuesAreAsked();
 };
+
+void TestSimulatorProgram::plausibleFlightUnlessEdgeValuesAreAsked_data()
+{
+    QTest::addColumn<bool>("edgeValues");
+    QTest::newRow("default") << false;
+    QTest::newRow("--edge-values") << true;
+}
+
+// The demo's motor turns as a model's does and its day is warm; the edge
+// values keep the stuffed RPM bytes and the temperatures below zero the
+// decoder's tests were written on.
+void TestSimulatorProgram::plausibleFlightUnlessEdgeValuesAreAsked()
+{
+    QFETCH(bool, edgeValues);
+    QTemporaryDir dir;
+    const QString capture = dir.filePath(QStringLiteral("capture.bin"));
+    const QString truth = dir.filePath(QStringLiteral("truth.txt"));
+    QStringList arguments{QStringLiteral("--output"), capture,         QStringLiteral("--truth"), truth,
+                          QStringLiteral("--duration"), QStringLiteral("120"), QStringLiteral("--seed"),
+                          QStringLiteral("3")};
+    if (edgeValues)
+        arguments << QStringLiteral("--edge-values");
+    QProcess sim;
+    sim.start(QStringLiteral(DTELEMETRY_SIM), arguments);
+    QVERIFY(sim.waitForFinished(10000));
+    QCOMPARE(sim.exitCode(), 0);
+    const Expected expected = generated(3, 120'000'000, edgeValues);
+    QCOMPARE(readFile(capture), expected.bytes);
+    QCOMPARE(readFile(truth), expected.truth);
+
+    // The window's default multiplier: 60 rev/min a count.
+    const QList<int> rpm = valuesOf(expected.truth, "03");
+    const QList<int> temperatures = valuesOf(expected.truth, "02") + valuesOf(expected.truth, "05");
+    QVERIFY(rpm.size() > 500 && temperatures.size() > 1000);
+    const auto stuffedRpm = [](int v) { return (v >> 8 & 0xFF) == 0x5D || (v >> 8 & 0xFF) == 0x5E; };
+    const auto plausibleRpm = [](int v) { return v >= 0 && v * 60 <= 15000; };
+    const auto belowZero = [](int v) { return v < 0; };
+    QCOMPARE(std::all_of(rpm.begin(), rpm.end(), plausibleRpm), !edgeValues);
+    QCOMPARE(std::any_of(rpm.begin(), rpm.end(), stuffedRpm), edgeValues);
+    QCOMPARE(std::any_of(temperatures.begin(), temperatures.end(), belowZero), edgeValues);
+    QVERIFY(*std::max_element(rpm.begin(), rpm.end()) * 60 >= 6000);
+    QVERIFY(std::all_of(temperatures.begin(), temperatures.end(), [](int v) { return v > -40 && v < 70; }));
+}
 
 void TestSimulatorProgram::captureFileHoldsTheGeneratedStreamAndItsTruth()
 {

@@ -259,10 +259,17 @@ SensorGroup FlightModel::fastGroup(double t)
     out.push_back({0x26, word(1000 + noise(80))});
     twoPart(out, 0x10, 0x21, alt);
     out.push_back({0x30, word(vario * 100)});
-    out.push_back({0x02, word(-8 - 0.0065 * alt + noise(0.6))});
-    out.push_back({0x05, word(-6 + 31 * flightProgress(t) + noise(0.6))});
+    // The same draws of noise either way, so the other values stay the same.
+    const double ground = m_edgeValues ? -8 : 21;
+    const double motor = m_edgeValues ? -6 : 24;
+    out.push_back({0x02, word(ground - 0.0065 * alt + noise(0.6))});
+    out.push_back({0x05, word(motor + 31 * flightProgress(t) + noise(0.6))});
 
-    out.push_back({0x03, airborne(t) ? word(23810 + 500 * thr + noise(30)) : 0});
+    // Counts a second, 60 to the rev/min (the window's default multiplier).
+    const auto rpmWord = [&] {
+        return m_edgeValues ? word(23810 + 500 * thr + noise(30)) : word(95 + 105 * thr + noise(30) / 10);
+    };
+    out.push_back({0x03, airborne(t) ? rpmWord() : 0});
     out.push_back({0x28, current});
 
     g.truth.group = "fast";

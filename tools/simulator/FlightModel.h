@@ -17,9 +17,12 @@ namespace dtsim {
 // seconds and loses it for a while in every cruise.
 //
 // Several values sit on purpose where their bytes equal the link and hub
-// markers 0x5E, 0x5D, 0x7E and 0x7D: RPM around 0x5D00-0x5EFF, current
-// around 9.3-9.4 A (0x5D, 0x5E) in cruise and 12.5-12.6 A (0x7D, 0x7E) in
-// the climb, A1/A2 passing 0x5D/0x3E together as the battery sags.
+// markers 0x5E, 0x5D, 0x7E and 0x7D: current around 9.3-9.4 A (0x5D, 0x5E)
+// in cruise and 12.5-12.6 A (0x7D, 0x7E) in the climb, A1/A2 passing
+// 0x5D/0x3E together as the battery sags. With edge values, RPM words sit
+// around 0x5D00-0x5EFF too (a million and a half rev/min at the usual
+// multiplier) and the temperatures below zero; otherwise the motor turns
+// 6000-12000 rev/min and the temperatures are a June day's.
 //
 // A flight controller on board sees the same flight with a pilot's plan on
 // top: armed from a few seconds before take-off to a few after landing, angle
@@ -49,6 +52,7 @@ public:
     // A pack of another capacity, with the same cells and the same draw: a
     // small one reaches its reserve within the flight.
     void setPackMah(double mah) { m_packMah = mah; }
+    void setEdgeValues(bool on) { m_edgeValues = on; }
 
     // Accelerometer, altitude, vario, temperatures, one cell, RPM, current,
     // fuel (every 200 ms); call in time order.
@@ -96,6 +100,7 @@ private:
     double m_lastFastT = -1;
     std::int64_t m_packCycle = 0;
     int m_nextCell = 0;
+    bool m_edgeValues = false;
 };
 
 } // namespace dtsim

@@ -25,6 +25,7 @@ ReceiverSimulator::ReceiverSimulator(std::uint64_t seed) : m_random(seed), m_fli
 
 ReceiverSimulator::ReceiverSimulator(std::uint64_t seed, const SenderSetup &setup) : ReceiverSimulator(seed)
 {
+    m_flight.setEdgeValues(setup.edgeValues);
     m_controller = ControllerEncoder::create(m_flight, setup);
 }
 

@@ -77,6 +77,9 @@ void usage(std::FILE *to)
                "  --no-capacity       no battery capacity set: fuel is sent as mAh drawn\n"
                "  --pack-mah N        the pack's capacity (default 2200): a small one reaches its\n"
                "                      reserve in flight (truth fast: drawn=<mAh from this pack> capacity=)\n"
+               "  --edge-values       FrSky's sensors send RPM words of 0x5D00-0x5EFF (stuffed bytes in\n"
+               "                      every group) and temperatures below zero, as the tests of the\n"
+               "                      decoder want, instead of plausible values\n"
                "\n"
                "With a flight controller, each truth line starts with t=<seconds> and names what\n"
                "its group's frames mean; a name is there only when the group carries it:\n"
@@ -109,6 +112,8 @@ bool parse(int argc, char **argv, Options &o)
             o.sender.escSensor = true;
         } else if (arg == "--no-capacity") {
             o.sender.capacitySet = false;
+        } else if (arg == "--edge-values") {
+            o.sender.edgeValues = true;
         } else if (arg == "--help" || arg == "-h") {
             usage(stdout);
             std::exit(0);

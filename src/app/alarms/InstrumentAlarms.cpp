@@ -6,6 +6,7 @@
 #include "alarms/AlarmEngine.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -38,16 +39,26 @@ std::vector<Reading> readingsOf(AlarmId id)
 
 } // namespace
 
-// Alarms come critical first, so a reading takes the worse colour.
+// Alarms come critical first, so a reading takes the worse colour, and its
+// value is written as the bar writes that alarm's (the page's rows of a
+// quantity as it is; the charge in mA·h and the frame rate keep their own).
 void InstrumentAlarms::show(InstrumentsPage &page, const AlarmEngine &engine)
 {
     std::array<QColor, std::size_t(Reading::Count)> colours{};
+    std::array<std::optional<AlarmId>, std::size_t(Reading::Count)> formats{};
     for (AlarmId id : engine.shownAlarms()) {
         for (Reading r : readingsOf(id)) {
-            if (!colours[std::size_t(r)].isValid())
-                colours[std::size_t(r)] = AlarmBar::colour(AlarmCatalog::severity(id));
+            if (colours[std::size_t(r)].isValid())
+                continue;
+            colours[std::size_t(r)] = AlarmBar::colour(AlarmCatalog::severity(id));
+            formats[std::size_t(r)] = id;
         }
     }
-    for (std::size_t r = 0; r < colours.size(); ++r)
+    for (std::size_t r = 0; r < colours.size(); ++r) {
         page.setAlarmColour(Reading(r), colours[r]);
+        InstrumentsPage::ValueFormat format;
+        if (const std::optional<AlarmId> id = formats[r])
+            format = [id = *id](double value) { return AlarmCatalog::valueText(id, value); };
+        page.setAlarmFormat(Reading(r), std::move(format));
+    }
 }

@@ -578,9 +578,21 @@ void InstrumentsPage::showQuantities(qint64 now)
         const Quantity &q = m_flight.quantity(r.measure);
         // Both halves of a position come in one update and share its age.
         const Quantity &age = r.measure == Measure::Longitude ? m_flight.latitude() : q;
-        showQuantity(r.reading, age, valueText(QuantityCatalog::entry(r.measure), q.value()), now,
+        showQuantity(r.reading, age, quantityText(r.reading, r.measure, q.value()), now,
                      DoubtText::of(r.measure, q.doubt()));
     }
+}
+
+QString InstrumentsPage::quantityText(Reading r, Measure measure, double value) const
+{
+    if (const ValueFormat &alarm = m_alarmFormats[std::size_t(r)])
+        return alarm(value);
+    return valueText(QuantityCatalog::entry(measure), value);
+}
+
+void InstrumentsPage::setAlarmFormat(Reading r, ValueFormat format)
+{
+    m_alarmFormats[std::size_t(r)] = std::move(format);
 }
 
 void InstrumentsPage::showBattery(qint64 now)

@@ -97,6 +97,10 @@ public:
     const ReadingRow &reading(Reading r) const { return *m_rows[std::size_t(r)]; }
     // The value turns its alarm's colour while the alarm is on (invalid: off).
     void setAlarmColour(Reading r, const QColor &colour) { row(r).setAlarmColour(colour); }
+    // While its alarm is on, a reading is written as the alarm bar writes it,
+    // so the two never differ by a rounding; none: as the catalog rounds it.
+    using ValueFormat = std::function<QString(double value)>;
+    void setAlarmFormat(Reading r, ValueFormat format);
 
     // How much larger than at the default size the type is drawn.
     double fontFactor() const;
@@ -121,6 +125,7 @@ private:
     void applyBattery();
 
     ReadingRow &row(Reading r) { return *m_rows[std::size_t(r)]; }
+    QString quantityText(Reading r, FlightState::Measure measure, double value) const;
     void showQuantity(Reading r, const Quantity &q, const QString &text, qint64 now,
                       const QString &doubt = QString());
     void showCells(qint64 now);
@@ -136,6 +141,7 @@ private:
     AppSettings &m_stored;
     WallClock m_wallClock;
     std::array<std::unique_ptr<ReadingRow>, std::size_t(Reading::Count)> m_rows;
+    std::array<ValueFormat, std::size_t(Reading::Count)> m_alarmFormats;
     QLabel *m_banner = nullptr;
     std::array<QVBoxLayout *, 3> m_columns{};
     std::unique_ptr<FontScaler> m_fontScaler;

@@ -3,6 +3,7 @@
 #include "app/frame/ConnectionDisplay.h"
 #include "app/frame/MainWindowUi.h"
 #include "app/frame/WindowFrame.h"
+#include "app/ports/PortNameElider.h"
 #include "app/ports/PortTroubleLine.h"
 #include "app/widgets/CompactTextView.h"
 #include "serial/PortNames.h"
@@ -14,7 +15,9 @@
 
 PortChoice::PortChoice(WindowFrame &frame, QObject *parent) : QObject(parent), m_frame(frame)
 {
-    m_frame.ui().cmbComPort->installEventFilter(this);
+    QComboBox *ports = m_frame.ui().cmbComPort;
+    new PortNameElider(*ports->lineEdit());
+    ports->installEventFilter(this);
     new PortTroubleLine(frame.session(), *frame.ui().memPacketsData);
 }
 

@@ -1,5 +1,6 @@
 #include "ControllerPanel.h"
 
+#include "app/widgets/ElidedLabel.h"
 #include "flight/FlightState.h"
 #include "flight/QuantityCatalog.h"
 
@@ -10,11 +11,17 @@ namespace {
 
 using Measure = FlightState::Measure;
 
-// The rows after the sender's, in order.
+// The values after the sender, in order, two to a row.
 constexpr Measure Shown[] = {Measure::FlightMode, Measure::Armed,    Measure::Satellites,
                              Measure::GpsFixType, Measure::Dop,      Measure::HomeSet,
                              Measure::Uptime,     Measure::Throttle, Measure::FuelDrawn,
                              Measure::ControllerHomeDistance};
+
+// Under the panel's own title "по контроллеру" goes without saying: short
+// enough for two pairs a row in the page's narrowest column. The catalog's
+// whole caption is the tooltip.
+constexpr const char *ShortCaptions[] = {"Режим", "Взведён", "Спутники", "Фикс. GPS", "DOP",
+                                         "Дом",   "Работа",  "Газ",      "Расход",   "До дома"};
 
 const QColor StaleColor(0x80, 0x80, 0x80);
 
@@ -34,19 +41,26 @@ ControllerPanel::ControllerPanel(const FlightState &flight, Clock now, QWidget *
 {
     setObjectName(QStringLiteral("groupController"));
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(4, 2, 4, 4);
+    grid->setContentsMargins(4, 0, 4, 2);
     grid->setVerticalSpacing(0);
+    grid->setHorizontalSpacing(5);
     grid->setColumnStretch(1, 1);
-    for (int row = 0; row < Rows; ++row) {
-        const QString caption = row == 0 ? QStringLiteral("Отправитель")
-                                         : QString::fromUtf8(QuantityCatalog::entry(Shown[row - 1]).caption);
-        grid->addWidget(new QLabel(caption, this), row, 0);
-        m_values[std::size_t(row)] = new QLabel(this);
-        m_values[std::size_t(row)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_values[std::size_t(row)]->setWordWrap(true);
-        grid->addWidget(m_values[std::size_t(row)], row, 1);
+    grid->setColumnStretch(3, 1);
+    for (int i = 1; i < Rows; ++i) {
+        // Values never widen the panel: a longer one is cut short, whole in its tooltip.
+        auto *value = new ElidedLabel(this);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_values[std::size_t(i)] = value;
+        auto *caption = new QLabel(QString::fromUtf8(ShortCaptions[i - 1]), this);
+        caption->setToolTip(QString::fromUtf8(QuantityCatalog::entry(Shown[i - 1]).caption));
+        const int row = (i - 1) / 2;
+        const int column = (i - 1) % 2 * 2;
+        // The second pair stands apart from the first one's value.
+        if (column > 0)
+            caption->setContentsMargins(6, 0, 0, 0);
+        grid->addWidget(caption, row, column);
+        grid->addWidget(value, row, column + 1);
     }
-    m_values[0]->setObjectName(QStringLiteral("senderEvidence"));
     refresh();
 }
 
@@ -57,7 +71,7 @@ void ControllerPanel::refresh()
     if (isHidden())
         return;
     const qint64 now = m_now();
-    showRow(0, sender.evidenceText(), false);
+    showSender(sender);
     for (int i = 0; i < Rows - 1; ++i) {
         const Quantity &q = m_flight.quantity(Shown[i]);
         if (!q.hasValue()) {
@@ -92,12 +106,24 @@ void ControllerPanel::refresh()
 
 QString ControllerPanel::valueText(int row) const
 {
-    return m_values[std::size_t(row)]->text();
+    return row == 0 ? m_evidence : m_values[std::size_t(row)]->text();
+}
+
+// The page's columns have no line to spare: the sender's name goes in the
+// title, the evidence in its tooltip.
+void ControllerPanel::showSender(const SenderConventions &sender)
+{
+    const QString evidence = sender.evidenceText();
+    if (evidence == m_evidence)
+        return;
+    m_evidence = evidence;
+    setTitle(QStringLiteral("Контроллер: ") + SenderNames::text(sender.sender()));
+    setToolTip(evidence);
 }
 
 void ControllerPanel::showRow(int row, const QString &text, bool stale)
 {
-    QLabel *label = m_values[std::size_t(row)];
+    ElidedLabel *label = m_values[std::size_t(row)];
     label->setText(text);
     QPalette palette;
     if (stale)

@@ -5,8 +5,9 @@
 #include <array>
 #include <functional>
 
+class ElidedLabel;
 class FlightState;
-class QLabel;
+class SenderConventions;
 
 // What only a flight controller sends, for the "Приборы" page: the sender
 // and on what evidence, the flight mode in words, armed, satellites, fix,
@@ -22,12 +23,15 @@ public:
     ControllerPanel(const FlightState &flight, Clock now, QWidget *parent = nullptr);
 
     void refresh();
+    // Row 0 is the sender's evidence.
     QString valueText(int row) const;
 
 private:
+    void showSender(const SenderConventions &sender);
     void showRow(int row, const QString &text, bool stale);
 
     const FlightState &m_flight;
     Clock m_now;
-    std::array<QLabel *, Rows> m_values{};
+    QString m_evidence;
+    std::array<ElidedLabel *, Rows> m_values{}; // none for the sender, shown in the title
 };

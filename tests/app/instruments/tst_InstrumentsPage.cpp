@@ -6,7 +6,10 @@
 // default size.
 
 #include "app/alarms/AlarmBar.h"
+#include "app/alarms/InstrumentAlarms.h"
+#include "alarms/AlarmEngine.h"
 #include "app/instruments/InstrumentsPage.h"
+#include "app/widgets/ElidedLabel.h"
 #include "app/widgets/SteadyLabel.h"
 #include "app/shell/TfrmMain.h"
 #include "app/widgets/CompactTextView.h"
@@ -15,6 +18,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -35,7 +39,7 @@ constexpr qint64 StepMs = 10;
 // Frames written "ID:value[@ms]" for the hub (ID in hex, value in decimal or
 // one hemisphere letter) and "L:a1,a2,uplink,downlink[@ms]" for the link,
 // each StepMs after the one before unless timed. Returns the time of the last.
-qint64 feed(FlightState &flight, const QString &frames, qint64 startMs = 1000)
+template <typename Target> qint64 feed(Target &flight, const QString &frames, qint64 startMs = 1000)
 {
     qint64 t = startMs - StepMs;
     for (const QString &token : frames.split(u' ', Qt::SkipEmptyParts)) {
@@ -163,6 +167,14 @@ void feedLongestTexts(TfrmMain &window)
     feed(window.session().flight(), frames, window.core().now() - 59 * 60'000 - 999);
 }
 
+// Two of ArduPilot's 200 ms groups: Temp2, Temp1, fuel, voltage; the
+// recognizer names the sender by them.
+void feedArduPilotGroups(TfrmMain &window)
+{
+    feed(window.session().flight(), "05:103 02:11 04:100 39:2525 05:103 02:11 04:100 39:2525",
+         window.core().now() - 59 * 60'000);
+}
+
 } // namespace
 
 class TestInstrumentsPage : public QObject
@@ -188,6 +200,8 @@ private slots:
     void homeButtonMovesHome();
     void homeInFlightAsksAndCanBeUndone_data();
     void homeInFlightAsksAndCanBeUndone();
+    void alarmedValueReadsAsOnTheBar_data();
+    void alarmedValueReadsAsOnTheBar();
     void settingsAreAppliedAndKept();
     void unreadSettingFallsBackWithALogLine_data();
     void unreadSettingFallsBackWithALogLine();
@@ -653,6 +667,62 @@ void TestInstrumentsPage::homeButtonMovesHome()
     QCOMPARE(f.text(Reading::AltitudeAboveHome), QStringLiteral("-12.5 м"));
 }
 
+void TestInstrumentsPage::alarmedValueReadsAsOnTheBar_data()
+{
+    QTest::addColumn<QString>("first"); // once, before the frames repeat
+    QTest::addColumn<QString>("frames");
+    QTest::addColumn<int>("reading");
+    QTest::addColumn<QString>("before"); // as the page rounds it, no alarm on
+    QTest::addColumn<QString>("inAlarm");
+    // 3.498 V rounds to 3.50 but is under 3.5 V: the bar says 3.49.
+    QTest::newRow("cell just under 3.5 V") << QString() << cellFrame(0, 3.6) + cellFrame(1, 3.498) + cellFrame(0, 3.6)
+                                           << int(Reading::LowestCell) << "3.50 В"
+                                           << "Банка низкая: 3.49 В";
+    // The first height is the start's, 0 m.
+    QTest::newRow("height over 120 m") << QStringLiteral(" 10:0 21:0") << QStringLiteral(" 10:120 21:40")
+                                       << int(Reading::RelativeAltitude) << "120.4 м" << "Высота: 121 м";
+}
+
+// While an alarm is on its reading is written as on the bar; once it clears,
+// the page's own rounding again.
+void TestInstrumentsPage::alarmedValueReadsAsOnTheBar()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, frames);
+    QFETCH(int, reading);
+    QFETCH(QString, before);
+    QFETCH(QString, inAlarm);
+    Fixture f;
+    AlarmEngine engine(f.flight);
+    engine.setSettings(AlarmSettings());
+    const auto both = [&](const QString &script, qint64 startMs) {
+        const qint64 last = feed(f.flight, script, startMs);
+        feed(engine, script, startMs);
+        return last;
+    };
+    qint64 t = both(QStringLiteral("L:100,100,110,110") + first + frames, 1000);
+    f.showAt(t);
+    QCOMPARE(f.text(Reading(reading)), before);
+    // Held past every debounce, the link alive all along.
+    for (qint64 ms = t + 500; ms <= t + 3000; ms += 500) {
+        both(QStringLiteral("L:100,100,110,110@%1").arg(ms) + frames, ms);
+        engine.tick(ms + 50);
+    }
+    t += 3050;
+    engine.tick(t);
+    InstrumentAlarms::show(f.page, engine);
+    f.showAt(t);
+    const AlarmBar::Shown shown = AlarmBar::describe(engine);
+    QCOMPARE(shown.size(), std::size_t(1));
+    QCOMPARE(shown.front().second, inAlarm);
+    QCOMPARE(f.text(Reading(reading)), inAlarm.section(QStringLiteral(": "), 1));
+
+    AlarmEngine quiet(f.flight);
+    InstrumentAlarms::show(f.page, quiet);
+    f.showAt(t);
+    QCOMPARE(f.text(Reading(reading)), before);
+}
+
 void TestInstrumentsPage::homeInFlightAsksAndCanBeUndone_data()
 {
     QTest::addColumn<bool>("flying");
@@ -835,12 +905,16 @@ void TestInstrumentsPage::pageInTheWindow()
 // The line's panel in the right column writes its widest texts only once bytes
 // come: its ages of the last byte and frame. A link frame decoded that long ago
 // (none, now, or two minutes before the check).
+// A flight controller adds its own panel; ArduPilot's evidence is the longest.
 void TestInstrumentsPage::nothingCutOffAtTheDefaultSize_data()
 {
     QTest::addColumn<qint64>("bytesAgoMs");
-    QTest::newRow("no bytes") << qint64(-1);
-    QTest::newRow("bytes now") << qint64(0);
-    QTest::newRow("bytes two minutes ago") << qint64(123'456);
+    QTest::addColumn<bool>("controller");
+    QTest::newRow("no bytes") << qint64(-1) << false;
+    QTest::newRow("bytes now") << qint64(0) << false;
+    QTest::newRow("bytes two minutes ago") << qint64(123'456) << false;
+    QTest::newRow("controller, bytes now") << qint64(0) << true;
+    QTest::newRow("controller, bytes two minutes ago") << qint64(123'456) << true;
 }
 
 // Long values everywhere, hours old, at the window's default size; run again
@@ -848,6 +922,7 @@ void TestInstrumentsPage::nothingCutOffAtTheDefaultSize_data()
 void TestInstrumentsPage::nothingCutOffAtTheDefaultSize()
 {
     QFETCH(qint64, bytesAgoMs);
+    QFETCH(bool, controller);
     TfrmMain window(m_stored.settings());
     auto *pages = window.findChild<QTabWidget *>(QStringLiteral("pgPages"));
     const QRect pagesBefore = pages->geometry();
@@ -858,14 +933,20 @@ void TestInstrumentsPage::nothingCutOffAtTheDefaultSize()
     pages->setCurrentWidget(page);
 
     feedLongestTexts(window);
+    if (controller)
+        feedArduPilotGroups(window);
     if (bytesAgoMs >= 0) {
         const QByteArray linkFrame("\x7E\xFE\xFF\xFF\x6E\x6E\x00\x00\x00\x00\x7E", 11);
         window.session().decodeStampedChunk(linkFrame, window.core().now() - bytesAgoMs);
     }
     page->refresh();
-    QCOMPARE(page->reading(Reading::CellCount).valueText(), QStringLiteral("6"));
+    // ArduPilot's own reading of the frames has no cells, and satellites in Temp2.
+    if (!controller) {
+        QCOMPARE(page->reading(Reading::CellCount).valueText(), QStringLiteral("6"));
+        QCOMPARE(page->reading(Reading::Temperature2).ageText(), QStringLiteral("59 мин назад"));
+    }
     QCOMPARE(page->reading(Reading::Longitude).valueText(), QStringLiteral("-151.205760°"));
-    QCOMPARE(page->reading(Reading::Temperature2).ageText(), QStringLiteral("59 мин назад"));
+    QCOMPARE(page->reading(Reading::Latitude).ageText(), QStringLiteral("59 мин назад"));
     QVERIFY(window.findChild<QLabel *>(QStringLiteral("linkBanner"))
                 ->text()
                 .startsWith(bytesAgoMs == 0 ? QStringLiteral("Связь есть")
@@ -877,6 +958,11 @@ void TestInstrumentsPage::nothingCutOffAtTheDefaultSize()
         QCOMPARE(since->text().size(),
                  (bytesAgoMs > 0 ? QStringLiteral("123.5 с назад") : QStringLiteral("0.0 с назад")).size());
     }
+    auto *panel = page->findChild<QGroupBox *>(QStringLiteral("groupController"));
+    QCOMPARE(panel->isVisible(), controller);
+    const QString evidence = QStringLiteral("ArduPilot: группа Темп. 2, Темп. 1, топливо, напряжение");
+    if (controller)
+        QTRY_COMPARE(window.session().flight().sender().evidenceText(), evidence);
     QTest::qWait(50); // the layouts settle
 
     auto *scroll = page->findChild<QScrollArea *>();
@@ -892,6 +978,14 @@ void TestInstrumentsPage::nothingCutOffAtTheDefaultSize()
     QCOMPARE(window.size(), windowBefore);
     QCOMPARE(window.centralWidget()->size(), QSize(835, 465 - barHeight));
     QCOMPARE(pages->geometry(), pagesBefore.adjusted(0, 0, 0, -barHeight));
+    // The sender named in the title, the evidence read whole in its tooltip.
+    if (controller) {
+        QCOMPARE(panel->title(), QStringLiteral("Контроллер: ArduPilot"));
+        QCOMPARE(panel->toolTip(), evidence);
+        // Its values, two pairs a row, each whole.
+        for (const ElidedLabel *value : panel->findChildren<ElidedLabel *>())
+            QCOMPARE(value->shownText(), value->text());
+    }
 }
 
 void TestInstrumentsPage::typeGrowsWithTheWindow_data()
