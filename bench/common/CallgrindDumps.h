@@ -59,9 +59,12 @@ inline std::map<QString, qint64> read(const QString &folder)
     return totals;
 }
 
-// Runs this program again under callgrind with `args`; empty when it cannot.
-inline std::map<QString, qint64> runSelf(const QStringList &args, QString *why)
+// Runs this program again under callgrind with `args`; empty when it cannot, and `why`, when given, says so.
+inline std::map<QString, qint64> runSelf(const QStringList &args, QString *why = nullptr)
 {
+    QString ignored;
+    if (!why)
+        why = &ignored;
     if (!DT_HAVE_CALLGRIND) {
         *why = QStringLiteral("built without valgrind/callgrind.h");
         return {};
