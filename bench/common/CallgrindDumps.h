@@ -45,23 +45,31 @@ inline std::map<QString, qint64> read(const QString &folder)
     std::map<QString, qint64> totals;
     const QRegularExpression trigger(QStringLiteral("^desc: Trigger: Client Request: (.*)$"),
                                      QRegularExpression::MultilineOption);
-    const QRegularExpression total(QStringLiteral("^(?:totals|summary): (\\d+)"), QRegularExpression::MultilineOption);
+    // The header's summary counts only what ran instrumented at the dump; the
+    // totals line, where there is one, counts every stretch since the last.
+    const QRegularExpression totalsLine(QStringLiteral("^totals: (\\d+)"), QRegularExpression::MultilineOption);
+    const QRegularExpression summaryLine(QStringLiteral("^summary: (\\d+)"), QRegularExpression::MultilineOption);
     for (const QString &file : QDir(folder).entryList({QStringLiteral("callgrind.*")}, QDir::Files)) {
         QFile f(QDir(folder).filePath(file));
         if (!f.open(QIODevice::ReadOnly))
             continue;
         const QString text = QString::fromUtf8(f.readAll());
         const auto name = trigger.match(text);
-        const auto sum = total.match(text);
+        auto sum = totalsLine.match(text);
+        if (!sum.hasMatch())
+            sum = summaryLine.match(text);
         if (name.hasMatch() && sum.hasMatch())
             totals[name.captured(1)] = sum.captured(1).toLongLong();
     }
     return totals;
 }
 
-// Runs this program again under callgrind with `args`; empty when it cannot.
-inline std::map<QString, qint64> runSelf(const QStringList &args, QString *why)
+// Runs this program again under callgrind with `args`; empty when it cannot, and `why`, when given, says so.
+inline std::map<QString, qint64> runSelf(const QStringList &args, QString *why = nullptr)
 {
+    QString ignored;
+    if (!why)
+        why = &ignored;
     if (!DT_HAVE_CALLGRIND) {
         *why = QStringLiteral("built without valgrind/callgrind.h");
         return {};

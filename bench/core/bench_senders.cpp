@@ -12,6 +12,7 @@
 // flight state subscribed; their difference is the flight state's own.
 
 #include "../common/BufferSink.h"
+#include "../common/CallgrindDumps.h"
 #include "ReceiverSimulator.h"
 
 #include "core/SilentView.h"
@@ -19,29 +20,12 @@
 #include "flight/FlightState.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
-
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#define DT_HAVE_CALLGRIND 1
-#else
-#define DT_HAVE_CALLGRIND 0
-#define CALLGRIND_START_INSTRUMENTATION
-#define CALLGRIND_STOP_INSTRUMENTATION
-#define CALLGRIND_ZERO_STATS
-#define CALLGRIND_DUMP_STATS_AT(name) ((void)(name))
-#endif
 
 #if __has_include("flight/SenderConventions.h")
 #define WITH_SENDERS 1
@@ -104,47 +88,10 @@ double decodeOnce(const QByteArray &bytes, const QString &senderKey, bool withFl
     return std::chrono::duration<double, std::nano>(end - start).count() / double(bytes.size());
 }
 
-// The dumps' totals by their names.
-std::map<QString, qint64> readDumps(const QString &folder)
-{
-    std::map<QString, qint64> totals;
-    const QRegularExpression trigger(QStringLiteral("^desc: Trigger: Client Request: (.*)$"),
-                                     QRegularExpression::MultilineOption);
-    const QRegularExpression total(QStringLiteral("^(?:totals|summary): (\\d+)"),
-                                   QRegularExpression::MultilineOption);
-    for (const QString &file : QDir(folder).entryList({QStringLiteral("callgrind.*")}, QDir::Files)) {
-        QFile f(QDir(folder).filePath(file));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(f.readAll());
-        const auto name = trigger.match(text);
-        const auto count = total.match(text);
-        if (name.hasMatch() && count.hasMatch())
-            totals[name.captured(1)] = count.captured(1).toLongLong();
-    }
-    return totals;
-}
-
 std::map<QString, qint64> callgrindCounts(const Options &o)
 {
-    if (!DT_HAVE_CALLGRIND)
-        return {};
-    const QString valgrind = QStandardPaths::findExecutable(QStringLiteral("valgrind"));
-    if (valgrind.isEmpty())
-        return {};
-    QTemporaryDir dir;
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(valgrind, {QStringLiteral("-q"), QStringLiteral("--tool=callgrind"),
-                           QStringLiteral("--instr-atstart=no"),
-                           QStringLiteral("--callgrind-out-file=") + dir.filePath(QStringLiteral("callgrind.out")),
-                           QCoreApplication::applicationFilePath(), QStringLiteral("--under-callgrind"),
-                           QStringLiteral("--seconds"), QString::number(o.seconds), QStringLiteral("--sender"),
-                           o.senderKey});
-    child.waitForFinished(-1);
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        return {};
-    return readDumps(dir.path());
+    return CallgrindDumps::runSelf({QStringLiteral("--under-callgrind"), QStringLiteral("--seconds"),
+                                    QString::number(o.seconds), QStringLiteral("--sender"), o.senderKey});
 }
 
 void printInstructions(const std::map<QString, qint64> &counts, qint64 bytes)

@@ -20,6 +20,7 @@
 // callgrind, each path once between client requests, and reads the counts
 // from callgrind's dumps.
 
+#include "../common/CallgrindDumps.h"
 #include "../common/ProcessFigures.h"
 #include "SimulatedFlight.h"
 
@@ -31,30 +32,14 @@
 #include "decode/TelemetrySubscriber.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
-
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#define DT_HAVE_CALLGRIND 1
-#else
-#define DT_HAVE_CALLGRIND 0
-#define RUNNING_ON_VALGRIND 0
-#define CALLGRIND_START_INSTRUMENTATION
-#define CALLGRIND_STOP_INSTRUMENTATION
-#define CALLGRIND_ZERO_STATS
-#define CALLGRIND_DUMP_STATS_AT(name) ((void)(name))
-#endif
 
 namespace {
 
@@ -179,56 +164,16 @@ void countUnderCallgrind(const std::vector<Stream> &streams, const QString &outp
         for (const Run &run : Runs) {
             pass(run, stream, outputPath, [&](auto work) {
                 const QByteArray name = dumpName(run, stream).toUtf8();
-                CALLGRIND_START_INSTRUMENTATION;
-                CALLGRIND_ZERO_STATS;
-                work();
-                CALLGRIND_DUMP_STATS_AT(name.constData());
-                CALLGRIND_STOP_INSTRUMENTATION;
+                CallgrindDumps::count(name.constData(), work);
             });
         }
     }
 }
 
-// The dumps' totals by their names.
-std::map<QString, qint64> readDumps(const QString &folder)
-{
-    std::map<QString, qint64> totals;
-    const QRegularExpression trigger(QStringLiteral("^desc: Trigger: Client Request: (.*)$"),
-                                     QRegularExpression::MultilineOption);
-    const QRegularExpression total(QStringLiteral("^(?:totals|summary): (\\d+)"),
-                                   QRegularExpression::MultilineOption);
-    for (const QString &file : QDir(folder).entryList({QStringLiteral("callgrind.*")}, QDir::Files)) {
-        QFile f(QDir(folder).filePath(file));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(f.readAll());
-        const auto name = trigger.match(text);
-        const auto count = total.match(text);
-        if (name.hasMatch() && count.hasMatch())
-            totals[name.captured(1)] = count.captured(1).toLongLong();
-    }
-    return totals;
-}
-
 // Runs this program under callgrind with the same stream options; empty when it cannot.
 std::map<QString, qint64> callgrindCounts(const QStringList &streamArgs)
 {
-    if (!DT_HAVE_CALLGRIND)
-        return {};
-    const QString valgrind = QStandardPaths::findExecutable(QStringLiteral("valgrind"));
-    if (valgrind.isEmpty())
-        return {};
-    QTemporaryDir dir;
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList args{QStringLiteral("-q"), QStringLiteral("--tool=callgrind"), QStringLiteral("--instr-atstart=no"),
-                     QStringLiteral("--callgrind-out-file=") + dir.filePath(QStringLiteral("callgrind.out")),
-                     QCoreApplication::applicationFilePath(), QStringLiteral("--under-callgrind")};
-    child.start(valgrind, args + streamArgs);
-    child.waitForFinished(-1);
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        return {};
-    return readDumps(dir.path());
+    return CallgrindDumps::runSelf(QStringList{QStringLiteral("--under-callgrind")} + streamArgs);
 }
 
 Stream simulated(const QString &name, const SimulatedFlight &flight)

@@ -12,7 +12,8 @@
 //    (default 200) counted between client requests, each after 100 ms of the
 //    flight, and at ten a second that is the page's instructions a second.
 
-#include "../common/ProcessFigures.h"
+#include "../common/CallgrindDumps.h"
+#include "../common/EventLoopFigures.h"
 #include "SimulatedFlight.h"
 #include "TemporarySettings.h"
 
@@ -20,28 +21,9 @@
 #include "flight/FlightState.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
-
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#define DT_HAVE_CALLGRIND 1
-#else
-#define DT_HAVE_CALLGRIND 0
-#define CALLGRIND_START_INSTRUMENTATION
-#define CALLGRIND_STOP_INSTRUMENTATION
-#define CALLGRIND_ZERO_STATS
-#define CALLGRIND_DUMP_STATS_AT(name) ((void)(name))
-#endif
 
 namespace {
 
@@ -85,13 +67,6 @@ private:
     qint64 m_nowMs = 0;
 };
 
-void runEventLoop(double seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // The process's CPU share over `seconds`, the flight fed every 100 ms.
 double cpuShare(FlightFeed &feed, double seconds)
 {
@@ -99,12 +74,8 @@ double cpuShare(FlightFeed &feed, double seconds)
     feeder.setInterval(int(StepMs));
     QObject::connect(&feeder, &QTimer::timeout, [&feed] { feed.advance(StepMs); });
     feeder.start();
-    runEventLoop(0.5);
-    QElapsedTimer wall;
-    const double cpu = ProcessFigures::cpuSeconds();
-    wall.start();
-    runEventLoop(seconds);
-    return (ProcessFigures::cpuSeconds() - cpu) / (double(wall.nsecsElapsed()) * 1e-9);
+    EventLoopFigures::run(0.5);
+    return EventLoopFigures::cpuShare(seconds);
 }
 
 // Under callgrind: `redraws` redraws counted, the feeding between them not.
@@ -122,36 +93,10 @@ void countRedraws(FlightViewPage &page, FlightFeed &feed, int redraws)
 
 qint64 callgrindTotal(int redraws)
 {
-    if (!DT_HAVE_CALLGRIND)
-        return -1;
-    const QString valgrind = QStandardPaths::findExecutable(QStringLiteral("valgrind"));
-    if (valgrind.isEmpty())
-        return -1;
-    QTemporaryDir dir;
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(valgrind,
-                {QStringLiteral("-q"), QStringLiteral("--tool=callgrind"),
-                 QStringLiteral("--instr-atstart=no"),
-                 QStringLiteral("--callgrind-out-file=") + dir.filePath(QStringLiteral("callgrind.out")),
-                 QCoreApplication::applicationFilePath(), QStringLiteral("--under-callgrind"),
-                 QStringLiteral("--redraws"), QString::number(redraws)});
-    child.waitForFinished(-1);
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        return -1;
-    const QRegularExpression total(QStringLiteral("^totals: (\\d+)"), QRegularExpression::MultilineOption);
-    for (const QString &file : QDir(dir.path()).entryList({QStringLiteral("callgrind.*")}, QDir::Files)) {
-        QFile f(QDir(dir.path()).filePath(file));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(f.readAll());
-        if (!text.contains(QStringLiteral("Client Request: redraws")))
-            continue;
-        const auto m = total.match(text);
-        if (m.hasMatch())
-            return m.captured(1).toLongLong();
-    }
-    return -1;
+    const std::map<QString, qint64> counts = CallgrindDumps::runSelf(
+        {QStringLiteral("--under-callgrind"), QStringLiteral("--redraws"), QString::number(redraws)});
+    const auto found = counts.find(QStringLiteral("redraws"));
+    return found == counts.end() ? -1 : found->second;
 }
 
 } // namespace
@@ -187,7 +132,7 @@ int main(int argc, char **argv)
     page.show();
     // Into the cruise, every tile with its values.
     feed.advance(120'000);
-    runEventLoop(0.3);
+    EventLoopFigures::run(0.3);
 
     if (under) {
         countRedraws(page, feed, redraws);

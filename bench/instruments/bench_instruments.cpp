@@ -20,7 +20,7 @@
 #include "ReceiverSimulator.h"
 #include "StreamSink.h"
 
-#include "../common/ProcessFigures.h"
+#include "../common/EventLoopFigures.h"
 
 #include "app/instruments/InstrumentsPage.h"
 #include "core/SilentView.h"
@@ -93,13 +93,6 @@ struct PageFigures
     double seconds = 0;
 };
 
-void runEventLoop(double seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // The page shown for `seconds` of wall time; `during`, when given, runs every 100 ms beside it.
 PageFigures runPage(InstrumentsPage &page, double seconds, const std::function<void()> &during)
 {
@@ -108,7 +101,7 @@ PageFigures runPage(InstrumentsPage &page, double seconds, const std::function<v
     QObject::connect(&feeder, &QTimer::timeout, during);
     if (during)
         feeder.start();
-    runEventLoop(0.5); // the first paints of a change of state are not what it costs to stay in it
+    EventLoopFigures::run(0.5); // the first paints of a change of state are not what it costs to stay in it
 
     QElapsedTimer wall;
     std::vector<qint64> redraws;
@@ -117,7 +110,7 @@ PageFigures runPage(InstrumentsPage &page, double seconds, const std::function<v
     PageFigures f;
     const double cpu = ProcessFigures::cpuSeconds();
     wall.start();
-    runEventLoop(seconds);
+    EventLoopFigures::run(seconds);
     f.seconds = double(wall.nsecsElapsed()) * 1e-9;
     f.cpuShare = (ProcessFigures::cpuSeconds() - cpu) / f.seconds;
     QObject::disconnect(counting);
@@ -130,12 +123,8 @@ PageFigures runPage(InstrumentsPage &page, double seconds, const std::function<v
 double hiddenCpuShare(InstrumentsPage &page, double seconds)
 {
     page.hide();
-    runEventLoop(0.5);
-    QElapsedTimer wall;
-    const double cpu = ProcessFigures::cpuSeconds();
-    wall.start();
-    runEventLoop(seconds);
-    return (ProcessFigures::cpuSeconds() - cpu) / (double(wall.nsecsElapsed()) * 1e-9);
+    EventLoopFigures::run(0.5);
+    return EventLoopFigures::cpuShare(seconds);
 }
 
 void row(const QString &name, const QString &measured, const QString &target = {})

@@ -9,7 +9,7 @@
 //   bench_map [--fixes N] [--frames N] [--live-seconds S] [--picture file.png] [--no-callgrind]
 
 #include "../common/CallgrindDumps.h"
-#include "../common/ProcessFigures.h"
+#include "../common/EventLoopFigures.h"
 #include "app/map/MapCanvas.h"
 #include "app/map/MapPage.h"
 #include "flight/FlightState.h"
@@ -37,7 +37,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -179,8 +178,9 @@ QByteArray png(const QColor &colour)
     return bytes;
 }
 
-// The longest gap between ticks of a 1 ms timer until `store` settles.
-double longestGapMs(TileStore &store, const std::function<void()> &ask)
+// The longest gap between ticks of a 1 ms timer while `store` is asked for a
+// square of `side` by `side` tiles, until it settles.
+double longestGapMs(TileStore &store, int side)
 {
     QElapsedTimer sinceTick;
     qint64 longestNs = 0;
@@ -194,7 +194,9 @@ double longestGapMs(TileStore &store, const std::function<void()> &ask)
     QObject::connect(&store, &TileStore::settled, &loop, &QEventLoop::quit);
     sinceTick.start();
     ticker.start();
-    ask();
+    for (int x = 0; x < side; ++x)
+        for (int y = 0; y < side; ++y)
+            store.tile({16, 39000 + x, 20000 + y});
     loop.exec();
     return double(longestNs) / 1e6;
 }
@@ -228,11 +230,7 @@ void mbtilesStall()
     store.setSource(&source);
     QElapsedTimer total;
     total.start();
-    const double gap = longestGapMs(store, [&] {
-        for (int x = 0; x < Side; ++x)
-            for (int y = 0; y < Side; ++y)
-                store.tile({16, 39000 + x, 20000 + y});
-    });
+    const double gap = longestGapMs(store, Side);
     std::printf("MBTiles: %d tiles in %lld ms on its thread; longest event-loop gap meanwhile %.2f ms (1 ms timer)\n",
                 Side * Side, total.elapsed(), gap);
 }
@@ -325,11 +323,7 @@ void networkStall()
     constexpr int Side = 12;
     QElapsedTimer total;
     total.start();
-    const double gap = longestGapMs(store, [&] {
-        for (int x = 0; x < Side; ++x)
-            for (int y = 0; y < Side; ++y)
-                store.tile({16, 39000 + x, 20000 + y});
-    });
+    const double gap = longestGapMs(store, Side);
     std::printf("network: %d tiles (street-map PNGs, %lld bytes on average) from a loopback server in %lld ms; "
                 "longest event-loop gap meanwhile %.2f ms (1 ms timer)\n",
                 Side * Side, bytes / qint64(tiles.size()), total.elapsed(), gap);
@@ -395,15 +389,9 @@ void followLive(int seconds)
     QObject::connect(&refresh, &QTimer::timeout, [&] { following.page.refresh(); });
     feed.start(1000);
     refresh.start(250);
-    const double cpuBefore = ProcessFigures::cpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    QEventLoop loop;
-    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
-    const double cpu = ProcessFigures::cpuSeconds() - cpuBefore;
+    const double share = EventLoopFigures::cpuShare(seconds);
     std::printf("following a live flight (1 fix/s, 4 looks/s, %dx%d, no tiles) for %d s: %.2f %% of a core\n", Width,
-                Height, seconds, 100.0 * cpu / (double(wall.elapsed()) / 1000.0));
+                Height, seconds, 100.0 * share);
 }
 
 // What the counted stretches below repeat, so the dumps divide into one each.

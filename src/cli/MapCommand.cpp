@@ -2,6 +2,7 @@
 
 #include "CliOptions.h"
 #include "InputFile.h"
+#include "map/FlightScene.h"
 #include "map/MapRenderer.h"
 #include "map/MapView.h"
 #include "map/MbTilesSource.h"
@@ -32,18 +33,6 @@ std::unique_ptr<TileSource> tileSource(const QString &tiles)
     if (tiles.contains(QLatin1String("{z}")))
         return std::make_unique<NetworkTileSource>(tiles, QString());
     return std::make_unique<MbTilesSource>(tiles);
-}
-
-MapScene sceneOf(const TrackProjection &track)
-{
-    MapScene scene;
-    scene.track = &track;
-    const FlightTrack::Fix &first = track.fixes().front();
-    const FlightTrack::Fix &last = track.fixes().back();
-    scene.home = GeoPoint(first.latitude, first.longitude);
-    scene.model = GeoPoint(last.latitude, last.longitude);
-    scene.modelCourse = last.course;
-    return scene;
 }
 
 // Draws once to learn the tiles, waits for them, then draws what came.
@@ -112,7 +101,7 @@ int run(const CliOptions &options)
     TileStore store;
     store.setSource(source.get());
     QString missing;
-    const QImage image = draw(view, sceneOf(track), store, &missing);
+    const QImage image = draw(view, FlightScene::of(track), store, &missing);
     if (!missing.isEmpty())
         std::fprintf(stderr, "dtelemetry-cli: %s\n", qUtf8Printable(missing));
     if (!image.save(options.outputFile(), "PNG")) {

@@ -1,6 +1,7 @@
 #include "FlightReport.h"
 
 #include "ReportPlot.h"
+#include "map/FlightScene.h"
 #include "map/MapRenderer.h"
 #include "map/MapView.h"
 #include "map/TrackProjection.h"
@@ -20,18 +21,6 @@ constexpr double MarginMm = 15;
 constexpr int BodyPoints = 9;
 // The map is drawn at about a screen's pixels a millimetre, so its labels read as on the page.
 constexpr double MapPixelsPerMm = 4;
-
-MapScene sceneOf(const TrackProjection &track)
-{
-    MapScene scene;
-    scene.track = &track;
-    const FlightTrack::Fix &first = track.fixes().front();
-    const FlightTrack::Fix &last = track.fixes().back();
-    scene.home = GeoPoint(first.latitude, first.longitude);
-    scene.model = GeoPoint(last.latitude, last.longitude);
-    scene.modelCourse = last.course;
-    return scene;
-}
 
 } // namespace
 
@@ -123,7 +112,7 @@ void FlightReport::paintMap(QPainter &painter, const QRectF &area) const
     QImage image(size, QImage::Format_RGB32);
     {
         QPainter mapPainter(&image);
-        MapRenderer().render(mapPainter, view, sceneOf(track), nullptr);
+        MapRenderer().render(mapPainter, view, FlightScene::of(track), nullptr);
     }
     painter.drawImage(area, image);
     painter.drawRect(area);

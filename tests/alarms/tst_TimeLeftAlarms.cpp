@@ -4,7 +4,7 @@
 // draw (the climb's draw too), the alarm at its threshold, and nothing raised
 // from a current that went stale or doubtful.
 
-#include "SimulatedFlight.h"
+#include "SmallPackFlight.h"
 #include "alarms/AlarmEngine.h"
 #include "flight/FlightState.h"
 
@@ -14,15 +14,10 @@
 
 namespace {
 
-constexpr double PackMah = 1500;
-constexpr double ReservePercent = 20;
-constexpr qint64 FlightMs = 480'000;
-
-const SimulatedFlight &flight()
-{
-    static const SimulatedFlight f = SimulatedFlight::withPack(1, FlightMs, PackMah);
-    return f;
-}
+using SmallPackFlight::flight;
+using SmallPackFlight::FlightMs;
+using SmallPackFlight::PackMah;
+using SmallPackFlight::ReservePercent;
 
 // The seconds to the reserve at the current of the truth's last fast group before `ms`.
 double truthLeftAt(qint64 ms)

@@ -3,7 +3,7 @@
 // drawn from the pack, so the moment of the reserve is known. The flight is
 // fed to FlightState frame by frame, with its current sensor and without.
 
-#include "SimulatedFlight.h"
+#include "SmallPackFlight.h"
 #include "flight/DischargeCurve.h"
 #include "flight/FlightState.h"
 #include "flight/TimeLeft.h"
@@ -14,15 +14,10 @@
 
 namespace {
 
-constexpr double PackMah = 1500;
-constexpr double ReservePercent = 20;
-constexpr qint64 FlightMs = 480'000;
-
-const SimulatedFlight &flight()
-{
-    static const SimulatedFlight f = SimulatedFlight::withPack(1, FlightMs, PackMah);
-    return f;
-}
+using SmallPackFlight::flight;
+using SmallPackFlight::FlightMs;
+using SmallPackFlight::PackMah;
+using SmallPackFlight::ReservePercent;
 
 // When the truth's charge drawn from the pack first reaches its reserve.
 qint64 reserveReachedMs(const SimulatedFlight &f)

@@ -1,5 +1,6 @@
 #include "output/OutputFile.h"
 
+#include "FileSizeLimit.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -8,14 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <functional>
 #include <numeric>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -74,67 +69,6 @@ QString status(const OutputFile &output)
              output.isFailing() ? QStringLiteral("failing") : QStringLiteral("writing"),
              output.failureReason(), QString::number(output.recordsMissedInStreak()),
              QString::number(output.recordsMissed()));
-}
-
-bool fileSizeCanBeLimited()
-{
-    rlimit limit{};
-    return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
-           (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > 1024 * 1024);
-}
-
-// Only the soft limit moves, so that it can be raised again up to the hard one.
-bool limitFileSize(qint64 bytes)
-{
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
-        return false;
-    limit.rlim_cur = rlim_t(bytes);
-    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-}
-
-bool liftFileSizeLimit()
-{
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
-        return false;
-    limit.rlim_cur = limit.rlim_max;
-    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-}
-
-// Runs `scenario` in a child process, where a file-size limit cannot reach the
-// test's own output, and hands back the lines it reports through a pipe. The
-// child asserts nothing; the test compares the report.
-void runInChild(const std::function<QStringList()> &scenario, QStringList &report)
-{
-    int channel[2];
-    QCOMPARE(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        ::close(channel[0]);
-        // Over the limit a write then fails with EFBIG instead of the signal ending the process.
-        std::signal(SIGXFSZ, SIG_IGN);
-        const QByteArray text = scenario().join(QLatin1Char('\n')).toUtf8();
-        const bool sent = ::write(channel[1], text.constData(), size_t(text.size())) == text.size();
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(channel[1]);
-    QByteArray text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
-        if (n > 0)
-            text.append(buffer, n);
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
-    ::close(channel[0]);
-    int exitStatus = 0;
-    QCOMPARE(::waitpid(child, &exitStatus, 0), child);
-    QVERIFY2(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0,
-             qPrintable(QStringLiteral("child status %1").arg(exitStatus)));
-    report = QString::fromUtf8(text).split(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -344,13 +278,13 @@ void TestOutputFile::writeFailureIsLoggedOncePerConnection()
 
 void TestOutputFile::fileSizeLimitCutsBackCountsAndResumes()
 {
-    if (!fileSizeCanBeLimited())
+    if (!FileSizeLimit::canBeLimited())
         QSKIP("the hard file-size limit is too low here");
     QTemporaryDir dir;
     const QString path = dir.filePath("telemetry.csv");
     const qint64 limit = 29 * RecordBytes + 14;
     QStringList report;
-    runInChild(
+    FileSizeLimit::runInChild(
         [&] {
             QStringList seen;
             OutputFile output;
@@ -364,7 +298,7 @@ void TestOutputFile::fileSizeLimitCutsBackCountsAndResumes()
                 seen << status(output) + QStringLiteral(", on disk ") +
                             QString::number(QFileInfo(path).size());
             };
-            if (!limitFileSize(limit))
+            if (!FileSizeLimit::limitTo(limit))
                 return QStringList{QStringLiteral("limit not set")};
             for (int number = 0; number < 100 && !output.isFailing(); ++number)
                 add(number, 0);
@@ -372,13 +306,13 @@ void TestOutputFile::fileSizeLimitCutsBackCountsAndResumes()
             add(30, 4999);
             add(31, 5000);
             look();
-            if (!liftFileSizeLimit())
+            if (!FileSizeLimit::lift())
                 seen << QStringLiteral("limit not lifted");
             add(32, 9999);
             add(33, 10000);
             add(34, 10001);
             look();
-            if (!limitFileSize(output.fileSize() + 10))
+            if (!FileSizeLimit::limitTo(output.fileSize() + 10))
                 seen << QStringLiteral("limit not set again");
             add(35, 10002);
             look();
@@ -425,22 +359,22 @@ void TestOutputFile::resumedFileHoldsNoTornLine_data()
 void TestOutputFile::resumedFileHoldsNoTornLine()
 {
     QFETCH(qint64, bytesThatFit);
-    if (!fileSizeCanBeLimited())
+    if (!FileSizeLimit::canBeLimited())
         QSKIP("the hard file-size limit is too low here");
     QTemporaryDir dir;
     const QString path = dir.filePath("telemetry.csv");
     QStringList report;
-    runInChild(
+    FileSizeLimit::runInChild(
         [&] {
             QStringList seen;
             OutputFile output;
             output.start(path, Now);
             for (int number = 0; number < 3; ++number)
                 seen << output.append(record(number), 0);
-            if (!limitFileSize(3 * RecordBytes + bytesThatFit))
+            if (!FileSizeLimit::limitTo(3 * RecordBytes + bytesThatFit))
                 seen << QStringLiteral("limit not set");
             seen << output.append(record(3), 0);
-            if (!liftFileSizeLimit())
+            if (!FileSizeLimit::lift())
                 seen << QStringLiteral("limit not lifted");
             seen << output.append(record(4), OutputFile::RetryIntervalMs);
             seen << output.append(record(5), OutputFile::RetryIntervalMs + 1);
@@ -555,12 +489,12 @@ void TestOutputFile::bufferedFailureKeepsTheWholeTextsThatFit()
 {
     QFETCH(qint64, bytesThatFit);
     QFETCH(int, wholeTexts);
-    if (!fileSizeCanBeLimited())
+    if (!FileSizeLimit::canBeLimited())
         QSKIP("the hard file-size limit is too low here");
     QTemporaryDir dir;
     const QString path = dir.filePath("telemetry.csv");
     QStringList report;
-    runInChild(
+    FileSizeLimit::runInChild(
         [&] {
             QStringList seen;
             OutputFile output;
@@ -573,13 +507,13 @@ void TestOutputFile::bufferedFailureKeepsTheWholeTextsThatFit()
             for (int number = 0; number < 3; ++number)
                 output.append(record(number), 0);
             seen << output.flush(0);
-            if (!limitFileSize(3 * RecordBytes + bytesThatFit))
+            if (!FileSizeLimit::limitTo(3 * RecordBytes + bytesThatFit))
                 seen << QStringLiteral("limit not set");
             for (int number = 3; number < 8; ++number)
                 seen << output.append(record(number), 0);
             seen << output.flush(0);
             look();
-            if (!liftFileSizeLimit())
+            if (!FileSizeLimit::lift())
                 seen << QStringLiteral("limit not lifted");
             // While failing, each text is tried alone, when a retry is due.
             seen << output.append(record(8), OutputFile::RetryIntervalMs - 1);

@@ -37,6 +37,27 @@ QString runWalkAway(const QTemporaryDir &dir, QString *truthPath)
     return capture;
 }
 
+// Seeks the replay to its end, as a user would before reading its curves.
+void playToTheEnd(ReplaySource &replay)
+{
+    replay.pause();
+    replay.seek(replay.durationMs());
+    replay.finishSeek();
+}
+
+// Replays `capture` in `session`, the default template on, to its end; the error's text, or empty.
+QString replayToTheEnd(TelemetrySession &session, const QString &capture)
+{
+    session.setTemplateText(DefaultTemplate::outputText());
+    QString error;
+    if (!session.startReplay(capture, &error))
+        return error;
+    if (!session.replay())
+        return QStringLiteral("no replay");
+    playToTheEnd(*session.replay());
+    return QString();
+}
+
 // The distances the simulator walked, one per GPS update, in order.
 std::vector<double> truthDistances(const QString &path)
 {
@@ -178,14 +199,7 @@ void TestRecordingSeries::sameCurvesAsTheReplayPlayedToItsEnd()
 
     SilentView view;
     TelemetrySession session(view);
-    session.setTemplateText(DefaultTemplate::outputText());
-    QString error;
-    QVERIFY2(session.startReplay(capture, &error), qPrintable(error));
-    ReplaySource *replay = session.replay();
-    QVERIFY(replay);
-    replay->pause();
-    replay->seek(replay->durationMs());
-    replay->finishSeek();
+    QCOMPARE(replayToTheEnd(session, capture), QString());
     QCOMPARE(samples(recording->store()), samples(session.series().store()));
     QCOMPARE(points(recording->rangeCheck()), points(session.series().rangeCheck()));
 }
@@ -210,10 +224,7 @@ void TestRecordingSeries::curvesReadByTheChosenSender()
         const RecordingSeries *recording = session.recordingSeries();
         QVERIFY(recording);
         QCOMPARE(recording->store().indexOf(satellites) >= 0, choice != Sender::FrSkySensors);
-        ReplaySource *replay = session.replay();
-        replay->pause();
-        replay->seek(replay->durationMs());
-        replay->finishSeek();
+        playToTheEnd(*session.replay());
         QCOMPARE(samples(recording->store()), samples(session.series().store()));
     }
 
@@ -240,14 +251,8 @@ void TestRecordingSeries::replayHoldsTheCurvesReadAheadOnce()
     QCOMPARE(writeFlight(capture, 400), QString());
     SilentView view;
     TelemetrySession session(view);
-    session.setTemplateText(DefaultTemplate::outputText());
-    QString error;
-    QVERIFY2(session.startReplay(capture, &error), qPrintable(error));
-    ReplaySource *replay = session.replay();
-    QVERIFY(replay && session.recordingSeries());
-    replay->pause();
-    replay->seek(replay->durationMs());
-    replay->finishSeek();
+    QCOMPARE(replayToTheEnd(session, capture), QString());
+    QVERIFY(session.recordingSeries());
 
     const SeriesStore &own = session.series().store();
     int full = 0;

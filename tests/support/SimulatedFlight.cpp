@@ -39,55 +39,48 @@ private:
     SimulatedFlight &m_flight;
 };
 
+// What `sim` sends until `durationMs`, as it is set up.
+SimulatedFlight recorded(dtsim::ReceiverSimulator &sim, qint64 durationMs)
+{
+    SimulatedFlight flight;
+    Recorder recorder(sim, flight);
+    sim.runUntil(durationMs * 1000, recorder);
+    return flight;
+}
+
 } // namespace
 
 SimulatedFlight SimulatedFlight::run(quint64 seed, qint64 durationMs)
 {
-    SimulatedFlight flight;
     dtsim::ReceiverSimulator sim(seed, dtsim::SenderSetup{.edgeValues = true});
-    Recorder recorder(sim, flight);
-    sim.runUntil(durationMs * 1000, recorder);
-    return flight;
+    return recorded(sim, durationMs);
 }
 
 SimulatedFlight SimulatedFlight::walkAway(quint64 seed, qint64 durationMs)
 {
-    SimulatedFlight flight;
     dtsim::ReceiverSimulator sim(seed, dtsim::SenderSetup{.edgeValues = true});
     sim.setWalkAway(true);
-    Recorder recorder(sim, flight);
-    sim.runUntil(durationMs * 1000, recorder);
-    return flight;
+    return recorded(sim, durationMs);
 }
 
 SimulatedFlight SimulatedFlight::betaflight(quint64 seed, qint64 durationMs)
 {
-    SimulatedFlight flight;
     dtsim::SenderSetup setup;
     setup.sender = dtsim::Sender::Betaflight;
-    dtsim::ReceiverSimulator sim(seed, setup);
-    Recorder recorder(sim, flight);
-    sim.runUntil(durationMs * 1000, recorder);
-    return flight;
+    return of(seed, durationMs, setup);
 }
 
 SimulatedFlight SimulatedFlight::of(quint64 seed, qint64 durationMs, const dtsim::SenderSetup &setup)
 {
-    SimulatedFlight flight;
     dtsim::ReceiverSimulator sim(seed, setup);
-    Recorder recorder(sim, flight);
-    sim.runUntil(durationMs * 1000, recorder);
-    return flight;
+    return recorded(sim, durationMs);
 }
 
 SimulatedFlight SimulatedFlight::withPack(quint64 seed, qint64 durationMs, double packMah)
 {
-    SimulatedFlight flight;
     dtsim::ReceiverSimulator sim(seed);
     sim.setPackMah(packMah);
-    Recorder recorder(sim, flight);
-    sim.runUntil(durationMs * 1000, recorder);
-    return flight;
+    return recorded(sim, durationMs);
 }
 
 QByteArray SimulatedFlight::bytes() const

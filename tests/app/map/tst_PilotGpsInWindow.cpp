@@ -1,6 +1,7 @@
 // The pilot's GPS in the window: the one in the settings moves the pilot at
 // start, and choosing none in "Подложки и GPS" lets it go at once.
 
+#include "NmeaSentence.h"
 #include "TemporarySettings.h"
 
 #include "app/map/MapPage.h"
@@ -15,14 +16,6 @@
 #include <QTimer>
 
 namespace {
-QByteArray sentence(const QByteArray &body)
-{
-    char sum = 0;
-    for (const char c : body)
-        sum ^= c;
-    return '$' + body + '*' + QByteArray::number(quint8(sum), 16).toUpper().rightJustified(2, '0') + "\r\n";
-}
-
 QPushButton *button(const QWidget &in, const QString &text)
 {
     for (QPushButton *b : in.findChildren<QPushButton *>())
@@ -57,7 +50,7 @@ private slots:
             const QByteArray time = QByteArray::number(120000 + second++);
             for (QTcpSocket *socket : std::as_const(listeners))
                 if (socket->state() == QAbstractSocket::ConnectedState)
-                    socket->write(sentence("GPRMC," + time + ".00,A,5545.0600,N,03736.1200,E,0.0,0.0,030127,,,A"));
+                    socket->write(NmeaSentence::of("GPRMC," + time + ".00,A,5545.0600,N,03736.1200,E,0.0,0.0,030127,,,A"));
         });
         speak.start(100);
 

@@ -1,6 +1,8 @@
 // The pilot's own GPS: NMEA sentences through Qt Positioning move the pilot,
 // the map draws a second marker there and "Где модель" measures from it.
 
+#include "NmeaSentence.h"
+
 #include "app/map/MapPage.h"
 #include "app/map/ModelFinderPanel.h"
 #include "app/map/MapCanvas.h"
@@ -16,16 +18,6 @@
 
 #include <memory>
 
-namespace {
-QByteArray sentence(const QByteArray &body)
-{
-    char sum = 0;
-    for (const char c : body)
-        sum ^= c;
-    return '$' + body + '*' + QByteArray::number(quint8(sum), 16).toUpper().rightJustified(2, '0') + "\r\n";
-}
-} // namespace
-
 class TestPilotPosition : public QObject
 {
     Q_OBJECT
@@ -38,9 +30,9 @@ private slots:
     void nmeaMovesThePilot()
     {
         QBuffer log;
-        log.setData(sentence("GPRMC,120000.00,A,5545.0000,N,03736.0000,E,0.0,0.0,030127,,,A") +
-                    sentence("GPRMC,120000.20,A,5545.0600,N,03736.1200,E,0.0,0.0,030127,,,A") +
-                    sentence("GPRMC,120000.40,A,5545.0600,N,03736.1200,E,0.0,0.0,030127,,,A"));
+        log.setData(NmeaSentence::of("GPRMC,120000.00,A,5545.0000,N,03736.0000,E,0.0,0.0,030127,,,A") +
+                    NmeaSentence::of("GPRMC,120000.20,A,5545.0600,N,03736.1200,E,0.0,0.0,030127,,,A") +
+                    NmeaSentence::of("GPRMC,120000.40,A,5545.0600,N,03736.1200,E,0.0,0.0,030127,,,A"));
         log.open(QIODevice::ReadOnly);
         auto *source = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode);
         source->setDevice(&log);

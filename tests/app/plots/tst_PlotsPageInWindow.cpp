@@ -57,6 +57,17 @@ struct ShownWindow
     }
 };
 
+// Replays the simulator's flight of `ms`, written as a capture in `dir`; the error's text, or empty.
+QString replayFlight(ShownWindow &shown, const QTemporaryDir &dir, qint64 ms)
+{
+    const QString capture = dir.filePath(QStringLiteral("flight.dtlog"));
+    const QString written = SimulatedFlight::run(2, ms).writeCapture(capture, 1'765'000'000'000);
+    if (!written.isEmpty())
+        return written;
+    QString error;
+    return shown.window.session().startReplay(capture, &error) ? QString() : error;
+}
+
 } // namespace
 
 class TestPlotsPageInWindow : public QObject
@@ -199,11 +210,8 @@ void TestPlotsPageInWindow::rangeCheckOfAWalkAway()
 void TestPlotsPageInWindow::replayShowsTheWholeFlightAndSeekMovesTheCursor()
 {
     QTemporaryDir dir;
-    const QString capture = dir.filePath(QStringLiteral("flight.dtlog"));
-    QCOMPARE(SimulatedFlight::run(2, 90'000).writeCapture(capture, 1'765'000'000'000), QString());
     ShownWindow shown;
-    QString error;
-    QVERIFY2(shown.window.session().startReplay(capture, &error), qPrintable(error));
+    QCOMPARE(replayFlight(shown, dir, 90'000), QString());
     PlotsPage &page = *shown.page;
     QVERIFY(page.showsWholeRecording());
     const SeriesStore &recording = shown.window.session().recordingSeries()->store();
@@ -234,13 +242,10 @@ void TestPlotsPageInWindow::replayShowsTheWholeFlightAndSeekMovesTheCursor()
 void TestPlotsPageInWindow::longRecordingTurnsWholeWhenDecoded()
 {
     QTemporaryDir dir;
-    const QString capture = dir.filePath(QStringLiteral("flight.dtlog"));
-    QCOMPARE(SimulatedFlight::run(2, 90'000).writeCapture(capture, 1'765'000'000'000), QString());
     ShownWindow shown;
     shown.window.session().setBackgroundLoadFromBytes(0);
     QSignalSpy progress(&shown.window.session(), &TelemetrySession::recordingSeriesProgress);
-    QString error;
-    QVERIFY2(shown.window.session().startReplay(capture, &error), qPrintable(error));
+    QCOMPARE(replayFlight(shown, dir, 90'000), QString());
     PlotsPage &page = *shown.page;
     QVERIFY(!page.showsWholeRecording());
     QTRY_VERIFY(page.showsWholeRecording());
@@ -335,11 +340,8 @@ void TestPlotsPageInWindow::statisticsFitTheWindow()
 void TestPlotsPageInWindow::replayFollowsItsPosition()
 {
     QTemporaryDir dir;
-    const QString capture = dir.filePath(QStringLiteral("flight.dtlog"));
-    QCOMPARE(SimulatedFlight::run(2, 180'000).writeCapture(capture, 1'765'000'000'000), QString());
     ShownWindow shown;
-    QString error;
-    QVERIFY2(shown.window.session().startReplay(capture, &error), qPrintable(error));
+    QCOMPARE(replayFlight(shown, dir, 180'000), QString());
     PlotsPage &page = *shown.page;
     QVERIFY(page.showsWholeRecording());
     page.setLiveWindowMs(60'000);
