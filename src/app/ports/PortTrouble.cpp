@@ -5,7 +5,9 @@
 #include "serial/PortNames.h"
 #include "serial/SerialPort.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 
 #include <cerrno>
@@ -58,7 +60,10 @@ QString PortTrouble::openFailure(const QString &portName) const
         port.close();
         return {};
     }
-    return text(port.error(), port.error() == EBUSY ? lockHolder(path) : QString());
+    if (port.error() != EBUSY)
+        return text(port.error());
+    const QString holder = lockHolder(path);
+    return text(EBUSY, holder.isEmpty() ? openedBy(path) : holder);
 }
 
 QString PortTrouble::text(int errorCode, const QString &holder)
@@ -92,6 +97,30 @@ QString PortTrouble::lockHolder(const QString &devicePath) const
             const QString program = firstLine(QStringLiteral("/proc/%1/comm").arg(pid));
             if (!program.isEmpty())
                 return QStringLiteral("%1 (PID %2)").arg(program).arg(pid);
+        }
+    }
+    return {};
+}
+
+QString PortTrouble::openedBy(const QString &devicePath)
+{
+    const QString device = QFileInfo(devicePath).canonicalFilePath();
+    if (device.isEmpty())
+        return {};
+    const qint64 self = QCoreApplication::applicationPid();
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : processes) {
+        bool isNumber = false;
+        const qint64 pid = entry.toLongLong(&isNumber);
+        if (!isNumber || pid == self)
+            continue;
+        // Another user's descriptors cannot be read; that holder stays unnamed.
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        for (const QString &fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            if (QFile::symLinkTarget(fds.filePath(fd)) != device)
+                continue;
+            const QString program = firstLine(QStringLiteral("/proc/%1/comm").arg(pid));
+            return program.isEmpty() ? QString() : QStringLiteral("%1 (PID %2)").arg(program).arg(pid);
         }
     }
     return {};

@@ -21,6 +21,9 @@ public:
     static QString text(int errorCode, const QString &holder = {});
     // The program whose lock file names the device, if it still runs.
     QString lockHolder(const QString &devicePath) const;
+    // Another program that has the device open (as fuser finds it), for
+    // holders that lock with flock and leave no lock file.
+    static QString openedBy(const QString &devicePath);
 
     static QString silentPortText();
 

@@ -17,6 +17,8 @@
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -80,6 +82,7 @@ private slots:
     void missingDevice();
     void busyPortNamesTheLockHolder_data();
     void busyPortNamesTheLockHolder();
+    void busyPortNamesTheProgramHoldingIt();
     void portWithoutPermission();
     void freePortHasNoTrouble();
     void otherErrorsInRussian_data();
@@ -140,6 +143,39 @@ void TestPortTrouble::busyPortNamesTheLockHolder()
     QVERIFY(comm.open(QIODevice::ReadOnly));
     const QString self = QString::fromLocal8Bit(comm.readAll()).trimmed();
     QCOMPARE(told, Busy + QStringLiteral(": %1 (PID %2)").arg(self).arg(::getpid()));
+}
+
+// A holder that locks with flock and writes no lock file is still found by
+// the descriptor it keeps open.
+void TestPortTrouble::busyPortNamesTheProgramHoldingIt()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const QByteArray path = QFile::encodeName(pty.slavePath());
+    const pid_t holder = ::fork();
+    QVERIFY(holder >= 0);
+    if (holder == 0) {
+        const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY);
+        const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
+        if (::write(ready[1], &ok, 1) != 1)
+            ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    char ok = 0;
+    const bool told = ::read(ready[0], &ok, 1) == 1;
+    ::close(ready[0]);
+    ::close(ready[1]);
+    const QString failure = PortTrouble({m_dir.path()}).openFailure(pty.slavePath());
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    QVERIFY(told && ok == '1');
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    QVERIFY(comm.open(QIODevice::ReadOnly));
+    const QString self = QString::fromLocal8Bit(comm.readAll()).trimmed();
+    QCOMPARE(failure, Busy + QStringLiteral(": %1 (PID %2)").arg(self).arg(holder));
 }
 
 void TestPortTrouble::portWithoutPermission()
