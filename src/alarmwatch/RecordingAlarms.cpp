@@ -31,7 +31,7 @@ bool RecordingAlarms::step(qint64 ms)
         return false;
     for (qint64 done = 0; done < ms && !replay->atEnd(); done += AlarmMonitor::TickMs) {
         skipQuietTime(*replay);
-        replay->seek(replay->positionMs() + AlarmMonitor::TickMs);
+        replay->seek(SaturatingMs::sum(replay->positionMs(), AlarmMonitor::TickMs));
         replay->finishSeek();
         m_monitor.tick();
     }

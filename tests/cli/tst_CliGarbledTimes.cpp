@@ -126,8 +126,8 @@ void TestCliGarbledTimes::alarmJournalEnds_data()
     // The link is lost 1.5 s after its last frame before the jump.
     QTest::newRow("an hour") << qint64(3'600'000) << "15:03:24.960";
     QTest::newRow("near the range's end") << Highest - 1'000'000'000'000 << "23:59:59.999";
-    QTest::newRow("to the range's last second") << Highest - LastBeforeMs - FramesAfter * PeriodMs - 500
-                                                << "23:59:59.999";
+    QTest::newRow("to the range's last millisecond")
+        << Highest - LastBeforeMs - (FramesAfter - 1) * PeriodMs << "23:59:59.999";
 }
 
 void TestCliGarbledTimes::alarmJournalEnds()
