@@ -8,7 +8,9 @@
 #include "capture/CaptureFormat.h"
 #include "capture/CaptureWriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,6 +105,7 @@ private slots:
     void alarmJournalEnds();
     void exportsGiveDefinedTimes_data();
     void exportsGiveDefinedTimes();
+    void logbookScanEnds();
 
 private:
     QString write(qint64 jumpMs);
@@ -175,6 +178,24 @@ void TestCliGarbledTimes::exportsGiveDefinedTimes()
     // The rows before the jump keep their ordinary times.
     QVERIFY2(lines[1].contains("2026-12-12T14:03:2"), lines[1].constData());
     QVERIFY2(lines.last().contains(lastTime), lines.last().constData());
+}
+
+// The logbook's scan runs the alarms over each capture as well, without ticks.
+void TestCliGarbledTimes::logbookScanEnds()
+{
+    QDir folder(m_dir.filePath(QStringLiteral("logbook")));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    for (const qint64 jumpMs : {qint64(3'600'000), Highest - 1'000'000'000'000,
+                                Highest - LastBeforeMs - (FramesAfter - 1) * PeriodMs}) {
+        const QString capture = write(jumpMs);
+        QVERIFY(!capture.isEmpty());
+        QVERIFY(QFile::copy(capture, folder.filePath(QFileInfo(capture).fileName())));
+    }
+    const CliRun scan = CliRun::of({QStringLiteral("logbook"), QStringLiteral("scan"), folder.path(),
+                                    QStringLiteral("--db"), m_dir.filePath(QStringLiteral("logbook.sqlite"))});
+    QCOMPARE(scan.err, QString());
+    QCOMPARE(scan.exitCode, 0);
+    QVERIFY2(scan.out.contains("Новых захватов: 3"), scan.out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCliGarbledTimes)
