@@ -1,6 +1,7 @@
 #include "AlarmEngine.h"
 
 #include "RussianNumber.h"
+#include "base/SaturatingMs.h"
 #include "flight/FlightState.h"
 #include "flight/QuantityCatalog.h"
 
@@ -71,7 +72,7 @@ void AlarmEngine::reset()
 void AlarmEngine::hubFrame(const HubFrameSample &sample)
 {
     const qint64 t = sample.timeMs;
-    if (m_lastHubMs >= 0 && t - m_lastHubMs > 1000)
+    if (m_lastHubMs >= 0 && SaturatingMs::between(m_lastHubMs, t) > 1000)
         lookAtTime(t, false);
     m_lastHubMs = t;
     if (m_trackers[std::size_t(AlarmId::HubSilent)].isActive())
@@ -189,7 +190,7 @@ void AlarmEngine::tick(qint64 nowMs)
 
 bool AlarmEngine::linkAlive(qint64 nowMs) const
 {
-    return m_lastLinkMs >= 0 && nowMs - m_lastLinkMs <= m_lostMs;
+    return m_lastLinkMs >= 0 && SaturatingMs::between(m_lastLinkMs, nowMs) <= m_lostMs;
 }
 
 // Only a silence past its threshold, or an alarm already on, has anything to
@@ -197,7 +198,7 @@ bool AlarmEngine::linkAlive(qint64 nowMs) const
 void AlarmEngine::lookAtTime(qint64 nowMs, bool staleToo)
 {
     const auto active = [this](AlarmId id) { return m_trackers[std::size_t(id)].isActive(); };
-    if (m_lastLinkMs >= 0 && (nowMs - m_lastLinkMs > m_lostMs || active(AlarmId::TelemetryLost)))
+    if (m_lastLinkMs >= 0 && (SaturatingMs::between(m_lastLinkMs, nowMs) > m_lostMs || active(AlarmId::TelemetryLost)))
         feed(AlarmId::TelemetryLost, elapsedReading(AlarmId::TelemetryLost, m_lastLinkMs, nowMs), nowMs);
     lookAtHubSilence(nowMs);
     if (staleToo && m_settings.rule(AlarmId::StaleValue).enabled)
@@ -213,7 +214,7 @@ void AlarmEngine::lookAtHubSilence(qint64 nowMs)
     const bool expected =
         m_lastHubMs >= 0 || (m_linkSinceMs >= 0 && m_flight.sender().choice() != Sender::Auto);
     const bool active = m_trackers[std::size_t(AlarmId::HubSilent)].isActive();
-    if (!expected || (nowMs - hubSinceMs <= m_hubSilentMs && !active))
+    if (!expected || (SaturatingMs::between(hubSinceMs, nowMs) <= m_hubSilentMs && !active))
         return;
     Reading hub = elapsedReading(AlarmId::HubSilent, hubSinceMs, nowMs);
     if (!linkAlive(nowMs))
@@ -282,7 +283,7 @@ AlarmEngine::Sample AlarmEngine::fresh(const Quantity &q, qint64 nowMs) const
     if (!q.hasValue() || q.isDoubtful())
         return {std::nullopt, nowMs};
     // Nothing is stale sooner than this; the usual period needs no median here.
-    if (nowMs - q.timeMs() <= q.staleRule().minMs)
+    if (SaturatingMs::between(q.timeMs(), nowMs) <= q.staleRule().minMs)
         return {q.value(), nowMs};
     if (q.isStale(nowMs))
         return {std::nullopt, q.timeMs() + q.staleAfterMs()};
@@ -357,7 +358,7 @@ AlarmEngine::Reading AlarmEngine::elapsedReading(AlarmId id, qint64 sinceMs, qin
 {
     const qint64 thresholdMs = id == AlarmId::TelemetryLost ? m_lostMs : m_hubSilentMs;
     Reading r;
-    if (nowMs - sinceMs > thresholdMs) {
+    if (SaturatingMs::between(sinceMs, nowMs) > thresholdMs) {
         r.level = Level::Breached;
         r.sinceMs = sinceMs + thresholdMs;
     } else {

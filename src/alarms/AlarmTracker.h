@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AlarmRule.h"
+#include "base/SaturatingMs.h"
 
 #include <algorithm>
 
@@ -33,6 +34,10 @@ public:
 
     // The value that decides the level, for both sides of a threshold.
     static Level levelOf(double value, bool above, double threshold, double hysteresis);
+
+    // The most repeats owed at one look that are still said; a garbled stamp
+    // far ahead would owe more than anyone could hear.
+    static constexpr qint64 MostRepeatsOwedMs = 24 * 3'600'000;
 
 private:
     template <typename Report> void runTo(qint64 toMs, const AlarmRule &rule, Report &report);
@@ -83,15 +88,19 @@ void AlarmTracker::update(Level level, qint64 sinceMs, qint64 nowMs, const Alarm
 template <typename Report> void AlarmTracker::runTo(qint64 toMs, const AlarmRule &rule, Report &report)
 {
     if (!m_active && m_level == Level::Breached && m_breachedSinceMs >= 0 &&
-        m_breachedSinceMs + rule.debounceMs <= toMs) {
+        SaturatingMs::between(m_breachedSinceMs, toMs) >= rule.debounceMs) {
         m_active = true;
         m_lastSpokenMs = m_breachedSinceMs + rule.debounceMs;
         report(Step::Raised, m_lastSpokenMs);
     }
     if (!m_active || rule.repeatMs <= 0 || m_level == Level::Clear)
         return;
+    // Older beats pass unsaid, the beat kept.
+    for (qint64 owed = SaturatingMs::between(m_lastSpokenMs, toMs); owed > MostRepeatsOwedMs;
+         owed = SaturatingMs::between(m_lastSpokenMs, toMs))
+        m_lastSpokenMs += (owed - MostRepeatsOwedMs) / rule.repeatMs * rule.repeatMs + rule.repeatMs;
     // Without a value the repeats keep their beat but are not said.
-    while (m_lastSpokenMs + rule.repeatMs <= toMs) {
+    while (SaturatingMs::between(m_lastSpokenMs, toMs) >= rule.repeatMs) {
         m_lastSpokenMs += rule.repeatMs;
         if (m_level != Level::Unknown)
             report(Step::Repeated, m_lastSpokenMs);

@@ -1,6 +1,7 @@
 #include "AlarmMonitor.h"
 
 #include "alarms/AlarmCatalog.h"
+#include "capture/CaptureFormat.h"
 #include "session/ReplaySource.h"
 #include "session/TelemetrySession.h"
 
@@ -98,7 +99,7 @@ void AlarmMonitor::rewindJournal()
 QTime AlarmMonitor::timeOfDay(qint64 coreMs) const
 {
     if (const ReplaySource *replay = m_session.replay(); replay && replay->startUtcMs() != 0)
-        return QDateTime::fromMSecsSinceEpoch(replay->startUtcMs() + coreMs).toLocalTime().time();
+        return QDateTime::fromMSecsSinceEpoch(CaptureFormat::utcAt(replay->startUtcMs(), coreMs)).toLocalTime().time();
     return QDateTime::currentDateTime().addMSecs(coreMs - m_session.core().now()).time();
 }
 

@@ -1,5 +1,6 @@
 #include "RecordingAlarms.h"
 
+#include "base/SaturatingMs.h"
 #include "session/ReplaySource.h"
 
 RecordingAlarms::RecordingAlarms(const AlarmSettings &settings)
@@ -29,11 +30,26 @@ bool RecordingAlarms::step(qint64 ms)
     if (!replay || replay->atEnd())
         return false;
     for (qint64 done = 0; done < ms && !replay->atEnd(); done += AlarmMonitor::TickMs) {
-        replay->seek(replay->positionMs() + AlarmMonitor::TickMs);
+        skipQuietTime(*replay);
+        replay->seek(SaturatingMs::sum(replay->positionMs(), AlarmMonitor::TickMs));
         replay->finishSeek();
         m_monitor.tick();
     }
     return !replay->atEnd();
+}
+
+// Whole ticks only, so the ticks after the gap fall where they would have.
+void RecordingAlarms::skipQuietTime(ReplaySource &replay)
+{
+    const std::optional<qint64> next = replay.nextStampMs();
+    const qint64 position = replay.positionMs();
+    if (!next || SaturatingMs::between(replay.lastStampMs(), position) < QuietMs)
+        return;
+    const qint64 ticks = (SaturatingMs::between(position, *next) - 1) / AlarmMonitor::TickMs - 1;
+    if (ticks <= 0)
+        return;
+    replay.seek(position + ticks * AlarmMonitor::TickMs);
+    replay.finishSeek();
 }
 
 qint64 RecordingAlarms::positionMs() const

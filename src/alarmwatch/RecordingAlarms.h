@@ -14,10 +14,15 @@
 // ticks a replay at 1×, and once more at its end, where the replay stays.
 // The engine puts every moment where the recording's clock says; the ticks
 // raise what time alone brings (the link frames gone while hub data still
-// comes) in its turn among the other lines.
+// comes) in its turn among the other lines. Long after the last record
+// nothing is left for time to bring: a gap longer than QuietMs is crossed in
+// one go, so a garbled stamp far ahead costs no more than an ordinary one.
 class RecordingAlarms
 {
 public:
+    // Past every threshold, debounce and staleness the alarms know.
+    static constexpr qint64 QuietMs = 20 * 60'000;
+
     explicit RecordingAlarms(const AlarmSettings &settings);
 
     // False with the reader's reason when the recording cannot be replayed.
@@ -34,6 +39,8 @@ public:
     const QStringList &journal() const { return m_monitor.journal(); }
 
 private:
+    void skipQuietTime(ReplaySource &replay);
+
     SilentView m_view;
     TelemetrySession m_session{m_view};
     AlarmMonitor m_monitor{m_session};

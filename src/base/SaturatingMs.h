@@ -32,6 +32,14 @@ public:
             return (a < 0) == (b < 0) ? Max : Min;
         return p;
     }
+    // done × 100 / total; past the 64-bit range, near enough for a progress.
+    static qint64 percent(qint64 done, qint64 total)
+    {
+        qint64 scaled;
+        if (Q_UNLIKELY(qMulOverflow(done, qint64(100), &scaled)))
+            return done / qMax<qint64>(total / 100, 1);
+        return scaled / total;
+    }
 
 private:
     static constexpr qint64 Max = std::numeric_limits<qint64>::max();

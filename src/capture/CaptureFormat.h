@@ -81,6 +81,16 @@ public:
     static constexpr qint64 MinUtcMs = -62'135'596'800'000;
     static constexpr qint64 MaxUtcMs = 253'402'300'799'999;
     static qint64 clampedUtcMs(qint64 utcMs) { return qBound(MinUtcMs, utcMs, MaxUtcMs); }
+    // The moment `ms` into a capture started at `startUtcMs`; a garbled
+    // stamp that takes it past the 64-bit range stops at the readable
+    // range's end on its side.
+    static qint64 utcAt(qint64 startUtcMs, qint64 ms)
+    {
+        qint64 utcMs;
+        if (Q_UNLIKELY(qAddOverflow(startUtcMs, ms, &utcMs)))
+            return ms > 0 ? MaxUtcMs : MinUtcMs;
+        return utcMs;
+    }
 
     // Small steps of either sign stay small.
     static quint64 zigzag(qint64 value) { return (quint64(value) << 1) ^ quint64(value >> 63); }

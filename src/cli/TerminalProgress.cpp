@@ -1,5 +1,7 @@
 #include "TerminalProgress.h"
 
+#include "base/SaturatingMs.h"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -23,7 +25,7 @@ void TerminalProgress::update(qint64 done, qint64 total)
         return;
     m_lastShown.start();
     m_shown = true;
-    std::fprintf(stderr, "\r%s: %3d %%", qUtf8Printable(m_what), int(done * 100 / total));
+    std::fprintf(stderr, "\r%s: %3d %%", qUtf8Printable(m_what), int(SaturatingMs::percent(done, total)));
     std::fflush(stderr);
 }
 

@@ -2,6 +2,7 @@
 
 #include "FixedDecimal.h"
 #include "IsoTime.h"
+#include "capture/CaptureFormat.h"
 #include "flight/FlightState.h"
 #include "flight/QuantityCatalog.h"
 #include "records/RecordSlots.h"
@@ -254,7 +255,7 @@ void CsvExporter::writeHeader()
 void CsvExporter::recordPresented(const PresentedRecord &presented)
 {
     Row row(m_buffer, m_used, m_dialect);
-    row.time(m_startUtcMs + presented.receivedMs);
+    row.time(CaptureFormat::utcAt(m_startUtcMs, presented.receivedMs));
     row.separator();
     row.integer(presented.msCounter);
     row.separator();

@@ -8,6 +8,7 @@
 #include "OutputTarget.h"
 #include "TrackCollector.h"
 #include "base/SystemMessage.h"
+#include "capture/CaptureFormat.h"
 #include "capture/RecordingStart.h"
 #include "core/BatchCore.h"
 
@@ -35,7 +36,8 @@ ExportJob::ExportJob(std::unique_ptr<CaptureReader> reader, const QString &sourc
       m_startUtcMs(RecordingStart::utcMs(*m_reader, sourcePath)),
       m_core(std::make_unique<BatchCore>(m_view, [this] { return m_clockMs; }))
 {
-    m_core->setLocalClock(LocalClock([this] { return m_startUtcMs + m_clockMs; }, &utcOffsetSeconds));
+    m_core->setLocalClock(
+        LocalClock([this] { return CaptureFormat::utcAt(m_startUtcMs, m_clockMs); }, &utcOffsetSeconds));
     m_core->addSubscriber(&m_flight);
     // Each record is written once, as it is presented.
     m_core->setRecordHistoryKept(false);

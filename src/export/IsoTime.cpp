@@ -46,7 +46,8 @@ void digits(char *out, qint64 value, int count)
 void IsoTime::write(qint64 utcMs, char *out)
 {
     const qint64 days = floorDiv(utcMs, MsPerDay);
-    const qint64 msOfDay = utcMs - days * MsPerDay;
+    // Not utcMs - days * MsPerDay: the first day of the range begins below it.
+    const qint64 msOfDay = utcMs % MsPerDay + (utcMs % MsPerDay < 0 ? MsPerDay : 0);
     const Civil date = civilFromDays(days);
     // Years outside 0-9999 do not come from a clock; they are clamped to stay four digits.
     digits(out, std::clamp<qint64>(date.year, 0, 9999), 4);

@@ -1,6 +1,7 @@
 #include "JsonlExporter.h"
 
 #include "IsoTime.h"
+#include "capture/CaptureFormat.h"
 
 #include <QIODevice>
 
@@ -37,7 +38,7 @@ void JsonlExporter::linkFrame(const LinkFrameSample &sample)
 void JsonlExporter::appendStart(qint64 timeMs, const char *type)
 {
     m_buffer.append("{\"time\":\"");
-    IsoTime::append(m_buffer, m_startUtcMs + timeMs);
+    IsoTime::append(m_buffer, CaptureFormat::utcAt(m_startUtcMs, timeMs));
     m_buffer.append("\",\"ms\":");
     m_buffer.append(QByteArray::number(timeMs));
     m_buffer.append(",\"type\":\"");

@@ -2,6 +2,7 @@
 
 #include "FlightFinder.h"
 #include "alarms/AlarmCatalog.h"
+#include "base/SaturatingMs.h"
 #include "alarms/AlarmEngine.h"
 #include "capture/CaptureReader.h"
 #include "core/BatchCore.h"
@@ -48,7 +49,7 @@ CaptureFlights CaptureFlights::of(CaptureReader &reader, const AlarmSettings &al
         clockMs = record.receivedMs;
         if (record.receivedMs >= nextTickMs) {
             engine.tick(record.receivedMs);
-            nextTickMs = record.receivedMs + AlarmTickMs;
+            nextTickMs = SaturatingMs::sum(record.receivedMs, AlarmTickMs);
         }
         core.decodeChunk(record.bytes, record.receivedMs);
     }

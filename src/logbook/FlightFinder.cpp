@@ -116,7 +116,7 @@ bool FlightFinder::movingNow(qint64 nowMs)
                        current(m_flight, Measure::GpsAltitude, nowMs);
     if (fresh || nowMs >= m_nextMovingLookMs) {
         m_moving = judgeMoving(nowMs);
-        m_nextMovingLookMs = nowMs + RelookMs;
+        m_nextMovingLookMs = SaturatingMs::sum(nowMs, RelookMs);
     }
     return m_moving;
 }
@@ -194,7 +194,7 @@ void FlightFinder::takeValues(qint64 nowMs)
     if (nowMs >= m_nextCellsLookMs) {
         takeSender(f);
         f.cellCount = std::max(f.cellCount, cellsOf(m_flight, nowMs));
-        m_nextCellsLookMs = nowMs + RelookMs;
+        m_nextCellsLookMs = SaturatingMs::sum(nowMs, RelookMs);
     }
     if (current(m_flight, Measure::BaroAltitude, nowMs) || current(m_flight, Measure::GpsAltitude, nowMs)) {
         if (const std::optional<double> h = heightNow(nowMs))

@@ -2,6 +2,7 @@
 
 #include "FlightCarry.h"
 #include "FoundFlight.h"
+#include "base/SaturatingMs.h"
 #include "decode/TelemetrySubscriber.h"
 
 #include <optional>
@@ -48,7 +49,7 @@ private:
     void takeSender(FoundFlight &f) const;
     void takeGround(qint64 nowMs);
     std::optional<double> heightNow(qint64 nowMs) const;
-    qint64 utc(qint64 ms) const { return m_startUtcMs + ms; }
+    qint64 utc(qint64 ms) const { return SaturatingMs::sum(m_startUtcMs, ms); }
 
     const FlightState &m_flight;
     qint64 m_startUtcMs;

@@ -1,5 +1,7 @@
 #include "Series.h"
 
+#include "base/SaturatingMs.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +12,7 @@ bool Series::append(qint64 timeMs, float value)
     if (std::isnan(value))
         return false;
     if (!m_samples.isEmpty()) {
-        const qint64 pause = timeMs - m_samples.lastTimeMs();
+        const qint64 pause = SaturatingMs::between(m_samples.lastTimeMs(), timeMs);
         if (pause < 0)
             return false;
         const bool gap = m_gap.takePause(pause);

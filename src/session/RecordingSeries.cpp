@@ -1,5 +1,6 @@
 #include "RecordingSeries.h"
 
+#include "base/SaturatingMs.h"
 #include "capture/CaptureReader.h"
 #include "core/BatchCore.h"
 #include "core/SilentView.h"
@@ -29,7 +30,7 @@ std::unique_ptr<RecordingSeries> RecordingSeries::load(CaptureReader &reader, Se
             return nullptr;
         clockMs = record.receivedMs;
         core.decodeChunk(record.bytes, record.receivedMs);
-        const int now = durationMs > 0 ? int(std::clamp<qint64>(record.receivedMs * 100 / durationMs, 0, 100)) : 0;
+        const int now = durationMs > 0 ? int(std::clamp<qint64>(SaturatingMs::percent(record.receivedMs, durationMs), 0, 100)) : 0;
         if (progress && now > percent)
             progress(percent = now);
     }

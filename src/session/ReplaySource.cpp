@@ -1,6 +1,7 @@
 #include "ReplaySource.h"
 
 #include "TelemetrySink.h"
+#include "capture/CaptureFormat.h"
 #include "capture/RecordingStart.h"
 
 #include <QDateTime>
@@ -36,7 +37,7 @@ ReplaySource::~ReplaySource() = default;
 
 LocalClock ReplaySource::stoppedLocalClock() const
 {
-    const qint64 utcMs = m_startUtcMs + m_clockMs;
+    const qint64 utcMs = CaptureFormat::utcAt(m_startUtcMs, m_clockMs);
     return LocalClock([utcMs] { return utcMs; }, &utcOffsetSeconds);
 }
 
@@ -74,7 +75,8 @@ void ReplaySource::restart()
     // Between reads the replay's now is its position; the table's time of day is the read's own.
     emit freshCoreNeeded([this] { return m_positionMs; });
     TelemetryCore &core = m_sink.core();
-    core.setLocalClock(LocalClock([this] { return m_startUtcMs + m_clockMs; }, &utcOffsetSeconds));
+    core.setLocalClock(
+        LocalClock([this] { return CaptureFormat::utcAt(m_startUtcMs, m_clockMs); }, &utcOffsetSeconds));
     m_reader->rewind();
     m_pending.reset();
     m_exhausted = false;

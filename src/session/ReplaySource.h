@@ -60,6 +60,13 @@ public:
     qint64 positionMs() const { return m_positionMs; }
     qint64 durationMs() const { return m_reader->summary().durationMs; }
     bool atEnd() const { return m_atEnd; }
+    // The stamp of the last record decoded.
+    qint64 lastStampMs() const { return m_clockMs; }
+    // The stamp of the record a seek stopped before, once one has.
+    std::optional<qint64> nextStampMs() const
+    {
+        return m_pending ? std::optional<qint64>(m_pending->receivedMs) : std::nullopt;
+    }
     // The recording's start, UTC ms since the epoch (0 when unknown).
     qint64 startUtcMs() const { return m_startUtcMs; }
     // The recording's time of day held where the replay is, for a core that outlives it.

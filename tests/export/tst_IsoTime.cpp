@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QTest>
 
+#include <limits>
+
 class TestIsoTime : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,27 @@ private slots:
         QByteArray text;
         IsoTime::append(text, utcMs);
         QCOMPARE(text, QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC).toString(Qt::ISODateWithMs).toLatin1());
+    }
+
+    // Past any clock: the year stops at four digits, the time of day stays exact.
+    void rangeEnds_data()
+    {
+        QTest::addColumn<qint64>("utcMs");
+        QTest::addColumn<QByteArray>("year");
+        QTest::addColumn<QByteArray>("timeOfDay");
+        QTest::newRow("lowest") << std::numeric_limits<qint64>::min() << QByteArray("0000-")
+                                << QByteArray("T16:47:04.192Z");
+        QTest::newRow("highest") << std::numeric_limits<qint64>::max() << QByteArray("9999-")
+                                 << QByteArray("T07:12:55.807Z");
+    }
+    void rangeEnds()
+    {
+        QFETCH(qint64, utcMs);
+        QFETCH(QByteArray, year);
+        QFETCH(QByteArray, timeOfDay);
+        QByteArray text;
+        IsoTime::append(text, utcMs);
+        QVERIFY2(text.startsWith(year) && text.endsWith(timeOfDay), text.constData());
     }
 
     void sweepMatchesQDateTime()

@@ -1,6 +1,7 @@
 #include "app/replay/ReplayBar.h"
 
 #include "base/Duration.h"
+#include "base/SaturatingMs.h"
 #include "session/ReplaySource.h"
 
 #include <QComboBox>
@@ -149,7 +150,7 @@ void ReplayBar::showSeekProgress(qint64 done, qint64 total, qint64 elapsedMs)
 {
     if (!worthShowingProgress(done, total, elapsedMs))
         return;
-    m_progress->setValue(total > 0 ? int(done * 100 / total) : 0);
+    m_progress->setValue(total > 0 ? int(SaturatingMs::percent(done, total)) : 0);
     m_progress->show();
 }
 
