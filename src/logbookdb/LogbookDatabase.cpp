@@ -276,13 +276,15 @@ std::optional<FlightCarry> LogbookDatabase::carryBefore(qint64 startUtcMs, qint6
     return carry;
 }
 
-std::optional<LogbookDatabase::Capture> LogbookDatabase::captureFollowing(qint64 utcMs) const
+std::optional<LogbookDatabase::Capture> LogbookDatabase::captureFollowing(qint64 utcMs,
+                                                                         qint64 startedAfterUtcMs) const
 {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT id, path, start_utc, duration_ms, fingerprint FROM captures"
-                             " WHERE kind = 'dtlog' AND readable <> 0 AND start_utc >= ? AND start_utc <= ?"
-                             " ORDER BY start_utc LIMIT 1"));
+                             " WHERE kind = 'dtlog' AND readable <> 0 AND start_utc >= ? AND start_utc > ?"
+                             " AND start_utc <= ? ORDER BY start_utc LIMIT 1"));
     q.addBindValue(utcMs);
+    q.addBindValue(startedAfterUtcMs);
     q.addBindValue(utcMs + FlightCarry::ReconnectMs);
     if (!q.exec() || !q.next())
         return std::nullopt;

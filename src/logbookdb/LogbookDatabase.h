@@ -59,8 +59,10 @@ public:
     // The flight under way when the capture ending last before `startUtcMs` ended, if any.
     std::optional<FlightCarry> carryBefore(qint64 startUtcMs, qint64 *captureId) const;
     // The readable capture, not a radio log, that starts soon enough after
-    // `utcMs` to carry on a flight last active then.
-    std::optional<Capture> captureFollowing(qint64 utcMs) const;
+    // `utcMs` to carry on a flight last active then, and later than
+    // `startedAfterUtcMs`: an empty capture leaves the flight's last moment
+    // where it was, and would otherwise follow itself.
+    std::optional<Capture> captureFollowing(qint64 utcMs, qint64 startedAfterUtcMs) const;
     // 0 when no capture has that fingerprint.
     qint64 captureId(const QString &fingerprint) const;
     // Stores what was found in a capture (or why it could not be read) in one

@@ -68,12 +68,15 @@ std::vector<LogbookScan::NewCapture> LogbookScan::newCaptures(const QStringList 
 }
 
 // A capture copied in late, after the one it runs on into was scanned.
-bool LogbookScan::rejoinFollowing(const QString &fingerprint, std::optional<FlightCarry> carry, Outcome &outcome)
+bool LogbookScan::rejoinFollowing(const QString &fingerprint, qint64 startUtcMs, std::optional<FlightCarry> carry,
+                                  Outcome &outcome)
 {
     const int before = m_database.flightCount();
     QString carriedFrom = fingerprint;
+    qint64 startedAfter = startUtcMs;
     while (carry) {
-        const std::optional<LogbookDatabase::Capture> next = m_database.captureFollowing(carry->lastActiveUtcMs);
+        const std::optional<LogbookDatabase::Capture> next =
+            m_database.captureFollowing(carry->lastActiveUtcMs, startedAfter);
         // A capture changed since is read again by its own scan.
         if (!next || CaptureFingerprint::of(next->path) != next->fingerprint)
             break;
@@ -84,6 +87,7 @@ bool LogbookScan::rejoinFollowing(const QString &fingerprint, std::optional<Flig
         if (!m_database.addCapture(next->path, next->fingerprint, found, m_database.captureId(carriedFrom)))
             return false;
         carriedFrom = next->fingerprint;
+        startedAfter = next->startUtcMs;
         carry = found.carryOut;
     }
     outcome.flights += m_database.flightCount() - before;
@@ -129,7 +133,7 @@ LogbookScan::Outcome LogbookScan::scan(const QStringList &paths, const Progress 
         outcome.flights += int(found.flights.size()) - (found.endsCarried ? 1 : 0) + (found.carryOut ? 1 : 0);
         if (!found.readable)
             outcome.bad.append(found.problem);
-        if (found.carryOut && !rejoinFollowing(fingerprint, found.carryOut, outcome)) {
+        if (found.carryOut && !rejoinFollowing(fingerprint, reader->startUtcMs(), found.carryOut, outcome)) {
             outcome.error = m_database.errorText();
             break;
         }

@@ -56,7 +56,8 @@ public:
 private:
     // The captures scanned before the one just added, that it runs on into,
     // read again to join the flight; false when the logbook failed.
-    bool rejoinFollowing(const QString &fingerprint, std::optional<FlightCarry> carry, Outcome &outcome);
+    bool rejoinFollowing(const QString &fingerprint, qint64 startUtcMs, std::optional<FlightCarry> carry,
+                         Outcome &outcome);
 
     LogbookDatabase &m_database;
     AlarmSettings m_alarms;

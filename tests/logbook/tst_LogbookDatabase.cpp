@@ -5,6 +5,7 @@
 
 #include "FlightModel.h"
 #include "SimulatedFlight.h"
+#include "capture/CaptureWriter.h"
 #include "logbookdb/LogbookDatabase.h"
 #include "logbookdb/LogbookScan.h"
 
@@ -65,6 +66,7 @@ private slots:
     void pilotsAdditions();
     void grownCapture();
     void earlierCaptureScannedLater();
+    void emptyCaptureInADropout();
     void firstLogbookUpgraded();
     void keptAside_data();
     void keptAside();
@@ -230,6 +232,29 @@ void TestLogbookDatabase::earlierCaptureScannedLater()
     // Nothing read twice after.
     QCOMPARE(scan.scan({m_dir->path()}).newCaptures, 1); // the bad one
     QCOMPARE(db.flightCount(), Flights);
+}
+
+// A connection that got nothing in the dropout (a window killed before it
+// could drop its empty capture) neither ends the flight nor holds the scan:
+// it once followed itself for ever.
+void TestLogbookDatabase::emptyCaptureInADropout()
+{
+    fillFolder(m_dir->path());
+    QVERIFY(QFile::remove(m_dir->filePath("telemetry_2024-06-15_10-00-00.dtlog")));
+    {
+        CaptureWriter empty;
+        QVERIFY(empty.open(m_dir->filePath("telemetry_2024-06-14_12-03-00.dtlog"), "/dev/ttyUSB0",
+                           StartUtcMs + CutMs + GapMs / 2, 0));
+    }
+    LogbookDatabase db;
+    QVERIFY(db.open(m_dir->filePath("logbook.sqlite")));
+    const LogbookScan::Outcome outcome = LogbookScan(db, AlarmSettings()).scan({m_dir->path()});
+    QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
+    QCOMPARE(outcome.newCaptures, 3);
+    QCOMPARE(db.flightCount(), Flights);
+    const LogbookEntry across = db.flights().back();
+    const dtsim::FlightModel::FlightPlan plan = dtsim::FlightModel::flightPlan(0);
+    QVERIFY(std::abs(across.flight.endUtcMs - StartUtcMs - qint64(plan.landing * 1000)) <= 3000);
 }
 
 namespace {
