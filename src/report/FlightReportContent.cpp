@@ -2,6 +2,7 @@
 
 #include "alarmwatch/RecordingAlarms.h"
 #include "base/Duration.h"
+#include "capture/CaptureFormat.h"
 #include "capture/CaptureReader.h"
 #include "flight/Sender.h"
 #include "series/SeriesIds.h"
@@ -143,8 +144,8 @@ void FlightReportContent::takeSummary(const RecordingSeries &recording, qint64 s
         return v ? QString::number(*v, 'f', 0) : QStringLiteral("нет данных");
     };
     m_summary = {
-        {QStringLiteral("Начало"), moment(startUtcMs + m_fromMs)},
-        {QStringLiteral("Конец"), moment(startUtcMs + m_toMs)},
+        {QStringLiteral("Начало"), moment(CaptureFormat::utcAt(startUtcMs, m_fromMs))},
+        {QStringLiteral("Конец"), moment(CaptureFormat::utcAt(startUtcMs, m_toMs))},
         {QStringLiteral("Длительность"), Duration::text(m_toMs - m_fromMs)},
         {QStringLiteral("Отправитель"), SenderNames::text(recording.flight().sender().sender())},
         {QStringLiteral("Наибольшая высота"), valueText(highest(height, range), 1, QStringLiteral("м"))},
