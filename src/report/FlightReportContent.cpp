@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -55,7 +56,8 @@ double consumedAt(const Series *consumed, qint64 ms)
 {
     if (!consumed)
         return 0;
-    const qint64 after = consumed->lowerBound(ms + 1);
+    // At the range's last millisecond every sample is at or before it.
+    const qint64 after = ms < std::numeric_limits<qint64>::max() ? consumed->lowerBound(ms + 1) : consumed->size();
     return after > 0 ? consumed->valueAt(after - 1) : 0;
 }
 
