@@ -5,6 +5,7 @@
 #include "InputFile.h"
 #include "base/Duration.h"
 #include "base/PrintableText.h"
+#include "capture/CaptureFormat.h"
 #include "capture/CaptureReader.h"
 #include "capture/RecordingStart.h"
 #include "diagnosis/LinkDiagnosis.h"
@@ -62,7 +63,7 @@ QTime lostAt(const QString &path, const CaptureReader &reader, const CaptureSurv
     if (survey.linkLostAtMs < 0)
         return {};
     const qint64 startUtcMs = RecordingStart::utcMs(reader, path);
-    return QDateTime::fromMSecsSinceEpoch(startUtcMs + survey.linkLostAtMs).toLocalTime().time();
+    return QDateTime::fromMSecsSinceEpoch(CaptureFormat::utcAt(startUtcMs, survey.linkLostAtMs)).toLocalTime().time();
 }
 
 QString number(double value, int decimals)

@@ -1,5 +1,6 @@
 #include "TrackCollector.h"
 
+#include "capture/CaptureFormat.h"
 #include "flight/FlightState.h"
 
 TrackCollector::TrackCollector(const FlightState &flight, qint64 startUtcMs)
@@ -25,7 +26,7 @@ void TrackCollector::hubFrame(const HubFrameSample &sample)
     m_previousFixMs = sample.timeMs;
     TrackPoint point{m_flight.latitude().value(), m_flight.longitude().value(),
                      altitudeFresh ? std::optional<double>(altitude.value()) : std::nullopt,
-                     m_startUtcMs + sample.timeMs, m_fixLost};
+                     CaptureFormat::utcAt(m_startUtcMs, sample.timeMs), m_fixLost};
     if (!m_points.empty() && !m_fixLost && point.samePlace(m_points.back()))
         return;
     m_fixLost = false;

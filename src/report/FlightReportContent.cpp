@@ -2,6 +2,7 @@
 
 #include "alarmwatch/RecordingAlarms.h"
 #include "base/Duration.h"
+#include "capture/CaptureFormat.h"
 #include "capture/CaptureReader.h"
 #include "flight/Sender.h"
 #include "series/SeriesIds.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -54,7 +56,8 @@ double consumedAt(const Series *consumed, qint64 ms)
 {
     if (!consumed)
         return 0;
-    const qint64 after = consumed->lowerBound(ms + 1);
+    // At the range's last millisecond every sample is at or before it.
+    const qint64 after = ms < std::numeric_limits<qint64>::max() ? consumed->lowerBound(ms + 1) : consumed->size();
     return after > 0 ? consumed->valueAt(after - 1) : 0;
 }
 
@@ -143,8 +146,8 @@ void FlightReportContent::takeSummary(const RecordingSeries &recording, qint64 s
         return v ? QString::number(*v, 'f', 0) : QStringLiteral("нет данных");
     };
     m_summary = {
-        {QStringLiteral("Начало"), moment(startUtcMs + m_fromMs)},
-        {QStringLiteral("Конец"), moment(startUtcMs + m_toMs)},
+        {QStringLiteral("Начало"), moment(CaptureFormat::utcAt(startUtcMs, m_fromMs))},
+        {QStringLiteral("Конец"), moment(CaptureFormat::utcAt(startUtcMs, m_toMs))},
         {QStringLiteral("Длительность"), Duration::text(m_toMs - m_fromMs)},
         {QStringLiteral("Отправитель"), SenderNames::text(recording.flight().sender().sender())},
         {QStringLiteral("Наибольшая высота"), valueText(highest(height, range), 1, QStringLiteral("м"))},

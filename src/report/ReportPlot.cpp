@@ -16,6 +16,12 @@ QString valueLabel(double v, double span)
     return QString::number(v, 'f', span < 10 ? 2 : (span < 100 ? 1 : 0));
 }
 
+// length × tick / TimeTicks, whole, also for a length a garbled stamp took near the 64-bit range's end.
+qint64 tickMs(qint64 lengthMs, int tick)
+{
+    return lengthMs / TimeTicks * tick + lengthMs % TimeTicks * tick / TimeTicks;
+}
+
 } // namespace
 
 ReportPlot::ReportPlot(const FlightReportContent::Curve &curve, qint64 lengthMs, double pixelsPerMm)
@@ -78,7 +84,7 @@ void ReportPlot::paintFrame(QPainter &painter, const QRectF &plot, Span span) co
     for (int i = 0; i <= TimeTicks; ++i) {
         const double x = plot.left() + plot.width() * i / TimeTicks;
         const QRectF label(x - 12 * m_mm, plot.bottom() + 0.5 * m_mm, 24 * m_mm, 5 * m_mm);
-        painter.drawText(label, Qt::AlignCenter, Duration::text(m_lengthMs * i / TimeTicks));
+        painter.drawText(label, Qt::AlignCenter, Duration::text(tickMs(m_lengthMs, i)));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "ReplaySource.h"
 #include "base/PrintableText.h"
+#include "capture/CaptureFormat.h"
 #include "capture/CaptureReader.h"
 #include "core/TelemetryView.h"
 #include "radiolog/RecordingFile.h"
@@ -91,7 +92,7 @@ QTime TelemetrySession::timeOfDay(qint64 coreMs) const
 {
     const auto *recording = qobject_cast<const ReplaySource *>(m_source.get());
     if (recording && recording->startUtcMs() != 0)
-        return QDateTime::fromMSecsSinceEpoch(recording->startUtcMs() + coreMs).toLocalTime().time();
+        return QDateTime::fromMSecsSinceEpoch(CaptureFormat::utcAt(recording->startUtcMs(), coreMs)).toLocalTime().time();
     return QDateTime::currentDateTime().addMSecs(coreMs - m_core->now()).time();
 }
 
