@@ -72,7 +72,7 @@ void FlightState::hubFrame(const HubFrameSample &sample)
     if (const std::optional<TwoPartPairing::Pair> pair =
             m_pairing.feed(sample.dataId, sample.value, sample.timeMs))
         takePair(*pair);
-    const bool flying = m_firstMovingMs && sample.timeMs - m_lastMovingMs <= FlyingWithinMs;
+    const bool flying = m_firstMovingMs && SaturatingMs::between(m_lastMovingMs, sample.timeMs) <= FlyingWithinMs;
     if (!m_sender.takeOwn(sample, {q(Measure::BatteryVoltage), q(Measure::Current), flying}))
         takeSingle(sample.dataId, sample.value, sample.timeMs);
     else if (const std::optional<Measure> misread = m_sender.takeMisread())

@@ -1,6 +1,7 @@
 #include "TimeLeftEstimator.h"
 
 #include "DischargeCurve.h"
+#include "base/SaturatingMs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,7 @@ constexpr double LeastDrawPerSecond = 1e-6;
 
 template <std::size_t N> void TimeLeftEstimator::History<N>::add(qint64 timeMs, double value)
 {
-    if (m_size > 0 && timeMs - back(0).timeMs < StepMs)
+    if (m_size > 0 && SaturatingMs::between(back(0).timeMs, timeMs) < StepMs)
         return;
     m_head = (m_head + 1) % int(N);
     m_samples[std::size_t(m_head)] = {timeMs, value};
@@ -37,7 +38,7 @@ template <std::size_t N> const TimeLeftEstimator::Sample &TimeLeftEstimator::His
 template <std::size_t N>
 const TimeLeftEstimator::Sample &TimeLeftEstimator::History<N>::since(qint64 windowMs) const
 {
-    const qint64 from = back(0).timeMs - windowMs;
+    const qint64 from = SaturatingMs::sum(back(0).timeMs, -windowMs);
     int age = 0;
     while (age + 1 < m_size && back(age + 1).timeMs >= from)
         ++age;
@@ -72,7 +73,7 @@ void TimeLeftEstimator::takeCell(double volts, qint64 timeMs, bool loaded)
             m_loadedSinceMs = timeMs;
         m_loadedSum += volts;
         ++m_loadedCount;
-        if (m_restVolts && timeMs - m_loadedSinceMs < SagLearningMs)
+        if (m_restVolts && SaturatingMs::between(m_loadedSinceMs, timeMs) < SagLearningMs)
             return;
         m_sag = m_restVolts ? std::max(0.0, *m_restVolts - m_loadedSum / m_loadedCount) : 0.0;
         m_lowestCorrected = volts + *m_sag;
@@ -109,10 +110,10 @@ std::optional<TimeLeft> TimeLeftEstimator::fromCharge() const
         return std::nullopt;
     const Sample &now = m_charge.back(0);
     const Sample &first = m_charge.since(ChargeWindowMs);
-    if (now.timeMs - first.timeMs < MinChargeSpanMs)
+    if (SaturatingMs::between(first.timeMs, now.timeMs) < MinChargeSpanMs)
         return std::nullopt;
     const auto rate = [&now](const Sample &from) {
-        return (now.value - from.value) / (double(now.timeMs - from.timeMs) / 1000);
+        return (now.value - from.value) / (double(SaturatingMs::between(from.timeMs, now.timeMs)) / 1000);
     };
     // The recent draw decides; the longer one tells how much the draw changes.
     const double longer = rate(first);
@@ -141,15 +142,15 @@ std::optional<TimeLeft> TimeLeftEstimator::fromVoltage() const
     const Sample &now = m_voltageCharge.back(0);
     int count = 1;
     while (count < m_voltageCharge.size() &&
-           now.timeMs - m_voltageCharge.back(count).timeMs <= VoltageWindowMs)
+           SaturatingMs::between(m_voltageCharge.back(count).timeMs, now.timeMs) <= VoltageWindowMs)
         ++count;
-    if (now.timeMs - m_voltageCharge.back(count - 1).timeMs < MinVoltageSpanMs || count < 3)
+    if (SaturatingMs::between(m_voltageCharge.back(count - 1).timeMs, now.timeMs) < MinVoltageSpanMs || count < 3)
         return std::nullopt;
     double meanT = 0;
     double meanC = 0;
     for (int i = 0; i < count; ++i) {
         const Sample &s = m_voltageCharge.back(i);
-        meanT += double(s.timeMs - now.timeMs) / 1000;
+        meanT += double(SaturatingMs::between(now.timeMs, s.timeMs)) / 1000;
         meanC += s.value;
     }
     meanT /= count;
@@ -158,7 +159,7 @@ std::optional<TimeLeft> TimeLeftEstimator::fromVoltage() const
     double stc = 0;
     for (int i = 0; i < count; ++i) {
         const Sample &s = m_voltageCharge.back(i);
-        const double dt = double(s.timeMs - now.timeMs) / 1000 - meanT;
+        const double dt = double(SaturatingMs::between(now.timeMs, s.timeMs)) / 1000 - meanT;
         stt += dt * dt;
         stc += dt * (s.value - meanC);
     }
@@ -167,7 +168,7 @@ std::optional<TimeLeft> TimeLeftEstimator::fromVoltage() const
     double residuals = 0;
     for (int i = 0; i < count; ++i) {
         const Sample &s = m_voltageCharge.back(i);
-        const double fit = chargeNow + slope * double(s.timeMs - now.timeMs) / 1000;
+        const double fit = chargeNow + slope * double(SaturatingMs::between(now.timeMs, s.timeMs)) / 1000;
         residuals += (s.value - fit) * (s.value - fit);
     }
     TimeLeft t;
