@@ -13,7 +13,6 @@
 
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
@@ -58,25 +57,6 @@ QImage draw(const MapView &view, const MapScene &scene, TileStore &store, QStrin
 } // namespace
 
 namespace MapCommand {
-
-int main(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("dtelemetry-cli"));
-    const CliOptions options = CliOptions::parse(QCoreApplication::arguments().mid(1));
-    if (!options.isValid()) {
-        std::fprintf(stderr, "dtelemetry-cli: %s\n\n%s", qUtf8Printable(options.errorText()),
-                     qUtf8Printable(CliOptions::usageText()));
-        return 2;
-    }
-    if (options.command() == CliOptions::Command::Help) {
-        std::fputs(qUtf8Printable(CliOptions::usageText()), stdout);
-        return 0;
-    }
-    return run(options);
-}
 
 int run(const CliOptions &options)
 {

@@ -6,9 +6,7 @@ class CliOptions;
 // it, into a PNG, over tiles from a server or an MBTiles file, or the grid.
 namespace MapCommand {
 
-// Its own main: a picture with text needs a GUI application, on the
-// offscreen platform, so it runs without a display.
-int main(int argc, char *argv[]);
+// Needs a GUI application (main makes one for it).
 int run(const CliOptions &options);
 
 } // namespace MapCommand

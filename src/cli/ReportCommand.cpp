@@ -9,7 +9,6 @@
 #include "report/FlightReportContent.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <cstdio>
 
@@ -62,25 +61,6 @@ std::optional<ReportSource> fromLogbook(const CliOptions &options, qint64 id, QS
 } // namespace
 
 namespace ReportCommand {
-
-int main(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("dtelemetry-cli"));
-    const CliOptions options = CliOptions::parse(QCoreApplication::arguments().mid(1));
-    if (!options.isValid()) {
-        CliMessage::error(options.errorText());
-        std::fprintf(stderr, "\n%s", qUtf8Printable(CliOptions::usageText(options.helpTopic())));
-        return 2;
-    }
-    if (options.command() == CliOptions::Command::Help) {
-        std::fputs(qUtf8Printable(CliOptions::usageText(options.helpTopic())), stdout);
-        return 0;
-    }
-    return run(options);
-}
 
 int run(const CliOptions &options)
 {

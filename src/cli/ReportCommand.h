@@ -6,9 +6,7 @@ class CliOptions;
 // it, into a PDF.
 namespace ReportCommand {
 
-// Its own main, as MapCommand's: the PDF's text needs a GUI application, on
-// the offscreen platform, so it runs without a display.
-int main(int argc, char *argv[]);
+// Needs a GUI application (main makes one for it).
 int run(const CliOptions &options);
 
 } // namespace ReportCommand

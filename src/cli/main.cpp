@@ -12,17 +12,31 @@
 #include "ReportCommand.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+
+namespace {
+
+// A picture or a PDF with text needs a GUI application; on the offscreen
+// platform it runs without a display. The rest stays a core application.
+std::unique_ptr<QCoreApplication> application(int &argc, char *argv[])
+{
+    const bool drawing = argc > 1 && (std::strcmp(argv[1], "map") == 0 || std::strcmp(argv[1], "report") == 0);
+    if (!drawing)
+        return std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc > 1 && std::strcmp(argv[1], "map") == 0)
-        return MapCommand::main(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], "report") == 0)
-        return ReportCommand::main(argc, argv);
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("dtelemetry-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DTELEMETRY_VERSION));
     const CliOptions options = CliOptions::parse(QCoreApplication::arguments().mid(1));
@@ -44,10 +58,10 @@ int main(int argc, char *argv[])
         return InfoCommand::run(options);
     case CliOptions::Command::Logbook:
         return LogbookCommand::run(options);
-    case CliOptions::Command::Map: // taken by MapCommand::main above, before any application
+    case CliOptions::Command::Map:
+        return MapCommand::run(options);
     case CliOptions::Command::Report:
-        Q_UNREACHABLE();
-        return 2;
+        return ReportCommand::run(options);
     case CliOptions::Command::Record:
         break;
     }
