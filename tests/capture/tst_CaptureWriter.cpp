@@ -2,6 +2,7 @@
 #include "capture/CaptureWriter.h"
 
 #include "CaptureTestFiles.h"
+#include "FileSizeLimit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,48 +55,6 @@ qint64 byteCount(const Chunks &chunks)
     for (const Chunk &chunk : chunks)
         total += chunk.bytes.size();
     return total;
-}
-
-// Runs `scenario` in a child process, where a file-size limit cannot reach
-// the test's own output, and hands back the lines it returns.
-QStringList runInChild(const std::function<QStringList()> &scenario)
-{
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return {QStringLiteral("<no pipe>")};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        // Over the limit a write then fails with EFBIG instead of the signal ending the process.
-        std::signal(SIGXFSZ, SIG_IGN);
-        const QByteArray text = scenario().join(QLatin1Char('\n')).toUtf8();
-        const bool sent = ::write(channel[1], text.constData(), size_t(text.size())) == text.size();
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(channel[1]);
-    QByteArray text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
-        if (n > 0)
-            text.append(buffer, n);
-        else if (errno != EINTR)
-            break;
-    }
-    ::close(channel[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {QStringLiteral("<child failed>")};
-    return QString::fromUtf8(text).split(QLatin1Char('\n'));
-}
-
-bool limitFileSize(qint64 bytes)
-{
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 ||
-        (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < rlim_t(bytes)))
-        return false;
-    limit.rlim_cur = rlim_t(bytes);
-    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
 // A small tmpfs on `folder` in a mount namespace of the calling process
@@ -365,8 +324,9 @@ void TestCaptureWriter::fullDiskLeavesTheWholeRecordsReadable()
     const Chunks stream = typicalStream(10);
     // Not on a record boundary, most likely; the reader must cope either way.
     const qint64 limit = 3001;
-    const QStringList reported = runInChild([&]() {
-        if (!limitFileSize(limit))
+    QStringList reported;
+    FileSizeLimit::runInChild([&]() {
+        if (!FileSizeLimit::limitTo(limit))
             return QStringList{QStringLiteral("<no limit>")};
         CaptureWriter writer;
         if (!writer.open(path, Port, StartUtcMs, StartMonotonicMs))
@@ -377,7 +337,7 @@ void TestCaptureWriter::fullDiskLeavesTheWholeRecordsReadable()
         lines << writer.close();
         lines.removeAll(QString());
         return lines;
-    });
+    }, reported);
     if (reported == QStringList{QStringLiteral("<no limit>")})
         QSKIP("the file size cannot be limited here");
     QCOMPARE(reported, QStringList{QStringLiteral("ошибка записи захвата ") + path + QStringLiteral(": ") +
@@ -416,7 +376,8 @@ void TestCaptureWriter::writingResumesWhenThereIsRoomAgain()
     const QString filler = QDir(disk).filePath("filler");
     const Chunks stream = typicalStream(20);
     const qint64 roomAgainMs = 10'000;
-    const QStringList reported = runInChild([&]() {
+    QStringList reported;
+    FileSizeLimit::runInChild([&]() {
         const QStringList unavailable{QStringLiteral("<unavailable>")};
         if (tmpfs) {
             // 64 KiB, all but 8 taken until there is room again.
@@ -426,7 +387,7 @@ void TestCaptureWriter::writingResumesWhenThereIsRoomAgain()
             const QByteArray taken(56 * 1024, 'f');
             if (!fill.open(QIODevice::WriteOnly) || fill.write(taken) != taken.size() || !fill.flush())
                 return QStringList{QStringLiteral("<no filler>")};
-        } else if (!limitFileSize(3001)) {
+        } else if (!FileSizeLimit::limitTo(3001)) {
             return unavailable;
         }
         CaptureWriter writer;
@@ -437,7 +398,7 @@ void TestCaptureWriter::writingResumesWhenThereIsRoomAgain()
         for (const Chunk &chunk : stream) {
             if (!roomAgain && chunk.ms >= roomAgainMs) {
                 roomAgain = true;
-                if (tmpfs ? !QFile::remove(filler) : !limitFileSize(1 << 30))
+                if (tmpfs ? !QFile::remove(filler) : !FileSizeLimit::limitTo(1 << 30))
                     return QStringList{QStringLiteral("<no room made>")};
             }
             lines << writer.append(chunk.bytes, chunk.ms);
@@ -448,7 +409,7 @@ void TestCaptureWriter::writingResumesWhenThereIsRoomAgain()
         if (!QFile::copy(path, copy))
             return QStringList{QStringLiteral("<no copy>")};
         return lines;
-    });
+    }, reported);
     if (reported == QStringList{QStringLiteral("<unavailable>")})
         QSKIP(tmpfs ? "no private mount namespace for a tmpfs here" : "the file size cannot be limited here");
     QVERIFY2(reported.size() == 3, qPrintable(reported.join(QLatin1Char('\n'))));
